@@ -1,0 +1,82 @@
+#pragma once
+
+// The open document's rows: (name, text) pairs of Windows-1251 bytes in
+// display form. Non-empty names are unique without regard to case, and no
+// name contains "=". Every check is a hash look-up.
+
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace quillet {
+
+struct Row
+{
+    std::string name;
+    std::string text;
+    bool operator==(const Row &) const = default;
+};
+
+enum class NameCheck {
+    Accepted,
+    ContainsEquals, // refused: "Key may not contain equals sign ("=")"
+    Duplicate,      // refused: another row has that name
+};
+
+// The table's two refusals, as the user reads them (UTF-8).
+std::string EqualsSignMessage();
+std::string DuplicateNameMessage(std::string_view name);
+
+// Returns the message for a refused check; empty for Accepted.
+std::string NameCheckMessage(NameCheck check, std::string_view name);
+
+class DocumentTable
+{
+public:
+    int rowCount() const { return static_cast<int>(m_rows.size()); }
+    bool isEmpty() const { return m_rows.empty(); }
+    const Row &row(int index) const { return m_rows[static_cast<size_t>(index)]; }
+    const std::vector<Row> &rows() const { return m_rows; }
+
+    // Returns whether name may become the name of the row at index (-1 for a
+    // row not yet in the table). An empty name is always accepted.
+    NameCheck checkName(std::string_view name, int index = -1) const;
+
+    // Returns the index of the row named name without regard to case, or -1.
+    // Costs a scan; for look-ups by the user, not for checks.
+    int findName(std::string_view name) const;
+
+    // Appends a row. Throws PlatformError with the refusal message when the
+    // name is refused; the table is then unchanged.
+    void appendRow(std::string name, std::string text);
+
+    // Inserts a row before index (0 ... rowCount()). Throws like appendRow.
+    void insertRow(int index, std::string name, std::string text);
+
+    // Removes the row at index.
+    void removeRow(int index);
+
+    // Renames the row at index. Returns the check; a refused name leaves the
+    // row as it was.
+    NameCheck setName(int index, std::string name);
+
+    // Sets the text of the row at index.
+    void setText(int index, std::string text);
+
+    // Removes every row.
+    void clear();
+
+    // Reserves room for count rows.
+    void reserve(int count) { m_rows.reserve(static_cast<size_t>(count)); }
+
+private:
+    void checkOrThrow(std::string_view name, int index) const;
+    void forget(const std::string &name);
+    void remember(const std::string &name);
+
+    std::vector<Row> m_rows;
+    std::unordered_set<std::string> m_upperNames; // upper-cased non-empty names
+};
+
+} // namespace quillet

@@ -1,0 +1,35 @@
+#pragma once
+
+// Reading and writing FXT files: one "NAME text" entry per line, texts in
+// game codes on disk and in display form in the table.
+
+#include "documenttable.h"
+
+#include <string>
+#include <string_view>
+
+namespace quillet {
+
+// Empties table, then appends one row per entry of the FXT bytes, texts
+// converted with GameToDisplay. Throws PlatformError with the table's
+// message at an entry whose name is refused (a duplicate, or "="); the rows
+// before that line stay in the table.
+void ReadFxtBytes(std::string_view bytes, DocumentTable &table);
+
+// Empties table, then reads the FXT file at path into it as ReadFxtBytes
+// does. Throws PlatformError "Cannot open file "<path>". <reason>" when the
+// file cannot be read (the table is then empty), or as ReadFxtBytes.
+void LoadFxtFile(const std::string &path, DocumentTable &table);
+
+// Returns the bytes of the FXT file for table: two comment lines, an empty
+// line, then "NAME text" for each row with a name and a text, names
+// upper-cased and texts converted with DisplayToGame, CR LF after each line.
+std::string FxtFileBytes(const DocumentTable &table);
+
+// Writes table to path as FxtFileBytes gives it, replacing the file only
+// once every byte is on disk. Throws PlatformError
+// "Cannot create file "<path>". <reason>" or "Stream write error"; the
+// previous file is then unchanged.
+void SaveFxtFile(const std::string &path, const DocumentTable &table);
+
+} // namespace quillet

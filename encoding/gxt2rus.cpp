@@ -1,0 +1,218 @@
+#include "gxt2rus.h"
+
+#include "textfile.h"
+
+#include <array>
+
+namespace GXT2Rus {
+
+// Capital and small letter pairs, then the characters that map to
+// themselves. Ь and ь have no entry.
+const std::string_view CyrillicLetters(
+    "\xC0\xE0\xC1\xE1\xC2\xE2\xC3\xE3\xC4\xE4\xC5\xE5\xC6\xE6\xC7\xE7\xC8\xE8\xC9\xE9" // А..Й
+    "\xCA\xEA\xCB\xEB\xCC\xEC\xCD\xED\xCE\xEE\xCF\xEF\xD0\xF0\xD1\xF1\xD2\xF2\xD3\xF3" // К..У
+    "\xD4\xF4\xD5\xF5\xD6\xF6\xD7\xF7\xD8\xF8\xD9\xF9\xDA\xFA\xDB\xFB\xDE\xFE\xDF\xFF" // Ф..Я
+    "#@(){}[]`^~\xA8\xB8\xB9|\xDD\xFD\xAF\xBF\xB2\xB3_",
+    82);
+
+const std::string_view FallbackGlyphs(
+    "Aa66BbFfDdEeGg33NnNn"
+    "KkLlMmHhOoZzPpCcTtYy"
+    "VvXxQq44WwWwJjSsUuRr"
+    "#@(){}[]`^~\xA8\xB8\xB9|\xDD\xFD\xAF\xBF\xB2\xB3_",
+    82);
+
+namespace {
+
+std::string makeTemplate()
+{
+    std::string t;
+    for (int c = 0x20; c <= 0x7D; ++c)
+        t.push_back(static_cast<char>(c));
+    t.push_back('(');
+    for (int c = 0x7F; c <= 0xAF; ++c)
+        t.push_back(static_cast<char>(c));
+    return t;
+}
+
+using Table = std::array<char, 256>;
+
+struct State
+{
+    std::string fontMap = std::string(kSlotCount, ' ');
+    std::string glyphTemplate = makeTemplate();
+    Table toDisplay {};
+    Table toGame {};
+    Reporter *reporter = nullptr;
+};
+
+State &state()
+{
+    static State s;
+    return s;
+}
+
+char fallback(char ch)
+{
+    size_t q = CyrillicLetters.find(ch);
+    return q == std::string_view::npos ? ' ' : FallbackGlyphs[q];
+}
+
+void rebuildTables()
+{
+    State &s = state();
+    for (int b = 0; b < 256; ++b) {
+        char ch = static_cast<char>(b);
+        s.toDisplay[b] = SearchGameToDisplay(ch);
+        s.toGame[b] = SearchDisplayToGame(ch);
+    }
+}
+
+struct TablesAtStart
+{
+    TablesAtStart() { rebuildTables(); }
+} tablesAtStart;
+
+void applyMapLine(std::string_view fileBytes)
+{
+    State &s = state();
+    for (const std::string &line : quillet::SplitSettingsLines(fileBytes)) {
+        if (line.compare(0, 5, "SYMB=") != 0)
+            continue;
+        std::string_view rest(line);
+        rest.remove_prefix(5);
+        while (!rest.empty() && static_cast<unsigned char>(rest.back()) <= 0x20)
+            rest.remove_suffix(1);
+        s.fontMap = PadToLength(rest, kSlotCount);
+        // Only the first map line fills slots.
+        break;
+    }
+}
+
+void resetMap()
+{
+    State &s = state();
+    s.fontMap.assign(kSlotCount, ' ');
+    s.glyphTemplate = PadToLength(makeTemplate(), kSlotCount);
+}
+
+} // namespace
+
+const std::string &FontMap()
+{
+    return state().fontMap;
+}
+
+const std::string &GlyphTemplate()
+{
+    return state().glyphTemplate;
+}
+
+Reporter *SetReporter(Reporter *reporter)
+{
+    Reporter *previous = state().reporter;
+    state().reporter = reporter;
+    return previous;
+}
+
+std::string PadToLength(std::string_view text, int length)
+{
+    if (length <= 0)
+        return {};
+    std::string result(text.substr(0, static_cast<size_t>(length)));
+    result.resize(static_cast<size_t>(length), ' ');
+    return result;
+}
+
+bool LoadFontMap(const std::string &folder)
+{
+    std::string path = folder;
+    if (!path.empty() && path.back() != '\\' && path.back() != '/')
+        path += '/';
+    path += "FONTS.dtf";
+
+    resetMap();
+    std::string bytes;
+    quillet::ReadStatus status = quillet::ReadFileBytes(path, bytes);
+    Reporter *reporter = state().reporter;
+    if (status == quillet::ReadStatus::CannotOpen) {
+        rebuildTables();
+        if (reporter)
+            reporter->showError("Файл FONTS.dtf не найден. Программа будет закрыта.");
+        return false;
+    }
+    // What was read before a failed read still fills its slots.
+    applyMapLine(bytes);
+    rebuildTables();
+    if (status == quillet::ReadStatus::ReadFailed) {
+        if (reporter)
+            reporter->showMessage("Не удалось прочитать строку из файла");
+        return false;
+    }
+    return true;
+}
+
+void LoadFontMapFromBytes(std::string_view fileBytes)
+{
+    resetMap();
+    applyMapLine(fileBytes);
+    rebuildTables();
+}
+
+char SearchGameToDisplay(char ch)
+{
+    const State &s = state();
+    size_t p = s.glyphTemplate.find(ch);
+    if (p == std::string::npos)
+        return fallback(ch);
+    return s.fontMap[p] == ' ' ? ch : s.fontMap[p];
+}
+
+char SearchDisplayToGame(char ch)
+{
+    const State &s = state();
+    size_t p = s.fontMap.find(ch);
+    if (p == std::string::npos)
+        return fallback(ch);
+    return s.glyphTemplate[p];
+}
+
+void GameToDisplayInPlace(char *data, size_t size)
+{
+    const Table &t = state().toDisplay;
+    for (size_t i = 0; i < size; ++i)
+        data[i] = t[static_cast<unsigned char>(data[i])];
+}
+
+void DisplayToGameInPlace(char *data, size_t size)
+{
+    const Table &t = state().toGame;
+    for (size_t i = 0; i < size; ++i)
+        data[i] = t[static_cast<unsigned char>(data[i])];
+}
+
+void GameToDisplayInPlace(std::string &text)
+{
+    GameToDisplayInPlace(text.data(), text.size());
+}
+
+void DisplayToGameInPlace(std::string &text)
+{
+    DisplayToGameInPlace(text.data(), text.size());
+}
+
+std::string GameToDisplay(std::string_view text)
+{
+    std::string result(text);
+    GameToDisplayInPlace(result);
+    return result;
+}
+
+std::string DisplayToGame(std::string_view text)
+{
+    std::string result(text);
+    DisplayToGameInPlace(result);
+    return result;
+}
+
+} // namespace GXT2Rus

@@ -1,0 +1,75 @@
+#pragma once
+
+// Game text encoding: the font map read from "FONTS.dtf" and the two
+// conversions between game codes (on disk) and display text (Windows-1251).
+// All strings are Windows-1251 bytes. The state is process-wide and is used
+// from the user-interface thread only.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace GXT2Rus {
+
+constexpr int kSlotCount = 144;
+
+// Characters with a fixed fallback, and the fallback of each, position for
+// position (82 bytes each).
+extern const std::string_view CyrillicLetters;
+extern const std::string_view FallbackGlyphs;
+
+// Slot k (1-based) of the current font map: the Windows-1251 character the
+// glyph of game code 0x1F + k shows, or a space for no substitution.
+// Returns the 144 slots as a string; all spaces before the first load.
+const std::string &FontMap();
+
+// The game code of each glyph slot (144 bytes, slot 95 holds "(").
+const std::string &GlyphTemplate();
+
+// Receives the two messages that LoadFontMap shows. Messages are UTF-8.
+class Reporter
+{
+public:
+    virtual ~Reporter() = default;
+    // An error box: title "Error", error icon, one OK button.
+    virtual void showError(const std::string &message) = 0;
+    // A plain box: the application's title, no icon, one OK button.
+    virtual void showMessage(const std::string &message) = 0;
+};
+
+// Sets where LoadFontMap reports; nullptr drops the messages. Returns the
+// previous reporter.
+Reporter *SetReporter(Reporter *reporter);
+
+// Returns text cut or padded with spaces to length; empty for length <= 0.
+std::string PadToLength(std::string_view text, int length);
+
+// Reads folder + "FONTS.dtf" into the font map (an empty folder means the
+// current directory). Returns true when the file was read to its end, with
+// or without a map line; false, after reporting, when it cannot be opened or
+// a line cannot be read. The map is reset to spaces first in every case.
+bool LoadFontMap(const std::string &folder);
+
+// Sets the map from a file's bytes without touching the disk, with the same
+// line rules as LoadFontMap.
+void LoadFontMapFromBytes(std::string_view fileBytes);
+
+// Returns game codes converted to display text; same length.
+std::string GameToDisplay(std::string_view text);
+
+// Returns display text converted to game codes; same length.
+std::string DisplayToGame(std::string_view text);
+
+// In-place forms of the two conversions, for bulk work.
+void GameToDisplayInPlace(std::string &text);
+void DisplayToGameInPlace(std::string &text);
+void GameToDisplayInPlace(char *data, size_t size);
+void DisplayToGameInPlace(char *data, size_t size);
+
+// The conversions exactly as the search over the map and the fallback list
+// describes them, byte by byte. The look-up tables are built from these;
+// tests compare the two.
+char SearchGameToDisplay(char ch);
+char SearchDisplayToGame(char ch);
+
+} // namespace GXT2Rus

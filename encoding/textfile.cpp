@@ -1,0 +1,224 @@
+#include "textfile.h"
+
+#include "platformerror.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quillet {
+
+namespace {
+
+long long g_writeBudget = -1;
+std::string g_programFolderOverride;
+
+// Closes a descriptor when it goes out of scope.
+class FileDescriptor
+{
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor() { reset(); }
+    FileDescriptor(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(const FileDescriptor &) = delete;
+    int get() const { return m_fd; }
+    int release() { int fd = m_fd; m_fd = -1; return fd; }
+    void reset() { if (m_fd >= 0) ::close(m_fd); m_fd = -1; }
+private:
+    int m_fd;
+};
+
+std::string cannotCreate(const std::string &path, int error)
+{
+    return "Cannot create file \"" + path + "\". " + SystemErrorText(error);
+}
+
+// Writes all of bytes, honouring the test budget. Returns 0 or an errno.
+int writeAll(int fd, std::string_view bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        size_t chunk = std::min<size_t>(bytes.size() - done, 1 << 20);
+        if (g_writeBudget >= 0) {
+            if (g_writeBudget == 0)
+                return ENOSPC;
+            chunk = std::min<size_t>(chunk, static_cast<size_t>(g_writeBudget));
+        }
+        ssize_t n = ::write(fd, bytes.data() + done, chunk);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (g_writeBudget >= 0)
+            g_writeBudget -= n;
+        done += static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+// The file that a save really replaces: a link is followed to its target.
+std::string resolveTarget(const std::string &path)
+{
+    std::error_code ec;
+    if (std::filesystem::is_symlink(path, ec)) {
+        auto real = std::filesystem::canonical(path, ec);
+        if (!ec)
+            return real.string();
+    }
+    return path;
+}
+
+} // namespace
+
+std::string SystemErrorText(int error)
+{
+    return std::strerror(error);
+}
+
+ReadStatus ReadFileBytes(const std::string &path, std::string &out, std::string *reason)
+{
+    out.clear();
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        if (reason)
+            *reason = SystemErrorText(errno);
+        return ReadStatus::CannotOpen;
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            if (reason)
+                *reason = SystemErrorText(EISDIR);
+            return ReadStatus::CannotOpen;
+        }
+        if (S_ISREG(st.st_mode) && st.st_size > 0)
+            out.reserve(static_cast<size_t>(st.st_size));
+    }
+    char buffer[1 << 16];
+    for (;;) {
+        ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            if (reason)
+                *reason = SystemErrorText(errno);
+            return ReadStatus::ReadFailed;
+        }
+        out.append(buffer, static_cast<size_t>(n));
+    }
+    return ReadStatus::Ok;
+}
+
+std::string ReadFileOrThrow(const std::string &path)
+{
+    std::string bytes;
+    std::string reason;
+    if (ReadFileBytes(path, bytes, &reason) != ReadStatus::Ok)
+        throw PlatformError("Cannot open file \"" + path + "\". " + reason);
+    return bytes;
+}
+
+std::vector<std::string> SplitSettingsLines(std::string_view bytes)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    bool pending = false; // a line has begun that no LF has ended yet
+    for (char c : bytes) {
+        if (c == '\x1A')
+            break;
+        if (c == '\n') {
+            lines.push_back(std::move(line));
+            line.clear();
+            pending = false;
+        } else {
+            pending = true;
+            if (c != '\r')
+                line.push_back(c);
+        }
+    }
+    if (pending)
+        lines.push_back(std::move(line));
+    return lines;
+}
+
+void WriteFileSafely(const std::string &path, std::string_view bytes)
+{
+    const std::string target = resolveTarget(path);
+    std::filesystem::path folder = std::filesystem::path(target).parent_path();
+    std::string pattern = (folder.empty() ? std::string() : folder.string() + "/")
+                          + "." + std::filesystem::path(target).filename().string() + ".XXXXXX";
+
+    std::error_code ec;
+    if (std::filesystem::is_directory(target, ec))
+        throw PlatformError(cannotCreate(path, EISDIR));
+
+    // A file the user has made read-only is not replaced behind their back.
+    if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0)
+        throw PlatformError(cannotCreate(path, errno));
+
+    FileDescriptor fd(::mkstemp(pattern.data()));
+    if (fd.get() < 0)
+        throw PlatformError(cannotCreate(path, errno));
+    const std::string temp = pattern;
+
+    // A replaced file keeps its permissions; a new one gets the usual ones.
+    struct stat st {};
+    mode_t mode;
+    if (::stat(target.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::fchmod(fd.get(), mode);
+
+    int error = writeAll(fd.get(), bytes);
+    if (error == 0 && ::fsync(fd.get()) != 0)
+        error = errno;
+    if (::close(fd.release()) != 0 && error == 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temp.c_str());
+        throw PlatformError("Stream write error");
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        int renameError = errno;
+        ::unlink(temp.c_str());
+        throw PlatformError(cannotCreate(path, renameError));
+    }
+}
+
+void SetWriteBudgetForTesting(long long bytes)
+{
+    g_writeBudget = bytes < 0 ? -1 : bytes;
+}
+
+std::string ProgramFolder()
+{
+    if (!g_programFolderOverride.empty())
+        return g_programFolderOverride;
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    std::string folder = ec ? std::filesystem::current_path(ec).string()
+                            : exe.parent_path().string();
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+void SetProgramFolderForTesting(const std::string &folder)
+{
+    g_programFolderOverride = folder;
+    if (!g_programFolderOverride.empty() && g_programFolderOverride.back() != '/')
+        g_programFolderOverride += '/';
+}
+
+} // namespace quillet

@@ -1,0 +1,55 @@
+#pragma once
+
+// File helpers shared by every reader and writer of the program: whole-file
+// reads, the line rules of the program's own text files, and the safe
+// replace that every save uses. Paths are in the file system's own encoding
+// (UTF-8 on Linux); contents are bytes.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillet {
+
+enum class ReadStatus {
+    Ok,
+    CannotOpen, // missing, no access, or a folder
+    ReadFailed, // opened, but a read failed part-way
+};
+
+// Reads the whole file at path into out. Returns the status; on failure
+// reason (if given) receives the system's text for the cause.
+ReadStatus ReadFileBytes(const std::string &path, std::string &out, std::string *reason = nullptr);
+
+// Returns the whole file at path. Throws PlatformError
+// "Cannot open file "<path>". <reason>" when it cannot be opened or read.
+std::string ReadFileOrThrow(const std::string &path);
+
+// Returns the lines of a settings-style text file ("FONTS.dtf",
+// "QUILLET.ini"): LF ends a line, every CR is dropped, a byte 0x1A ends the
+// file, and a last line without a line end counts.
+std::vector<std::string> SplitSettingsLines(std::string_view bytes);
+
+// Writes bytes to path so that the previous file survives any failure: the
+// bytes go to a new file in the same folder, are flushed to disk, and only
+// then replace the target. Throws PlatformError
+// "Cannot create file "<path>". <reason>" when the new file cannot be made or
+// cannot replace the target, and "Stream write error" when writing fails
+// part-way. On failure nothing is left behind and the target is unchanged.
+void WriteFileSafely(const std::string &path, std::string_view bytes);
+
+// Test seam: after this many more bytes are written by WriteFileSafely, the
+// next write fails as on a full disk. A negative value turns it off.
+void SetWriteBudgetForTesting(long long bytes);
+
+// Returns the system's text for an errno value, such as "Permission denied".
+std::string SystemErrorText(int error);
+
+// Returns the folder of the running program file, ending with "/".
+std::string ProgramFolder();
+
+// Test seam: makes ProgramFolder return folder (with a "/" appended when
+// missing); an empty folder restores the real one.
+void SetProgramFolderForTesting(const std::string &folder);
+
+} // namespace quillet

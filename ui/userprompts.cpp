@@ -1,0 +1,96 @@
+#include "userprompts.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+
+namespace {
+
+const QString kFilter = QStringLiteral("File(.FXT) (*.fxt)");
+
+UserPrompts *g_override = nullptr;
+
+QString applicationTitle()
+{
+    return QApplication::applicationDisplayName();
+}
+
+void showBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text)
+{
+    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+} // namespace
+
+UserPrompts &UserPrompts::instance()
+{
+    static DesktopPrompts desktop;
+    return g_override ? *g_override : desktop;
+}
+
+void UserPrompts::setInstance(UserPrompts *prompts)
+{
+    g_override = prompts;
+}
+
+QString UserPrompts::withFinalPeriod(const QString &message)
+{
+    if (!message.isEmpty() && message.back().unicode() > u'.')
+        return message + u'.';
+    return message;
+}
+
+void DesktopPrompts::platformError(QWidget *parent, const QString &message)
+{
+    showBox(parent, QMessageBox::Critical, applicationTitle(), withFinalPeriod(message));
+}
+
+void DesktopPrompts::error(QWidget *parent, const QString &message)
+{
+    showBox(parent, QMessageBox::Critical, QStringLiteral("Error"), message);
+}
+
+void DesktopPrompts::message(QWidget *parent, const QString &message)
+{
+    showBox(parent, QMessageBox::NoIcon, applicationTitle(), message);
+}
+
+bool DesktopPrompts::askYesNo(QWidget *parent, const QString &question)
+{
+    QMessageBox box(QMessageBox::NoIcon, applicationTitle(), question,
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+QString DesktopPrompts::openFileName(QWidget *parent)
+{
+    // The dialog also accepts a name that does not exist; the read reports it.
+    QFileDialog dialog(parent, QString(), QString(), kFilter);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+QString DesktopPrompts::saveFileName(QWidget *parent)
+{
+    QFileDialog dialog(parent, QString(), QString(), kFilter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // An existing file is replaced without a question.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+void DesktopPrompts::openUrl(const QString &url)
+{
+    QDesktopServices::openUrl(QUrl(url));
+}

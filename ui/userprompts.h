@@ -1,0 +1,61 @@
+#pragma once
+
+// Every message box, file dialog and web address the program opens goes
+// through one UserPrompts object, so tests can answer them without a
+// person: install a scripted one with UserPrompts::setInstance.
+
+#include <QString>
+
+class QWidget;
+
+class UserPrompts
+{
+public:
+    virtual ~UserPrompts() = default;
+
+    // The platform's error report: error icon, the application's title, the
+    // message with a "." added when its last character is above ".".
+    virtual void platformError(QWidget *parent, const QString &message) = 0;
+
+    // The toolkit's error dialog: title "Error", error icon, one OK button.
+    virtual void error(QWidget *parent, const QString &message) = 0;
+
+    // A plain dialog: the application's title, no icon, one OK button.
+    virtual void message(QWidget *parent, const QString &message) = 0;
+
+    // Asks a Yes/No question (Yes the default, Esc answers No).
+    // Returns true for Yes.
+    virtual bool askYesNo(QWidget *parent, const QString &question) = 0;
+
+    // The open and save dialogs with the FXT filter. Return the chosen path,
+    // or an empty string when cancelled.
+    virtual QString openFileName(QWidget *parent) = 0;
+    virtual QString saveFileName(QWidget *parent) = 0;
+
+    // Opens a web address with the desktop's default handler; the result is
+    // not reported.
+    virtual void openUrl(const QString &url) = 0;
+
+    // Returns the prompts in use (the real dialogs unless a test set others).
+    static UserPrompts &instance();
+
+    // Makes prompts the ones in use (nullptr restores the real dialogs).
+    // The caller keeps ownership.
+    static void setInstance(UserPrompts *prompts);
+
+    // Returns message as the platform's error report shows it.
+    static QString withFinalPeriod(const QString &message);
+};
+
+// The real dialogs of the desktop.
+class DesktopPrompts : public UserPrompts
+{
+public:
+    void platformError(QWidget *parent, const QString &message) override;
+    void error(QWidget *parent, const QString &message) override;
+    void message(QWidget *parent, const QString &message) override;
+    bool askYesNo(QWidget *parent, const QString &question) override;
+    QString openFileName(QWidget *parent) override;
+    QString saveFileName(QWidget *parent) override;
+    void openUrl(const QString &url) override;
+};
