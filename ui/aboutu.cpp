@@ -1,0 +1,6 @@
+#include "aboutu.h"
+
+TAboutF::TAboutF(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("About"));
+}

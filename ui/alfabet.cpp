@@ -1,0 +1,6 @@
+#include "alfabet.h"
+
+TFonts::TFonts(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Fonts"));
+}
