@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian machine, builds Quillet (Rus) and starts it, with
+# the shipped FONTS.dtf beside the program. Arguments go to the editor
+# (an FXT file to open).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+./scripts/setup.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j "$(nproc)" --target quillet fxtconv 2>/dev/null \
+  || cmake --build build -j "$(nproc)"
+exec ./build/quillet "$@"
