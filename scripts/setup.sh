@@ -9,6 +9,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix
   shared-mime-info xdg-utils desktop-file-utils
+  libfile-mimeinfo-perl   # "mimetype": xdg-mime query filetype outside a desktop session
   xvfb xauth fonts-dejavu-core
 )
 

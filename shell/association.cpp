@@ -1,0 +1,51 @@
+// Part 6.1, written once against RegistryBackend.
+
+#include "fileassociation.h"
+
+#include "platformerror.h"
+
+namespace quillet::shell {
+
+std::vector<AssociationValue> AssociationValues(const std::string &programPath)
+{
+    return {
+        {{kExtensionKey}, kProgId},
+        {{kProgId}, kProgIdTitle},
+        // "Shell" itself gets no value; it is created on the way to "Open".
+        {{kProgId, "Shell", "Open"}, kOpenVerbTitle},
+        {{kProgId, "Shell", "Open", "command"}, "\"" + programPath + "\" \"%1\""},
+        {{kProgId, "DefaultIcon"}, programPath + ",0"},
+    };
+}
+
+bool IsAssociated(RegistryBackend &registry)
+{
+    return registry.CanOpenKey({kExtensionKey});
+}
+
+void RegisterAssociation(RegistryBackend &registry, const std::string &programPath)
+{
+    for (const AssociationValue &step : AssociationValues(programPath)) {
+        std::unique_ptr<RegistryKey> key = registry.OpenOrCreateKey(step.key);
+        if (!key)
+            continue; // not reported by itself (Part 6.1, Left to the implementer)
+        if (!key->WriteDefaultString(step.value))
+            throw PlatformError(kSetDataFailed);
+    }
+    registry.NotifyAssociationChanged();
+}
+
+void RemoveAssociation(RegistryBackend &registry) noexcept
+{
+    try {
+        registry.DeleteKeyTree({kExtensionKey});
+    } catch (...) {
+        // A removal that fails reports nothing.
+    }
+    try {
+        registry.NotifyAssociationChanged();
+    } catch (...) {
+    }
+}
+
+} // namespace quillet::shell

@@ -1,0 +1,101 @@
+#pragma once
+
+// The freedesktop.org backend of the registry layer (Linux and other
+// XDG desktops). It maps the keys and values that the logic of Part 6.1
+// writes onto the user's own data and configuration folders:
+//
+//   .fxt = Quillet_File      ->  the association of "*.fxt" with this program:
+//       $XDG_DATA_HOME/mime/packages/quillet-fxt.xml  (type
+//           application/x-quillet-fxt, glob "*.fxt" with weight 80 so it
+//           wins over other programs' "*.fxt" types, a subclass of text/plain)
+//       $XDG_CONFIG_HOME/mimeapps.list: [Default Applications] and
+//           [Added Associations] name quillet.desktop for the type, and
+//           quillet.desktop is taken out of [Removed Associations] for it
+//       MimeType= of the desktop entry lists the type
+//   Quillet_File = Quillet (Rus)  ->  $XDG_DATA_HOME/applications/
+//       quillet.desktop: Type=Application, Name=Quillet (Rus)
+//   Quillet_File\Shell, \Shell\Open = &Open  ->  nothing on disk (the desktop
+//       names its own "Open" action)
+//   ...\Open\command = "<path>" "%1"  ->  Exec=<path, quoted when needed> %f
+//   Quillet_File\DefaultIcon = <path>,0  ->  the program's icon, installed as
+//       $XDG_DATA_HOME/icons/hicolor/scalable/apps/quillet.svg, and Icon= its
+//       full path
+//
+// Deleting ".fxt" removes the MIME package, the type's lines in
+// [Default Applications] and [Added Associations], and the type from the
+// desktop entry's MimeType; the desktop entry and the icon ("Quillet_File")
+// stay. ".fxt" can be opened when the MIME package exists. The notification
+// runs update-mime-database and update-desktop-database on the user's folders
+// when they are on PATH (argument vectors, no shell).
+//
+// Other key paths are not part of the mapping: they cannot be created or
+// opened. Values other than the ones the logic writes are refused (the write
+// fails).
+
+#include <string>
+
+#include "registrybackend.h"
+
+namespace quillet::shell {
+
+inline constexpr const char *kXdgMimeType = "application/x-quillet-fxt";
+inline constexpr const char *kXdgDesktopId = "quillet.desktop";
+
+struct XdgLocations
+{
+    std::string dataHome;   // $XDG_DATA_HOME, default ~/.local/share
+    std::string configHome; // $XDG_CONFIG_HOME, default ~/.config
+
+    // From the environment; a variable that is unset, empty or not an
+    // absolute path gives the default under $HOME (or the user's home
+    // folder from the password database).
+    static XdgLocations FromEnvironment();
+};
+
+// The program path as one argument of a desktop entry's Exec key: '%' is
+// doubled; a path with a reserved character (space, tab, newline, " ' \ > <
+// ~ | & ; $ * ? # ( ) `, or any other control character) or an empty path is
+// put between double quotes with " ` $ \ escaped by a backslash.
+std::string DesktopExecArgument(const std::string &path);
+
+// The escapes of a desktop entry string value: \ -> \\, newline -> \n,
+// tab -> \t, carriage return -> \r.
+std::string DesktopEscapeString(const std::string &value);
+
+// The whole Exec value (as stored in the file) that opens one file with the
+// program at programPath.
+std::string DesktopExecValue(const std::string &programPath);
+
+class XdgRegistry final : public RegistryBackend
+{
+public:
+    // runTools: whether NotifyAssociationChanged runs the database tools.
+    explicit XdgRegistry(XdgLocations locations, bool runTools = true);
+
+    std::unique_ptr<RegistryKey> OpenOrCreateKey(const KeyPath &path) override;
+    bool DeleteKeyTree(const KeyPath &path) override;
+    bool CanOpenKey(const KeyPath &path) override;
+    void NotifyAssociationChanged() override;
+
+    const XdgLocations &Locations() const { return m_locations; }
+    std::string PackageFile() const;  // .../mime/packages/quillet-fxt.xml
+    std::string DesktopFile() const;  // .../applications/quillet.desktop
+    std::string MimeAppsFile() const; // $XDG_CONFIG_HOME/mimeapps.list
+    std::string IconFile() const;     // .../icons/hicolor/scalable/apps/quillet.svg
+
+    // The place of a key path in the mapping (Unknown: not mapped).
+    enum class Place { Unknown, Extension, ProgId, Shell, OpenVerb, OpenCommand, Icon };
+    static Place PlaceOf(const KeyPath &path);
+
+    bool Write(Place place, const std::string &value);
+
+private:
+    bool writeExtension(const std::string &value);
+    bool deleteExtension();
+    bool deleteProgId();
+
+    XdgLocations m_locations;
+    bool m_runTools;
+};
+
+} // namespace quillet::shell
