@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Cross-builds the file association (shell/: the Part 6.1 logic, the platform
+# Cross-builds the file association (shell/: the association logic, the platform
 # selection and the Windows registry backend) for Windows with Debian's
 # mingw-w64 compiler, links it into a small program, and fails on any error
 # or warning. Independent of CMake; needs g++-mingw-w64-x86-64-posix.

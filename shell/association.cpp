@@ -1,4 +1,5 @@
-// Part 6.1, written once against RegistryBackend.
+// Registering and removing the association, written once against
+// RegistryBackend.
 
 #include "fileassociation.h"
 
@@ -28,7 +29,7 @@ void RegisterAssociation(RegistryBackend &registry, const std::string &programPa
     for (const AssociationValue &step : AssociationValues(programPath)) {
         std::unique_ptr<RegistryKey> key = registry.OpenOrCreateKey(step.key);
         if (!key)
-            continue; // not reported by itself (Part 6.1, Left to the implementer)
+            continue; // a key that cannot be made is not reported by itself
         if (!key->WriteDefaultString(step.value))
             throw PlatformError(kSetDataFailed);
     }

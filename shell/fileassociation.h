@@ -1,8 +1,8 @@
 #pragma once
 
-// File association (Part 6.1): registering and removing the ".fxt"
+// File association: registering and removing the ".fxt"
 // association of the check item Edit > " files association" (asf1), and the
-// test behind its check mark at start-up (Part 4.1, step 3).
+// test behind its check mark at start-up (step 3 of the start-up sequence).
 //
 // The logic is written once against RegistryBackend (registrybackend.h). The
 // functions without a backend argument use the platform's backend: the real
@@ -21,7 +21,7 @@
 
 namespace quillet::shell {
 
-// The keys and default values of Part 6.1, in the order they are written.
+// The keys and default values of the association, in the order they are written.
 inline constexpr const char *kExtensionKey = ".fxt";
 inline constexpr const char *kProgId = "Quillet_File";
 inline constexpr const char *kProgIdTitle = "Quillet (Rus)";
@@ -37,7 +37,7 @@ struct AssociationValue
     std::string value; // the key's default value
 };
 
-// The five values of the table of Part 6.1 for a program at programPath:
+// The five values of the association for a program at programPath:
 //   1 .fxt                          = Quillet_File
 //   2 Quillet_File                  = Quillet (Rus)
 //   3 Quillet_File\Shell\Open       = &Open

@@ -1,6 +1,6 @@
 #pragma once
 
-// The registry layer the file association (Part 6.1) is written against:
+// The registry layer the file association is written against:
 // keys under the classes root (HKEY_CLASSES_ROOT on Windows), their default
 // string values, and the shell's "associations changed" notification.
 // Plain C++ standard library only: this header is also built for Windows.

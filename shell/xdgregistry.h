@@ -1,7 +1,7 @@
 #pragma once
 
 // The freedesktop.org backend of the registry layer (Linux and other
-// XDG desktops). It maps the keys and values that the logic of Part 6.1
+// XDG desktops). It maps the keys and values that the association logic
 // writes onto the user's own data and configuration folders:
 //
 //   .fxt = Quillet_File      ->  the association of "*.fxt" with this program:

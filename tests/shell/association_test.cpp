@@ -1,4 +1,4 @@
-// Part 6.1 against the in-memory registry.
+// The association logic against the in-memory registry.
 
 #include <gtest/gtest.h>
 
