@@ -1,0 +1,133 @@
+#include "recentlist.h"
+
+#include "textfile.h"
+
+#include <filesystem>
+
+namespace quillet {
+
+namespace {
+
+constexpr std::string_view kPrefix = "FilePass=";
+constexpr std::string_view kLineEnd = "\r\n";
+
+bool isBlank(char c)
+{
+    return static_cast<unsigned char>(c) <= 0x20;
+}
+
+std::string_view stripped(std::string_view s)
+{
+    while (!s.empty() && isBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+char upperAZ(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+void appendLine(std::string &out, std::string_view path)
+{
+    out.append(kPrefix);
+    out.append(path);
+    out.append(kLineEnd);
+}
+
+} // namespace
+
+std::string RecentSettingsPath(const std::string &folder)
+{
+    return folder + "QUILLET.ini";
+}
+
+bool RecentSettingsExist(const std::string &folder)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(RecentSettingsPath(folder), ec);
+}
+
+std::optional<std::string> RecentEntryFromLine(std::string_view line)
+{
+    line = stripped(line);
+    if (!line.starts_with(kPrefix))
+        return std::nullopt;
+    std::string_view rest = stripped(line.substr(kPrefix.size()));
+    if (rest.empty())
+        return std::nullopt;
+    return std::string(rest);
+}
+
+std::vector<std::string> ReadRecentEntries(std::string_view bytes)
+{
+    std::vector<std::string> entries;
+    for (const std::string &line : SplitSettingsLines(bytes)) {
+        if (auto entry = RecentEntryFromLine(line))
+            entries.push_back(std::move(*entry));
+    }
+    return entries;
+}
+
+bool SameRecentPath(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (upperAZ(a[i]) != upperAZ(b[i]))
+            return false;
+    }
+    return true;
+}
+
+std::string RecentFileBytes(const std::string &path, bool putFirst,
+                            const std::vector<std::string> &entries)
+{
+    // Nine earlier entries at most, so that the list written with a new
+    // path first stays at ten lines.
+    constexpr size_t kKept = 9;
+    std::string out;
+    if (putFirst)
+        appendLine(out, path);
+    for (size_t i = 0; i < entries.size() && i < kKept; ++i) {
+        if (!SameRecentPath(entries[i], path))
+            appendLine(out, entries[i]);
+    }
+    return out;
+}
+
+RecentLoad LoadRecentList(const std::string &folder, std::vector<std::string> &recentFiles)
+{
+    std::string bytes;
+    RecentLoad status = RecentLoad::Ok;
+    switch (ReadFileBytes(RecentSettingsPath(folder), bytes)) {
+    case ReadStatus::Ok:
+        break;
+    case ReadStatus::CannotOpen:
+        return RecentLoad::Missing;
+    case ReadStatus::ReadFailed:
+        // A Ctrl-Z already read ends the file before the failed read does.
+        // Otherwise only the lines read up to their line end count.
+        if (bytes.find('\x1A') == std::string::npos) {
+            const size_t lastEnd = bytes.rfind('\n');
+            bytes.resize(lastEnd == std::string::npos ? 0 : lastEnd + 1);
+            status = RecentLoad::ReadFailed;
+        }
+        break;
+    }
+    for (std::string &entry : ReadRecentEntries(bytes))
+        recentFiles.push_back(std::move(entry));
+    return status;
+}
+
+RecentLoad StoreRecentList(const std::string &folder, const std::string &path, bool putFirst,
+                           std::vector<std::string> &recentFiles)
+{
+    WriteFileSafely(RecentSettingsPath(folder), RecentFileBytes(path, putFirst, recentFiles));
+    recentFiles.clear();
+    return LoadRecentList(folder, recentFiles);
+}
+
+} // namespace quillet
