@@ -1,6 +1,184 @@
 #include "alfabet.h"
 
+#include <QDir>
+#include <QFrame>
+#include <QPushButton>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include "fontsmapfile.h"
+#include "fontsslotedit.h"
+#include "platformerror.h"
+#include "userprompts.h"
+
+namespace {
+
+constexpr int kColumns = 16;
+constexpr int kCell = 24;
+constexpr int kBoxWidth = 24;
+constexpr int kBoxHeight = 21;
+constexpr int kClientWidth = 386;
+constexpr int kClientHeight = 255;
+constexpr int kPanelTop = 216;
+constexpr int kPanelHeight = 39;
+
+QFont dialogFont(bool bold)
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    font.setBold(bold);
+    return font;
+}
+
+QString byteToText(char byte)
+{
+    QStringDecoder decoder("windows-1251");
+    return decoder.decode(QByteArrayView(&byte, 1));
+}
+
+QString codeText(unsigned code)
+{
+    return QStringLiteral("0x") + QString::number(code, 16).toUpper().rightJustified(2, u'0');
+}
+
+} // namespace
+
 TFonts::TFonts(QWidget *parent) : QDialog(parent)
 {
+    setObjectName(QStringLiteral("Fonts"));
     setWindowTitle(QStringLiteral("Fonts"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(kClientWidth, kClientHeight);
+    setFont(dialogFont(false));
+    QPalette look = palette();
+    look.setColor(QPalette::Window, look.color(QPalette::Button));
+    setPalette(look);
+    setAutoFillBackground(true);
+
+    buildBoxes();
+    buildPanel();
+    buildTabOrder();
+}
+
+QString TFonts::SlotHint(int slot)
+{
+    const unsigned glyph = 0x1Fu + static_cast<unsigned>(slot);
+    const unsigned written =
+        static_cast<unsigned char>(GXT2Rus::GlyphTemplate()[static_cast<size_t>(slot - 1)]);
+    QString hint = QStringLiteral("Game code %1").arg(codeText(glyph));
+    // Slot 95 stands for glyph 0x7E, but what it holds is written as "(".
+    if (written != glyph)
+        hint += QStringLiteral("; written to files as \"%1\" (%2)")
+                    .arg(QChar(written)).arg(codeText(written));
+    return hint;
+}
+
+std::string TFonts::SlotBytes() const
+{
+    std::string bytes(GXT2Rus::kSlotCount, ' ');
+    QStringEncoder encoder("windows-1251");
+    for (int i = 0; i < GXT2Rus::kSlotCount; ++i) {
+        const QString text = m_edits[i]->text();
+        if (i < static_cast<int>(m_shownBytes.size()) && text == byteToText(m_shownBytes[i])) {
+            bytes[i] = m_shownBytes[i];
+        } else if (!text.isEmpty()) {
+            const QByteArray encoded = encoder.encode(text);
+            if (encoded.size() == 1)
+                bytes[i] = encoded[0];
+        }
+    }
+    return bytes;
+}
+
+void TFonts::setVisible(bool visible)
+{
+    // Centred on the main window at every showing, wherever it was left.
+    if (visible && !isVisible())
+        setAttribute(Qt::WA_Moved, false);
+    QDialog::setVisible(visible);
+}
+
+void TFonts::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    FormActivate();
+}
+
+void TFonts::FormActivate()
+{
+    m_shownBytes = GXT2Rus::PadToLength(GXT2Rus::FontMap(), GXT2Rus::kSlotCount);
+    for (int i = 0; i < GXT2Rus::kSlotCount; ++i)
+        m_edits[i]->setText(byteToText(m_shownBytes[i]));
+    m_edits[0]->selectAll();
+    m_edits[0]->setFocus(Qt::OtherFocusReason);
+}
+
+void TFonts::BitBtn1Click()
+{
+    const std::string folder = quillet::FolderWithSeparator(QDir::currentPath().toStdString());
+    try {
+        quillet::SaveFontMapFile(folder, SlotBytes());
+        GXT2Rus::LoadFontMap(folder);
+    } catch (const quillet::PlatformError &e) {
+        UserPrompts::instance().platformError(this, QString::fromStdString(e.what()));
+        return;
+    }
+    accept();
+}
+
+void TFonts::BitBtn2Click()
+{
+    reject();
+}
+
+void TFonts::buildBoxes()
+{
+    for (int k = 1; k <= GXT2Rus::kSlotCount; ++k) {
+        auto *edit = new FontsSlotEdit(this);
+        edit->setObjectName(QStringLiteral("Edit%1").arg(k));
+        edit->setGeometry(kCell * ((k - 1) % kColumns), kCell * ((k - 1) / kColumns),
+                          kBoxWidth, kBoxHeight);
+        edit->setToolTip(SlotHint(k));
+        m_edits[k - 1] = edit;
+    }
+    m_edits[0]->setKeepsSelection(true);
+}
+
+void TFonts::buildPanel()
+{
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameShape(QFrame::Panel);
+    Panel1->setFrameShadow(QFrame::Raised);
+    Panel1->setGeometry(0, kPanelTop, kClientWidth, kPanelHeight);
+
+    BitBtn1 = new QPushButton(QStringLiteral("Save Changes"), Panel1);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setGeometry(64, 6, 129, 25);
+    BitBtn1->setFont(dialogFont(true));
+
+    BitBtn2 = new QPushButton(QStringLiteral("Canceal"), Panel1);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn2->setGeometry(224, 6, 75, 25);
+    BitBtn2->setFont(dialogFont(true));
+    QPalette red = BitBtn2->palette();
+    red.setColor(QPalette::ButtonText, Qt::red);
+    BitBtn2->setPalette(red);
+
+    // Enter in a box must not save: neither button is the default one.
+    for (QPushButton *button : {BitBtn1, BitBtn2}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+    connect(BitBtn1, &QPushButton::clicked, this, &TFonts::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TFonts::BitBtn2Click);
+}
+
+void TFonts::buildTabOrder()
+{
+    for (int i = 1; i < GXT2Rus::kSlotCount; ++i)
+        QWidget::setTabOrder(m_edits[i - 1], m_edits[i]);
+    QWidget::setTabOrder(m_edits[GXT2Rus::kSlotCount - 1], BitBtn2);
+    QWidget::setTabOrder(BitBtn2, BitBtn1);
 }
