@@ -1,0 +1,325 @@
+#include "commandline.h"
+
+#include "fxtchecker.h"
+#include "fxtconverter.h"
+#include "gxt2rus.h"
+#include "platformerror.h"
+#include "textfile.h"
+
+#include <iostream>
+#include <iterator>
+#include <optional>
+
+namespace fxtconv {
+
+namespace {
+
+struct Options
+{
+    std::string command;
+    std::optional<std::string> fontMap;
+    std::optional<std::string> output;
+    std::vector<std::string> inputs;
+    bool help = false;
+    bool text = false; // check reads UTF-8 text as encode does
+};
+
+// Fills options from args. Returns an empty string, or what is wrong.
+std::string parseArguments(const std::vector<std::string> &args, Options &options)
+{
+    bool onlyFiles = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string &a = args[i];
+        auto value = [&](const std::string &option, std::optional<std::string> &into) {
+            std::string inline_ = a.substr(option.size());
+            if (!inline_.empty()) { // "--font-map=FILE"
+                into = inline_.substr(1);
+                return into->empty() ? "option " + option + " needs a file" : std::string();
+            }
+            if (i + 1 >= args.size())
+                return "option " + option + " needs a file";
+            into = args[++i];
+            return std::string();
+        };
+        std::string problem;
+        if (onlyFiles || a == "-" || a.empty() || a[0] != '-') {
+            if (options.command.empty())
+                options.command = a;
+            else
+                options.inputs.push_back(a);
+        } else if (a == "--") {
+            onlyFiles = true;
+        } else if (a == "--text") {
+            options.text = true;
+        } else if (a == "-h" || a == "--help") {
+            options.help = true;
+        } else if (a == "--font-map" || a.rfind("--font-map=", 0) == 0) {
+            problem = value("--font-map", options.fontMap);
+        } else if (a == "-o" || a == "--output" || a.rfind("--output=", 0) == 0) {
+            problem = value(a == "-o" ? "-o" : "--output", options.output);
+        } else {
+            problem = "unknown option " + a;
+        }
+        if (!problem.empty())
+            return problem;
+    }
+    if (options.help)
+        return {};
+    if (options.command.empty())
+        return "no command given";
+    if (options.command != "decode" && options.command != "encode" && options.command != "check")
+        return "unknown command " + options.command;
+    if (options.text && options.command != "check")
+        return "--text is an option of check only";
+    if (options.command == "check") {
+        if (options.output)
+            return "check writes no file; -o is not allowed";
+        if (options.inputs.empty())
+            return "check needs at least one file";
+    } else if (options.inputs.size() != 1) {
+        return options.command + " needs exactly one input file";
+    }
+    return {};
+}
+
+class StderrReporter : public GXT2Rus::Reporter
+{
+public:
+    explicit StderrReporter(std::ostream &err) : m_err(err) {}
+    void showError(const std::string &message) override { m_err << "fxtconv: " << message << '\n'; }
+    void showMessage(const std::string &message) override { m_err << "fxtconv: " << message << '\n'; }
+
+private:
+    std::ostream &m_err;
+};
+
+// Loads the font map named on the command line, or "FONTS.dtf" beside the
+// program. Returns false, after reporting, when it cannot be read.
+bool loadFontMap(const Options &options, std::ostream &err)
+{
+    std::string path = options.fontMap.value_or(quillet::ProgramFolder() + "FONTS.dtf");
+    if (options.fontMap) {
+        std::string bytes, reason;
+        if (quillet::ReadFileBytes(path, bytes, &reason) != quillet::ReadStatus::Ok) {
+            err << "fxtconv: Cannot open file \"" << path << "\". " << reason << '\n';
+            return false;
+        }
+        GXT2Rus::LoadFontMapFromBytes(bytes);
+    } else {
+        StderrReporter reporter(err);
+        GXT2Rus::Reporter *previous = GXT2Rus::SetReporter(&reporter);
+        bool loaded = GXT2Rus::LoadFontMap(quillet::ProgramFolder());
+        GXT2Rus::SetReporter(previous);
+        if (!loaded) {
+            err << "fxtconv: cannot read the font map \"" << path << "\"\n";
+            return false;
+        }
+    }
+    // The editor accepts such a map, but then writes every letter as a space.
+    if (GXT2Rus::FontMap() == std::string(GXT2Rus::kSlotCount, ' '))
+        err << "fxtconv: warning: the font map \"" << path
+            << "\" has no \"SYMB=\" line; texts are read and written unmapped\n";
+    return true;
+}
+
+std::string displayName(const std::string &input)
+{
+    return input == "-" ? "<stdin>" : input;
+}
+
+// Reads an input file, or standard input for "-". Returns false, after
+// reporting, when it cannot be read.
+bool readInput(const std::string &input, std::istream &in, std::string &bytes, std::ostream &err)
+{
+    if (input == "-") {
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in.bad()) {
+            err << "fxtconv: cannot read standard input\n";
+            return false;
+        }
+        return true;
+    }
+    try {
+        bytes = quillet::ReadFileOrThrow(input);
+        return true;
+    } catch (const quillet::PlatformError &e) {
+        err << "fxtconv: " << e.what() << '\n';
+        return false;
+    }
+}
+
+void report(std::ostream &to, const std::string &file, const std::vector<LineMessage> &messages,
+            const char *kind = "")
+{
+    for (LineMessage m : messages) {
+        m.message = kind + m.message;
+        to << FormatLineMessage(file, m) << '\n';
+    }
+}
+
+// Writes the result to the -o file the safe way, or to out. Returns false,
+// after reporting, when it cannot be written.
+bool writeResult(const Options &options, const std::string &bytes, std::ostream &out,
+                 std::ostream &err)
+{
+    if (!options.output) {
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) {
+            err << "fxtconv: cannot write standard output\n";
+            return false;
+        }
+        return true;
+    }
+    try {
+        quillet::WriteFileSafely(*options.output, bytes);
+        return true;
+    } catch (const quillet::PlatformError &e) {
+        err << "fxtconv: " << e.what() << '\n';
+        return false;
+    }
+}
+
+int runDecode(const Options &options, std::istream &in, std::ostream &out, std::ostream &err)
+{
+    const std::string &input = options.inputs.front();
+    std::string bytes;
+    if (!readInput(input, in, bytes, err))
+        return ExitFailure;
+    DecodeResult result = DecodeFxt(bytes);
+    report(err, displayName(input), result.errors);
+    if (!result.errors.empty())
+        return ExitFindings;
+    report(err, displayName(input), result.warnings, "warning: ");
+    return writeResult(options, result.text, out, err) ? ExitOk : ExitFailure;
+}
+
+int runEncode(const Options &options, std::istream &in, std::ostream &out, std::ostream &err)
+{
+    const std::string &input = options.inputs.front();
+    std::string bytes;
+    if (!readInput(input, in, bytes, err))
+        return ExitFailure;
+    EncodeResult result = EncodeText(bytes);
+    report(err, displayName(input), result.errors);
+    if (!result.errors.empty())
+        return ExitFindings;
+    return writeResult(options, result.fxt, out, err) ? ExitOk : ExitFailure;
+}
+
+int runCheck(const Options &options, std::istream &in, std::ostream &out, std::ostream &err)
+{
+    int status = ExitOk;
+    for (const std::string &input : options.inputs) {
+        std::string bytes;
+        if (!readInput(input, in, bytes, err)) {
+            status = ExitFailure;
+            continue;
+        }
+        std::vector<LineMessage> findings = options.text ? CheckText(bytes) : CheckFxt(bytes);
+        report(out, displayName(input), findings);
+        if (!findings.empty() && status == ExitOk)
+            status = ExitFindings;
+    }
+    out.flush();
+    if (!out) {
+        err << "fxtconv: cannot write standard output\n";
+        return ExitFailure;
+    }
+    return status;
+}
+
+} // namespace
+
+std::string HelpText()
+{
+    return R"(Usage:
+  fxtconv decode [--font-map FILE] INPUT.fxt [-o OUT.txt]
+  fxtconv encode [--font-map FILE] INPUT.txt [-o OUT.fxt]
+  fxtconv check  [--font-map FILE] [--text] FILE...
+  fxtconv --help
+
+Converts FXT game text files to UTF-8 text and back exactly as the Quillet
+(Rus) editor reads and saves them, and checks them for what the editor would
+refuse, lose or change.
+
+Commands:
+  decode  Reads INPUT.fxt as the editor opens it and writes one line per row
+          in UTF-8 with LF line ends: the name, one space and the text as the
+          editor shows it. A row without a name is written as its text alone.
+          An entry the editor refuses (a name used twice in any case, "=" in
+          a name) is an error and nothing is written. A row whose text will
+          not come back unchanged through encode (white space at the end, a
+          nameless text holding a space) is written with a warning.
+  encode  Reads INPUT.txt, UTF-8 in the FXT line rules: CR LF, CR and LF end
+          lines; spaces and control characters at both ends of a line are
+          dropped; blank lines and lines that begin with "#", ";" or "//" are
+          skipped; the name ends at the first space and the rest, further
+          spaces included, is the text; a line without a space is a text
+          without a name. Writes the FXT file exactly as the editor's Save
+          does: the header lines, then "NAME text" for every row with a name,
+          names in capitals, texts in game codes, CR LF line ends. Malformed
+          UTF-8, a character that Windows-1251 cannot hold, a name used twice
+          (in any case) and "=" in a name are errors naming the line, and the
+          column where there is one; nothing is written then. A UTF-8
+          byte-order mark at the start is skipped.
+  check   Reads each FILE as the editor opens it and reports, without
+          stopping at the first: names used twice (in any case); "=" in
+          names; tokens that are not among the editor's 77 token codes, and a
+          "~" that is not closed; characters the font map cannot write (they
+          would be saved as spaces or as fallback glyphs); texts that change
+          when saved and read back through the font map. With --text, each
+          FILE is UTF-8 text read as encode reads it, and check also reports
+          what encode refuses: malformed UTF-8 and characters that
+          Windows-1251 cannot hold.
+
+Options:
+  --font-map FILE     use FILE as the font map instead of "FONTS.dtf" beside
+                      the program
+  -o, --output FILE   write the result to FILE instead of standard output;
+                      FILE is replaced only once every byte is on disk, and a
+                      failed write leaves it as it was
+  --text              (check) the files are UTF-8 text, not FXT files
+  -h, --help          show this text
+  An input named "-" is read from standard input; "--" ends the options.
+
+Reports:
+  Errors, warnings and findings take one line each:
+    FILE:LINE: message
+    FILE:LINE: column COL: message
+    FILE:LINE: warning: message
+  LINE counts physical lines from 1 (CR LF, CR and LF each end one), COL the
+  characters of that line from 1 (bytes, in an FXT file). Findings of check
+  go to standard output; errors and warnings to standard error.
+
+Exit status:
+  0  done; for check, nothing found
+  1  the input was refused and nothing was written; for check, something
+     was found
+  2  a usage error, or a file that cannot be read or written
+)";
+}
+
+int RunFxtconv(const std::vector<std::string> &args, std::istream &in, std::ostream &out,
+               std::ostream &err)
+{
+    Options options;
+    std::string problem = parseArguments(args, options);
+    if (!problem.empty()) {
+        err << "fxtconv: " << problem << "\nTry \"fxtconv --help\".\n";
+        return ExitFailure;
+    }
+    if (options.help) {
+        out << HelpText();
+        return ExitOk;
+    }
+    if (!loadFontMap(options, err))
+        return ExitFailure;
+    if (options.command == "decode")
+        return runDecode(options, in, out, err);
+    if (options.command == "encode")
+        return runEncode(options, in, out, err);
+    return runCheck(options, in, out, err);
+}
+
+} // namespace fxtconv

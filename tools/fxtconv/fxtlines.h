@@ -1,0 +1,51 @@
+#pragma once
+
+// The line rules of the FXT reader, for callers that need line numbers:
+// splitting a file into physical lines, and taking an entry from a line.
+
+#include <cstddef>
+#include <string_view>
+
+namespace fxtconv {
+
+// Calls visit(number, line) for every physical line of bytes, numbered from
+// 1. CR LF, CR and LF each end a line, a last line without a line end
+// counts, and a NUL byte ends the text.
+template<typename Visit>
+void ForEachLine(std::string_view bytes, Visit &&visit)
+{
+    bytes = bytes.substr(0, bytes.find('\0'));
+    int number = 0;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find_first_of("\r\n", start);
+        ++number;
+        if (end == std::string_view::npos) {
+            visit(number, bytes.substr(start));
+            return;
+        }
+        visit(number, bytes.substr(start, end - start));
+        start = end + 1;
+        if (bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n')
+            ++start;
+    }
+}
+
+// An entry taken from one line. Offsets count bytes from the start of the
+// raw line.
+struct FxtEntry
+{
+    bool isEntry = false;        // false for a blank or comment line
+    std::string_view content;    // the stripped line
+    size_t contentOffset = 0;
+    std::string_view name;       // empty for a line without a space
+    std::string_view text;       // never empty for an entry
+    size_t textOffset = 0;
+};
+
+// Returns the entry of a raw line by the reader's rules: strip bytes 0x01 to
+// 0x20 at both ends; blank lines and lines starting with "#", ";" or "//"
+// are comments; the name ends at the first space and the rest is the text.
+FxtEntry ParseEntryLine(std::string_view rawLine);
+
+} // namespace fxtconv
