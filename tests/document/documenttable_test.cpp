@@ -1,0 +1,125 @@
+// The document table's rules: case-blind unique names (Windows-1251 case),
+// repeatable empty names, no "=", and refusals that change nothing.
+
+#include "documenttable.h"
+#include "platformerror.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using quillet::DocumentTable;
+using quillet::NameCheck;
+using quillet::Row;
+
+// Returns the message of the error the call raises, or "" for none.
+template <typename F>
+std::string errorOf(F &&call)
+{
+    try {
+        call();
+    } catch (const quillet::PlatformError &e) {
+        return e.what();
+    }
+    return {};
+}
+
+TEST(DocumentTable, NamesAreUniqueWithoutRegardToCase)
+{
+    DocumentTable t;
+    t.appendRow("KEY1", "a");
+    t.appendRow("\xCA\xCB\xDE\xD7", "b"); // КЛЮЧ
+    t.appendRow("\xA8\xEB\xEA\xE0", "c"); // Ёлка
+    const std::vector<Row> before = t.rows();
+
+    struct Case { std::string name; std::string message; };
+    const Case refused[] = {
+        {"key1", "A key with the name of \"key1\" already exists"},
+        {"Key1", "A key with the name of \"Key1\" already exists"},
+        {"\xEA\xEB\xFE\xF7", "A key with the name of \"ключ\" already exists"},
+        {"\xB8\xcb\xca\xc0", "A key with the name of \"ёЛКА\" already exists"},
+        {"A=B", "Key may not contain equals sign (\"=\")"},
+        {"=", "Key may not contain equals sign (\"=\")"},
+    };
+    for (const Case &c : refused) {
+        EXPECT_EQ(errorOf([&] { t.appendRow(c.name, "x"); }), c.message) << c.name;
+        EXPECT_EQ(errorOf([&] { t.insertRow(0, c.name, "x"); }), c.message) << c.name;
+        EXPECT_EQ(quillet::NameCheckMessage(t.checkName(c.name), c.name), c.message) << c.name;
+    }
+    EXPECT_EQ(t.rows(), before);
+
+    // Names that differ only where the code page has no case rule.
+    EXPECT_EQ(t.checkName("KEY1 "), NameCheck::Accepted);
+    EXPECT_EQ(t.checkName("\xCA\xCB\xDE\xD7\xB5"), NameCheck::Accepted);
+    EXPECT_EQ(quillet::NameCheckMessage(NameCheck::Accepted, "x"), "");
+}
+
+TEST(DocumentTable, EmptyNamesRepeat)
+{
+    DocumentTable t;
+    t.appendRow("", "one");
+    t.appendRow("", "two");
+    t.insertRow(1, "", "between");
+    ASSERT_EQ(t.rowCount(), 3);
+    EXPECT_EQ(t.row(1), (Row{"", "between"}));
+    EXPECT_EQ(t.findName(""), -1);
+    EXPECT_EQ(t.setName(2, ""), NameCheck::Accepted);
+}
+
+TEST(DocumentTable, InsertKeepsOrder)
+{
+    DocumentTable t;
+    t.appendRow("B", "2");
+    t.insertRow(0, "A", "1");
+    t.insertRow(2, "C", "3");
+    EXPECT_EQ(t.rows(), (std::vector<Row>{{"A", "1"}, {"B", "2"}, {"C", "3"}}));
+    EXPECT_EQ(t.findName("c"), 2);
+    EXPECT_EQ(t.findName("b"), 1);
+    EXPECT_EQ(t.findName("D"), -1);
+}
+
+TEST(DocumentTable, RenameAndRemoveFreeTheOldName)
+{
+    DocumentTable t;
+    t.appendRow("KEY1", "a");
+    t.appendRow("KEY2", "b");
+
+    // A row may keep its own name in another case.
+    EXPECT_EQ(t.setName(0, "key1"), NameCheck::Accepted);
+    EXPECT_EQ(t.row(0).name, "key1");
+    EXPECT_EQ(t.checkName("KEY1", 0), NameCheck::Accepted);
+    EXPECT_EQ(t.checkName("KEY1", 1), NameCheck::Duplicate);
+
+    // A refused rename leaves the row and both names as they were.
+    EXPECT_EQ(t.setName(1, "Key1"), NameCheck::Duplicate);
+    EXPECT_EQ(t.setName(1, "K=2"), NameCheck::ContainsEquals);
+    EXPECT_EQ(t.row(1).name, "KEY2");
+    EXPECT_EQ(t.checkName("key2"), NameCheck::Duplicate);
+
+    EXPECT_EQ(t.setName(1, "KEY3"), NameCheck::Accepted);
+    EXPECT_EQ(t.checkName("key2"), NameCheck::Accepted);
+    EXPECT_EQ(t.checkName("key3"), NameCheck::Duplicate);
+
+    t.removeRow(0);
+    EXPECT_EQ(t.checkName("KEY1"), NameCheck::Accepted);
+    t.appendRow("KEY1", "again");
+    EXPECT_EQ(t.rows(), (std::vector<Row>{{"KEY3", "b"}, {"KEY1", "again"}}));
+
+    // Emptying a name frees it too.
+    EXPECT_EQ(t.setName(0, ""), NameCheck::Accepted);
+    EXPECT_EQ(t.checkName("KEY3"), NameCheck::Accepted);
+
+    t.setText(1, "changed");
+    EXPECT_EQ(t.row(1).text, "changed");
+
+    t.clear();
+    EXPECT_TRUE(t.isEmpty());
+    EXPECT_EQ(t.checkName("KEY1"), NameCheck::Accepted);
+    t.appendRow("KEY1", "after clear");
+    EXPECT_EQ(t.rowCount(), 1);
+}
+
+} // namespace

@@ -1,0 +1,197 @@
+// The shared file helpers: whole-file reads, the settings-file line rules,
+// the safe replace every save goes through, and the program folder.
+
+#include "platformerror.h"
+#include "tempfolder.h"
+#include "textfile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(EncodingSettingsLines, Splitting)
+{
+    using Lines = std::vector<std::string>;
+    struct Case { std::string bytes; Lines lines; };
+    const Case cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\r\n", {"a"}},
+        {"a\nb", {"a", "b"}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\r\n\r\nb", {"a", "", "b"}},
+        {"\r\n", {""}},
+        {"a\rb\r\nc", {"ab", "c"}},
+        {"a\r", {"a"}},
+        {"\x1A" "a\r\nb", {}},
+        {"a\r\n\x1A" "b\r\nc\r\n", {"a"}},
+        {std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(quillet::SplitSettingsLines(c.bytes), c.lines) << c.bytes;
+}
+
+TEST(EncodingReadFile, Statuses)
+{
+    TempFolder folder;
+    const std::string bytes = std::string("\xEF\xBB\xBF" "a\0b\r\n", 8) + std::string(200000, '\xC1');
+    const std::string path = folder.write("data.bin", bytes);
+
+    std::string out = "stale";
+    std::string reason;
+    EXPECT_EQ(quillet::ReadFileBytes(path, out, &reason), quillet::ReadStatus::Ok);
+    EXPECT_EQ(out, bytes);
+
+    folder.write("empty", "");
+    EXPECT_EQ(quillet::ReadFileBytes(folder.file("empty"), out), quillet::ReadStatus::Ok);
+    EXPECT_EQ(out, "");
+
+    EXPECT_EQ(quillet::ReadFileBytes(folder.file("missing"), out, &reason), quillet::ReadStatus::CannotOpen);
+    EXPECT_EQ(reason, "No such file or directory");
+    EXPECT_EQ(quillet::ReadFileBytes(folder.path().string(), out, &reason), quillet::ReadStatus::CannotOpen);
+    EXPECT_EQ(reason, "Is a directory");
+
+    fs::create_symlink("/proc/self/mem", folder.file("mem"));
+    EXPECT_EQ(quillet::ReadFileBytes(folder.file("mem"), out, &reason), quillet::ReadStatus::ReadFailed);
+    EXPECT_EQ(reason, "Input/output error");
+}
+
+TEST(EncodingReadFile, OrThrowReportsPathAndReason)
+{
+    TempFolder folder;
+    const std::string path = folder.write("a.fxt", "KEY1 x\r\n");
+    EXPECT_EQ(quillet::ReadFileOrThrow(path), "KEY1 x\r\n");
+
+    const std::string missing = folder.file("нет.fxt");
+    try {
+        quillet::ReadFileOrThrow(missing);
+        FAIL() << "no error";
+    } catch (const quillet::PlatformError &e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + missing + "\". No such file or directory");
+    }
+}
+
+class EncodingWriteFileSafely : public ::testing::Test
+{
+protected:
+    void TearDown() override { quillet::SetWriteBudgetForTesting(-1); }
+
+    // Runs the write and returns the error's message, or "" when it worked.
+    static std::string writeError(const std::string &path, std::string_view bytes)
+    {
+        try {
+            quillet::WriteFileSafely(path, bytes);
+        } catch (const quillet::PlatformError &e) {
+            return e.what();
+        }
+        return {};
+    }
+
+    TempFolder folder;
+};
+
+TEST_F(EncodingWriteFileSafely, CreatesAndReplaces)
+{
+    const std::string path = folder.file("out.fxt");
+    EXPECT_EQ(writeError(path, "first"), "");
+    EXPECT_EQ(TempFolder::read(path), "first");
+
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const std::string big(3 << 20, 'z'); // several write chunks
+    EXPECT_EQ(writeError(path, big), "");
+    EXPECT_EQ(TempFolder::read(path), big);
+    EXPECT_EQ(fs::status(path).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    EXPECT_EQ(writeError(path, ""), "");
+    EXPECT_EQ(TempFolder::read(path), "");
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"out.fxt"});
+}
+
+TEST_F(EncodingWriteFileSafely, ThroughLinkReplacesTheTarget)
+{
+    const std::string target = folder.write("real.fxt", "old");
+    fs::create_symlink(target, folder.file("link.fxt"));
+    EXPECT_EQ(writeError(folder.file("link.fxt"), "new"), "");
+    EXPECT_TRUE(fs::is_symlink(folder.file("link.fxt")));
+    EXPECT_EQ(TempFolder::read(target), "new");
+}
+
+TEST_F(EncodingWriteFileSafely, CannotCreate)
+{
+    fs::create_directory(folder.file("dir.fxt"));
+    struct Case { std::string path; std::string reason; };
+    const Case cases[] = {
+        {folder.file("dir.fxt"), "Is a directory"},
+        {folder.file("no/such/folder/a.fxt"), "No such file or directory"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(writeError(c.path, "bytes"), "Cannot create file \"" + c.path + "\". " + c.reason);
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"dir.fxt"});
+    EXPECT_TRUE(fs::is_empty(folder.file("dir.fxt")));
+}
+
+TEST_F(EncodingWriteFileSafely, NoAccess)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes anywhere";
+    const std::string readOnlyFile = folder.write("ro.fxt", "old");
+    fs::permissions(readOnlyFile, fs::perms::owner_read);
+    EXPECT_EQ(writeError(readOnlyFile, "new"),
+              "Cannot create file \"" + readOnlyFile + "\". Permission denied");
+    EXPECT_EQ(TempFolder::read(readOnlyFile), "old");
+
+    fs::create_directory(folder.file("locked"));
+    const std::string inLocked = folder.file("locked/a.fxt");
+    fs::permissions(folder.file("locked"), fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(writeError(inLocked, "new"), "Cannot create file \"" + inLocked + "\". Permission denied");
+    EXPECT_FALSE(fs::exists(inLocked));
+}
+
+TEST_F(EncodingWriteFileSafely, FailurePartWayKeepsThePreviousFile)
+{
+    const std::string previous = "previous contents\r\n";
+    const std::string path = folder.write("doc.fxt", previous);
+    for (long long budget : {0LL, 1LL, 4096LL, (1LL << 20) + 5}) {
+        quillet::SetWriteBudgetForTesting(budget);
+        EXPECT_EQ(writeError(path, std::string(2 << 20, 'n')), "Stream write error") << budget;
+        EXPECT_EQ(TempFolder::read(path), previous) << budget;
+        EXPECT_EQ(folder.entries(), std::vector<std::string>{"doc.fxt"}) << budget;
+    }
+    // A new file that fails part-way is not left behind either.
+    quillet::SetWriteBudgetForTesting(3);
+    EXPECT_EQ(writeError(folder.file("new.fxt"), "0123456789"), "Stream write error");
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"doc.fxt"});
+
+    // The budget covers exactly that many bytes.
+    quillet::SetWriteBudgetForTesting(10);
+    EXPECT_EQ(writeError(path, "0123456789"), "");
+    EXPECT_EQ(TempFolder::read(path), "0123456789");
+}
+
+TEST(EncodingProgramFolder, EndsWithSeparator)
+{
+    const std::string folder = quillet::ProgramFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.back(), '/');
+    // The folder of this test program.
+    EXPECT_EQ(fs::canonical(folder), fs::canonical("/proc/self/exe").parent_path());
+
+    quillet::SetProgramFolderForTesting("/tmp/somewhere");
+    EXPECT_EQ(quillet::ProgramFolder(), "/tmp/somewhere/");
+    quillet::SetProgramFolderForTesting("/tmp/other/");
+    EXPECT_EQ(quillet::ProgramFolder(), "/tmp/other/");
+    quillet::SetProgramFolderForTesting("");
+    EXPECT_EQ(quillet::ProgramFolder(), folder);
+}
+
+} // namespace
