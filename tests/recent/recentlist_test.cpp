@@ -1,0 +1,277 @@
+// The recent-files list without widgets: reading rules, the rewrite rules,
+// and the settings file in a temporary program folder.
+
+#include "recentlist.h"
+#include "recenttestfolder.h"
+
+#include "platformerror.h"
+#include "textfile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using quillet::RecentLoad;
+using Paths = std::vector<std::string>;
+
+namespace {
+
+// Returns n distinct paths "/texts/e0.fxt" ... in list order.
+Paths tenEntries(int n = 10)
+{
+    Paths paths;
+    for (int i = 0; i < n; ++i)
+        paths.push_back("/texts/e" + std::to_string(i) + ".fxt");
+    return paths;
+}
+
+Paths pick(const Paths &from, std::initializer_list<int> indexes)
+{
+    Paths out;
+    for (int i : indexes)
+        out.push_back(from[size_t(i)]);
+    return out;
+}
+
+std::string lines(const Paths &paths)
+{
+    std::string bytes;
+    for (const std::string &p : paths)
+        bytes += "FilePass=" + p + "\r\n";
+    return bytes;
+}
+
+} // namespace
+
+TEST(RecentReading, OneLineGivesItsStrippedEntryOrNothing)
+{
+    using namespace std::string_literals;
+    struct Case {
+        std::string line;
+        std::optional<std::string> entry;
+    } cases[] = {
+        {"FilePass=D:\\texts\\a.fxt", "D:\\texts\\a.fxt"},
+        {"  FilePass=  D:\\texts\\a.fxt  ", "D:\\texts\\a.fxt"},
+        {"\t\x01\x1F" "FilePass=\x20\x10/a b.fxt\x00\x20"s, "/a b.fxt"},
+        {"FilePass==x", "=x"},
+        // Bytes above 0x20 are part of the path, also at its ends.
+        {"FilePass=\xA0/\xC0.fxt\xFF", "\xA0/\xC0.fxt\xFF"},
+        {"filepass=D:\\texts\\a.fxt", std::nullopt},
+        {"FILEPASS=D:\\texts\\a.fxt", std::nullopt},
+        {"Recent=D:\\texts\\a.fxt", std::nullopt},
+        {"x FilePass=/a.fxt", std::nullopt},
+        {"FilePass=", std::nullopt},
+        {"FilePass=   \t ", std::nullopt},
+        {"FilePass", std::nullopt},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(quillet::RecentEntryFromLine(c.line), c.entry) << '"' << c.line << '"';
+}
+
+TEST(RecentReading, FileLineRules)
+{
+    struct Case {
+        const char *what;
+        std::string bytes;
+        Paths entries;
+    } cases[] = {
+        {"CR LF lines", "FilePass=/a\r\nFilePass=/b\r\n", {"/a", "/b"}},
+        {"LF lines", "FilePass=/a\nFilePass=/b\n", {"/a", "/b"}},
+        {"a lone CR is dropped and ends nothing", "FilePass=/a\r/b\r\nFilePass=/c\r", {"/a/b", "/c"}},
+        {"last line without line end", "FilePass=/a\r\nFilePass=/b", {"/a", "/b"}},
+        {"Ctrl-Z ends the file", "FilePass=/a\r\n\x1A" "FilePass=/b\r\n", {"/a"}},
+        {"Ctrl-Z inside a line", "FilePass=/a\x1A/b\r\nFilePass=/c\r\n", {"/a"}},
+        {"ignored lines between entries",
+         "[Recent]\r\n\r\nfilepass=/x\r\nFilePass=  \r\nFilePass=/a\r\n", {"/a"}},
+        {"repeats kept", "FilePass=/a\r\nFilePass=/b\r\nFilePass=/a\r\n", {"/a", "/b", "/a"}},
+        {"empty file", "", {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(quillet::ReadRecentEntries(c.bytes), c.entries) << c.what;
+}
+
+TEST(RecentReading, MoreThanTenLinesAreReadWhole)
+{
+    const Paths twelve = tenEntries(12);
+    EXPECT_EQ(quillet::ReadRecentEntries(lines(twelve)), twelve);
+}
+
+TEST(RecentComparing, OnlyAsciiLettersFoldCase)
+{
+    struct Case {
+        std::string a, b;
+        bool same;
+    } cases[] = {
+        {"D:\\Texts\\A.FXT", "d:\\texts\\a.fxt", true},
+        {"/home/u/a.fxt", "/home/u/a.fxt", true},
+        {"/a.fxt", "/a.fxt ", false},
+        {"/a.fxt", "/b.fxt", false},
+        // Cyrillic case counts, in Windows-1251 and in UTF-8.
+        {"/\xC0.fxt", "/\xE0.fxt", false},
+        {"/\xD0\x90.fxt", "/\xD0\xB0.fxt", false},
+        // Neighbours of the letters are not letters: "[" is not "{", "@" not "`".
+        {"/a[", "/A{", false},
+        {"/@", "/`", false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(quillet::SameRecentPath(c.a, c.b), c.same) << c.a << " | " << c.b;
+        EXPECT_EQ(quillet::SameRecentPath(c.b, c.a), c.same) << c.b << " | " << c.a;
+    }
+}
+
+TEST(RecentWriting, RewriteRules)
+{
+    const Paths ten = tenEntries();
+    struct Case {
+        const char *what;
+        Paths before;
+        std::string path;
+        bool putFirst;
+        Paths after;
+    } cases[] = {
+        {"first file", {}, "/a.fxt", true, {"/a.fxt"}},
+        {"new file goes on top", {"/a", "/b"}, "/c", true, {"/c", "/a", "/b"}},
+        {"listed file moves to the top", {"/a", "/b", "/c"}, "/b", true, {"/b", "/a", "/c"}},
+        {"top file stays alone at the top", {"/a", "/b"}, "/a", true, {"/a", "/b"}},
+        {"eleventh file drops the tenth", ten, "/new", true,
+         {"/new", ten[0], ten[1], ten[2], ten[3], ten[4], ten[5], ten[6], ten[7], ten[8]}},
+        {"re-opening the tenth", ten, ten[9], true, pick(ten, {9, 0, 1, 2, 3, 4, 5, 6, 7, 8})},
+        {"re-opening the third drops the tenth", ten, ten[2], true,
+         pick(ten, {2, 0, 1, 3, 4, 5, 6, 7, 8})},
+        {"dropping the fourth of ten drops the tenth too", ten, ten[3], false,
+         pick(ten, {0, 1, 2, 4, 5, 6, 7, 8})},
+        {"dropping from a short list", {"/a", "/b", "/c"}, "/b", false, {"/a", "/c"}},
+        {"dropping the last entry", {"/a"}, "/a", false, {}},
+        {"a-z case folded", {"/T/A.fxt", "/b"}, "/t/a.FXT", true, {"/t/a.FXT", "/b"}},
+        {"Cyrillic case kept apart", {"/\xC0.fxt"}, "/\xE0.fxt", true, {"/\xE0.fxt", "/\xC0.fxt"}},
+        {"repeats all go", {"/a", "/x", "/A"}, "/a", true, {"/a", "/x"}},
+        {"hand-edited long list keeps nine", tenEntries(12), "/gone", false,
+         pick(tenEntries(12), {0, 1, 2, 3, 4, 5, 6, 7, 8})},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(quillet::RecentFileBytes(c.path, c.putFirst, c.before), lines(c.after)) << c.what;
+}
+
+using RecentSettingsFile = RecentFolderTest;
+
+TEST_F(RecentSettingsFile, MissingFileOrFolderCannotBeLoaded)
+{
+    Paths list{"/kept"};
+    EXPECT_FALSE(quillet::RecentSettingsExist(folder));
+    EXPECT_EQ(quillet::LoadRecentList(folder, list), RecentLoad::Missing);
+
+    std::filesystem::create_directory(folder + "QUILLET.ini");
+    EXPECT_FALSE(quillet::RecentSettingsExist(folder));
+    EXPECT_EQ(quillet::LoadRecentList(folder, list), RecentLoad::Missing);
+    EXPECT_EQ(list, Paths{"/kept"});
+}
+
+TEST_F(RecentSettingsFile, LoadAppendsToTheListItIsGiven)
+{
+    writeSettings("FilePass=/a\r\nnoise\r\nFilePass=/b\r\n");
+    Paths list{"/kept"};
+    EXPECT_TRUE(quillet::RecentSettingsExist(folder));
+    EXPECT_EQ(quillet::LoadRecentList(folder, list), RecentLoad::Ok);
+    EXPECT_EQ(list, (Paths{"/kept", "/a", "/b"}));
+}
+
+TEST_F(RecentSettingsFile, EmptyFileLoadsAnEmptyList)
+{
+    writeSettings("");
+    Paths list;
+    EXPECT_EQ(quillet::LoadRecentList(folder, list), RecentLoad::Ok);
+    EXPECT_TRUE(list.empty());
+}
+
+TEST_F(RecentSettingsFile, ReadFailureIsReported)
+{
+    // Reading this file opens fine and then fails with an I/O error.
+    std::filesystem::create_symlink("/proc/self/mem", folder + "QUILLET.ini");
+    Paths list;
+    EXPECT_EQ(quillet::LoadRecentList(folder, list), RecentLoad::ReadFailed);
+    EXPECT_TRUE(list.empty());
+}
+
+TEST_F(RecentSettingsFile, StoreWritesTheFileAndReadsItBack)
+{
+    Paths list;
+    EXPECT_EQ(quillet::StoreRecentList(folder, "/texts/a.fxt", true, list), RecentLoad::Ok);
+    EXPECT_EQ(settings(), "FilePass=/texts/a.fxt\r\n");
+    EXPECT_EQ(list, Paths{"/texts/a.fxt"});
+
+    // Paths are kept as bytes, whatever their encoding.
+    const std::string odd = "/texts/\xC0\xFF \xD0\x90.fxt";
+    EXPECT_EQ(quillet::StoreRecentList(folder, odd, true, list), RecentLoad::Ok);
+    EXPECT_EQ(settings(), lines({odd, "/texts/a.fxt"}));
+    EXPECT_EQ(list, (Paths{odd, "/texts/a.fxt"}));
+}
+
+TEST_F(RecentSettingsFile, HandEditedFileIsShownWholeAndRewrittenShort)
+{
+    const Paths twelve = tenEntries(12);
+    Paths edited = twelve;
+    edited.push_back(twelve[4]);
+    writeSettings(lines(edited));
+
+    Paths list;
+    ASSERT_EQ(quillet::LoadRecentList(folder, list), RecentLoad::Ok);
+    EXPECT_EQ(list, edited);
+
+    EXPECT_EQ(quillet::StoreRecentList(folder, twelve[4], true, list), RecentLoad::Ok);
+    const Paths expected = pick(twelve, {4, 0, 1, 2, 3, 5, 6, 7, 8});
+    EXPECT_EQ(list, expected);
+    EXPECT_EQ(settings(), lines(expected));
+}
+
+TEST_F(RecentSettingsFile, DroppingTheLastEntryLeavesAnEmptyFile)
+{
+    writeSettings(lines({"/gone.fxt"}));
+    Paths list{"/gone.fxt"};
+    EXPECT_EQ(quillet::StoreRecentList(folder, "/gone.fxt", false, list), RecentLoad::Ok);
+    EXPECT_EQ(settings(), "");
+    EXPECT_TRUE(list.empty());
+    EXPECT_TRUE(quillet::RecentSettingsExist(folder));
+}
+
+TEST_F(RecentSettingsFile, FailedWriteKeepsFileAndList)
+{
+    const std::string before = lines({"/a", "/b"});
+    writeSettings(before);
+    Paths list{"/a", "/b"};
+
+    quillet::SetWriteBudgetForTesting(0);
+    EXPECT_THROW(quillet::StoreRecentList(folder, "/c", true, list), quillet::PlatformError);
+    quillet::SetWriteBudgetForTesting(-1);
+
+    EXPECT_EQ(settings(), before);
+    EXPECT_EQ(list, (Paths{"/a", "/b"}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                            std::filesystem::directory_iterator()), 1)
+        << "no temporary file is left behind";
+}
+
+TEST_F(RecentSettingsFile, WriteProtectedFolderKeepsFileAndList)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+    const std::string before = lines({"/a"});
+    writeSettings(before);
+    Paths list{"/a"};
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+
+    try {
+        quillet::StoreRecentList(folder, "/c", true, list);
+        ADD_FAILURE() << "the write was not refused";
+    } catch (const quillet::PlatformError &e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Cannot create file \"" + folder + "QUILLET.ini\"", 0), 0u)
+            << e.what();
+    }
+    EXPECT_EQ(settings(), before);
+    EXPECT_EQ(list, Paths{"/a"});
+}

@@ -1,0 +1,126 @@
+#include "recentmenu.h"
+
+#include "recentlist.h"
+#include "textfile.h"
+#include "userprompts.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMetaObject>
+#include <QWidget>
+
+#include <filesystem>
+
+namespace {
+
+const char kItemPrefix[] = "opr";
+
+// A menu caption shows "&" as a mnemonic mark; doubling it shows the path
+// as it is.
+QString captionFor(int index, const std::string &path)
+{
+    QString shown = QString::fromStdString(path);
+    shown.replace(u'&', QStringLiteral("&&"));
+    return QString::number(index) + QStringLiteral(": ") + shown;
+}
+
+bool isExistingFile(const std::string &path)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+} // namespace
+
+RecentMenu::RecentMenu(QMenu *openRecent, std::vector<std::string> &recentFiles, QWidget *window)
+    : QObject(openRecent), m_menu(openRecent), m_recentFiles(recentFiles), m_window(window)
+{
+}
+
+void RecentMenu::startUp()
+{
+    if (quillet::RecentSettingsExist(quillet::ProgramFolder()))
+        load();
+    else
+        enableSubmenu(false);
+}
+
+bool RecentMenu::load()
+{
+    return finishLoad(quillet::LoadRecentList(quillet::ProgramFolder(), m_recentFiles));
+}
+
+void RecentMenu::store(const std::string &path, bool putFirst)
+{
+    finishLoad(quillet::StoreRecentList(quillet::ProgramFolder(), path, putFirst, m_recentFiles));
+}
+
+bool RecentMenu::finishLoad(quillet::RecentLoad status)
+{
+    QString failure;
+    switch (status) {
+    case quillet::RecentLoad::Ok:
+        rebuild();
+        return true;
+    case quillet::RecentLoad::Missing:
+        failure = QStringLiteral("Отсутствует файл");
+        break;
+    case quillet::RecentLoad::ReadFailed:
+        failure = QStringLiteral("Ошибка чтения строки из файла");
+        break;
+    }
+    UserPrompts::instance().message(m_window, failure);
+    // Posted, so the close runs once the event being handled has finished.
+    QMetaObject::invokeMethod(m_window, &QWidget::close, Qt::QueuedConnection);
+    return false;
+}
+
+void RecentMenu::rebuild()
+{
+    // The old items leave the submenu at once but are deleted later: the
+    // rebuild may run inside the click of one of them.
+    const int k = int(m_menu->actions().size());
+    for (int n = 0; n < k; ++n) {
+        const QString name = kItemPrefix + QString::number(n);
+        auto *old = m_menu->findChild<QAction *>(name, Qt::FindDirectChildrenOnly);
+        if (!old)
+            continue;
+        m_menu->removeAction(old);
+        old->setObjectName(QString());
+        old->deleteLater();
+    }
+    for (int i = 0; i < int(m_recentFiles.size()); ++i) {
+        auto *item = new QAction(captionFor(i, m_recentFiles[size_t(i)]), m_menu);
+        item->setObjectName(kItemPrefix + QString::number(i));
+        connect(item, &QAction::triggered, this, [this, item] { emit itemClicked(item); });
+        m_menu->addAction(item);
+    }
+    enableSubmenu(true);
+}
+
+int RecentMenu::indexOf(QAction *item) const
+{
+    const int i = int(m_menu->actions().indexOf(item));
+    return i < int(m_recentFiles.size()) ? i : -1;
+}
+
+std::optional<std::string> RecentMenu::existingFileOf(QAction *item)
+{
+    const int i = indexOf(item);
+    if (i < 0)
+        return std::nullopt;
+    const std::string path = m_recentFiles[size_t(i)];
+    if (isExistingFile(path))
+        return path;
+    UserPrompts::instance().message(
+        m_window, QStringLiteral("Couldn't find ") + QString::fromStdString(path) + u'.');
+    store(path, false);
+    return std::nullopt;
+}
+
+void RecentMenu::enableSubmenu(bool enabled)
+{
+    // The item in the File menu follows its action, the popup its widget.
+    m_menu->setEnabled(enabled);
+    m_menu->menuAction()->setEnabled(enabled);
+}
