@@ -1,0 +1,243 @@
+// Faults of the disk while an FXT file is saved: each must give its error
+// report, leave the previous file byte for byte and the folder as it was,
+// keep the document, and let a save succeed once the fault is gone.
+
+#include "faultfolder.h"
+
+#include "documenttable.h"
+#include "fxtfile.h"
+#include "gxt2rus.h"
+#include "platformerror.h"
+#include "textfile.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+namespace {
+
+using reliability::FaultFolder;
+using reliability::FileBytes;
+
+quillet::DocumentTable makeDocument(int rows)
+{
+    quillet::DocumentTable table;
+    for (int i = 0; i < rows; ++i)
+        table.appendRow("KEY" + std::to_string(i), "\xCF\xF0\xE8\xE2\xE5\xF2 text ~n~ " + std::to_string(i));
+    return table;
+}
+
+// Fills a small file system to the last byte.
+void fillDisk(const std::string &path)
+{
+    std::FILE *f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::string block(4096, 'x');
+    while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
+    }
+    for (size_t n = 512; n > 0; n /= 2)
+        while (std::fwrite(block.data(), 1, n, f) == n && std::fflush(f) == 0) {
+        }
+    std::fclose(f);
+}
+
+struct SaveFault
+{
+    const char *name;
+    bool previousFile; // a file to be replaced is there before the save
+    // Sets the fault up. Returns a reason to skip, or nothing.
+    std::function<std::string(FaultFolder &, const std::string &target, size_t size)> inject;
+    std::function<std::string(const std::string &target)> message;
+    std::function<void(FaultFolder &, const std::string &target)> clear;
+};
+
+void PrintTo(const SaveFault &fault, std::ostream *out)
+{
+    *out << fault.name;
+}
+
+std::string cannotCreate(const std::string &target, const std::string &reason)
+{
+    return "Cannot create file \"" + target + "\". " + reason;
+}
+
+std::string streamError(const std::string &) { return "Stream write error"; }
+
+std::function<std::string(FaultFolder &, const std::string &, size_t)> budget(long long share)
+{
+    // share: bytes allowed, or -k for "size minus k".
+    return [share](FaultFolder &, const std::string &, size_t size) {
+        quillet::SetWriteBudgetForTesting(share >= 0 ? share : static_cast<long long>(size) + share);
+        return std::string();
+    };
+}
+
+void clearBudget(FaultFolder &, const std::string &) { quillet::SetWriteBudgetForTesting(-1); }
+
+const SaveFault kFaults[] = {
+    {"FullDiskAtFirstByte", true, budget(0), streamError, clearBudget},
+    {"FullDiskAfterOneByte", true, budget(1), streamError, clearBudget},
+    {"FullDiskInHeader", true, budget(40), streamError, clearBudget},
+    {"FullDiskHalfWay", true,
+     [](FaultFolder &, const std::string &, size_t size) {
+         quillet::SetWriteBudgetForTesting(static_cast<long long>(size / 2));
+         return std::string();
+     },
+     streamError, clearBudget},
+    {"FullDiskAtLastByte", true, budget(-1), streamError, clearBudget},
+    {"SmallFileSystemFull", true,
+     [](FaultFolder &f, const std::string &target, size_t) {
+         if (!f.mountSmallDisk(64))
+             return std::string("a small file system cannot be mounted here");
+         std::ofstream(target, std::ios::binary) << "previous";
+         fillDisk(f.path("filler"));
+         return std::string();
+     },
+     streamError,
+     [](FaultFolder &f, const std::string &) { std::remove(f.path("filler").c_str()); }},
+    {"ReadOnlyFolder", true,
+     [](FaultFolder &f, const std::string &, size_t) {
+         return f.makeReadOnly() ? std::string() : std::string("permissions do not bind root");
+     },
+     [](const std::string &t) { return cannotCreate(t, "Permission denied"); },
+     [](FaultFolder &f, const std::string &) { f.makeWritable(); }},
+    {"ReadOnlyFile", true,
+     [](FaultFolder &, const std::string &target, size_t) {
+         if (::geteuid() == 0)
+             return std::string("permissions do not bind root");
+         std::filesystem::permissions(target, std::filesystem::perms::owner_read);
+         return std::string();
+     },
+     [](const std::string &t) { return cannotCreate(t, "Permission denied"); },
+     [](FaultFolder &, const std::string &target) {
+         std::filesystem::permissions(target, std::filesystem::perms::owner_read
+                                                  | std::filesystem::perms::owner_write);
+     }},
+    {"TargetIsAFolder", false,
+     [](FaultFolder &, const std::string &target, size_t) {
+         std::filesystem::create_directory(target);
+         return std::string();
+     },
+     [](const std::string &t) { return cannotCreate(t, "Is a directory"); },
+     [](FaultFolder &, const std::string &target) { std::filesystem::remove(target); }},
+    {"FolderMissing", false,
+     [](FaultFolder &, const std::string &, size_t) { return std::string(); },
+     [](const std::string &t) { return cannotCreate(t, "No such file or directory"); },
+     [](FaultFolder &, const std::string &target) {
+         std::filesystem::create_directory(std::filesystem::path(target).parent_path());
+     }},
+};
+
+class ReliabilityFxtSaveFault : public ::testing::TestWithParam<SaveFault>
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(GXT2Rus::LoadFontMap(QUILLET_DATA_DIR)); }
+};
+
+TEST_P(ReliabilityFxtSaveFault, ReportsKeepsPreviousFileAndDocumentThenSaves)
+{
+    const SaveFault &fault = GetParam();
+    FaultFolder folder;
+    const std::string target = std::string(fault.name) == "FolderMissing"
+                                   ? folder.path("gone/texts.fxt")
+                                   : folder.path("texts.fxt");
+    const quillet::DocumentTable document = makeDocument(1500); // about 40 KB
+    const std::string documentBytes = quillet::FxtFileBytes(document);
+
+    if (fault.previousFile)
+        quillet::SaveFxtFile(target, makeDocument(3));
+    std::string skip = fault.inject(folder, target, documentBytes.size());
+    if (!skip.empty())
+        GTEST_SKIP() << skip;
+    const std::string previous = FileBytes(target);
+    const auto namesBefore = folder.names();
+
+    quillet::DocumentTable table = document;
+    try {
+        quillet::SaveFxtFile(target, table);
+        ADD_FAILURE() << "the save reported success";
+    } catch (const quillet::PlatformError &e) {
+        EXPECT_EQ(e.what(), fault.message(target));
+    }
+    EXPECT_EQ(FileBytes(target), previous);
+    EXPECT_EQ(folder.names(), namesBefore) << "a failed save left a file behind";
+    EXPECT_EQ(table.rows(), document.rows());
+
+    fault.clear(folder, target);
+    quillet::SaveFxtFile(target, table);
+    EXPECT_EQ(FileBytes(target), documentBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(, ReliabilityFxtSaveFault, ::testing::ValuesIn(kFaults),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+class ReliabilityFxtFileChangedOnDisk : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(GXT2Rus::LoadFontMap(QUILLET_DATA_DIR)); }
+    FaultFolder folder;
+};
+
+TEST_F(ReliabilityFxtFileChangedOnDisk, RemovedWhileOpenIsWrittenAnewOnSave)
+{
+    const std::string target = folder.path("texts.fxt");
+    quillet::SaveFxtFile(target, makeDocument(5));
+    quillet::DocumentTable table;
+    quillet::LoadFxtFile(target, table);
+    std::filesystem::remove(target);
+
+    table.setText(0, "changed");
+    quillet::SaveFxtFile(target, table);
+    EXPECT_EQ(FileBytes(target), quillet::FxtFileBytes(table));
+    EXPECT_EQ(folder.names(), std::set<std::string>{"texts.fxt"});
+}
+
+TEST_F(ReliabilityFxtFileChangedOnDisk, ReplacedWhileOpenIsOverwrittenWithTheDocument)
+{
+    const std::string target = folder.path("texts.fxt");
+    quillet::SaveFxtFile(target, makeDocument(5));
+    quillet::DocumentTable table;
+    quillet::LoadFxtFile(target, table);
+    std::ofstream(target, std::ios::binary | std::ios::trunc) << "OTHER file from someone else\r\n";
+
+    quillet::SaveFxtFile(target, table);
+    quillet::DocumentTable reread;
+    quillet::LoadFxtFile(target, reread);
+    EXPECT_EQ(reread.rows(), table.rows());
+}
+
+TEST_F(ReliabilityFxtFileChangedOnDisk, ReadDuringReplacementSeesOldOrNewWhole)
+{
+    // Another program keeps replacing the file (write a copy, rename it
+    // over); every read must see one version whole, never a mix.
+    const std::string target = folder.path("texts.fxt");
+    const std::string oldBytes = quillet::FxtFileBytes(makeDocument(3000));
+    const std::string newBytes = quillet::FxtFileBytes(makeDocument(2000));
+    quillet::WriteFileSafely(target, oldBytes);
+
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        for (int i = 0; !stop; ++i)
+            quillet::WriteFileSafely(target, i % 2 ? oldBytes : newBytes);
+    });
+    int oldSeen = 0, newSeen = 0;
+    for (int i = 0; i < 300; ++i) {
+        quillet::DocumentTable table;
+        quillet::LoadFxtFile(target, table);
+        if (table.rowCount() == 3000)
+            ++oldSeen;
+        else if (table.rowCount() == 2000)
+            ++newSeen;
+        else
+            ADD_FAILURE() << "read a mix of two versions: " << table.rowCount() << " rows";
+    }
+    stop = true;
+    writer.join();
+    EXPECT_EQ(oldSeen + newSeen, 300);
+}
+
+} // namespace
