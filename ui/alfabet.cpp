@@ -79,24 +79,12 @@ std::string TFonts::SlotBytes() const
     std::string bytes(GXT2Rus::kSlotCount, ' ');
     QStringEncoder encoder("windows-1251");
     for (int i = 0; i < GXT2Rus::kSlotCount; ++i) {
-        const QString text = m_edits[i]->text();
-        if (i < static_cast<int>(m_shownBytes.size()) && text == byteToText(m_shownBytes[i])) {
-            bytes[i] = m_shownBytes[i];
-        } else if (!text.isEmpty()) {
-            const QByteArray encoded = encoder.encode(text);
-            if (encoded.size() == 1)
-                bytes[i] = encoded[0];
-        }
+        // The boxes only take characters with a byte of their own.
+        const QByteArray encoded = encoder.encode(m_edits[i]->text());
+        if (encoded.size() == 1)
+            bytes[i] = encoded[0];
     }
     return bytes;
-}
-
-void TFonts::setVisible(bool visible)
-{
-    // Centred on the main window at every showing, wherever it was left.
-    if (visible && !isVisible())
-        setAttribute(Qt::WA_Moved, false);
-    QDialog::setVisible(visible);
 }
 
 void TFonts::showEvent(QShowEvent *event)
@@ -107,9 +95,9 @@ void TFonts::showEvent(QShowEvent *event)
 
 void TFonts::FormActivate()
 {
-    m_shownBytes = GXT2Rus::PadToLength(GXT2Rus::FontMap(), GXT2Rus::kSlotCount);
+    const std::string &map = GXT2Rus::FontMap();
     for (int i = 0; i < GXT2Rus::kSlotCount; ++i)
-        m_edits[i]->setText(byteToText(m_shownBytes[i]));
+        m_edits[i]->setText(byteToText(map[static_cast<size_t>(i)]));
     m_edits[0]->selectAll();
     m_edits[0]->setFocus(Qt::OtherFocusReason);
 }

@@ -14,6 +14,7 @@ class QPushButton;
 // The font table dialog: one box per glyph slot of the font map, 16 to a
 // row like the game font's character sheet. "Save Changes" writes the boxes
 // to "FONTS.dtf" in the current directory and reloads the map from there.
+// Shown centred on its parent, the main window, each time.
 class TFonts : public QDialog
 {
     Q_OBJECT
@@ -23,11 +24,9 @@ public:
     // Returns the hint of box slot (1-based): the game code of its glyph.
     static QString SlotHint(int slot);
 
-    // Returns the 144 bytes the boxes stand for: an empty box is a space, an
-    // untouched box keeps the byte it was filled from.
+    // Returns the 144 Windows-1251 bytes the boxes hold; an empty box is a
+    // space.
     std::string SlotBytes() const;
-
-    void setVisible(bool visible) override;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -43,8 +42,6 @@ private:
     void buildTabOrder();
 
     std::array<FontsSlotEdit *, GXT2Rus::kSlotCount> m_edits{};
-    // The map bytes the boxes were last filled from.
-    std::string m_shownBytes;
     QFrame *Panel1 = nullptr;
     QPushButton *BitBtn1 = nullptr;
     QPushButton *BitBtn2 = nullptr;

@@ -1,0 +1,365 @@
+// The font table dialog through its real boxes and buttons: what it shows
+// when opened, what "Save Changes" writes and reloads, and what is kept when
+// the write fails.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <unistd.h>
+
+#include "alfabet.h"
+#include "gxt2rus.h"
+#include "recordingprompts.h"
+#include "textfile.h"
+
+namespace {
+
+std::string cp1251(const QString &text)
+{
+    QStringEncoder encoder("windows-1251");
+    return QByteArray(encoder.encode(text)).toStdString();
+}
+
+QString fromCp1251(const std::string &bytes)
+{
+    QStringDecoder decoder("windows-1251");
+    return decoder.decode(QByteArray::fromStdString(bytes));
+}
+
+// A map like a real one: Latin and signs in their own slots 1..94, slot 95
+// empty, Cyrillic capitals А..Я and small а..р in slots 96..144.
+std::string startupMap()
+{
+    std::string map;
+    for (int code = 0x20; code <= 0x7D; ++code)
+        map += static_cast<char>(code);
+    map += ' ';
+    for (int code = 0xC0; map.size() < 144; ++code)
+        map += static_cast<char>(code);
+    return map;
+}
+
+std::string fileBytes(const QString &path)
+{
+    std::string bytes;
+    EXPECT_EQ(quillet::ReadFileBytes(path.toStdString(), bytes), quillet::ReadStatus::Ok) << path.toStdString();
+    return bytes;
+}
+
+void writeFile(const QString &path, const std::string &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+// Types text the way the keyboard does, one character per key press.
+void typeText(QWidget *widget, const QString &text)
+{
+    for (QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+
+// Moves a shown window the way a drag of its title bar does: through the
+// window system, not through the widget.
+void moveLikeTheUser(QWidget &window, int x, int y)
+{
+    window.windowHandle()->setFramePosition(QPoint(x, y));
+    QCoreApplication::processEvents();
+}
+
+class FontsDialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(programDir.isValid() && workDir.isValid());
+        savedCurrent = QDir::currentPath();
+        writeFile(programDir.filePath("FONTS.dtf"), "SYMB=" + startupMap() + "\r\n");
+        quillet::SetProgramFolderForTesting(programDir.path().toStdString());
+        ASSERT_TRUE(GXT2Rus::LoadFontMap(quillet::ProgramFolder()));
+        ASSERT_TRUE(QDir::setCurrent(workDir.path()));
+
+        mainWindow.setGeometry(100, 100, 522, 399);
+        mainWindow.show();
+    }
+
+    void TearDown() override
+    {
+        quillet::SetWriteBudgetForTesting(-1);
+        QFile::setPermissions(workDir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QDir::setCurrent(savedCurrent);
+        quillet::SetProgramFolderForTesting("");
+    }
+
+    QLineEdit *edit(int k) { return dialog.findChild<QLineEdit *>(QStringLiteral("Edit%1").arg(k)); }
+    QPushButton *saveButton() { return dialog.findChild<QPushButton *>("BitBtn1"); }
+    QPushButton *cancelButton() { return dialog.findChild<QPushButton *>("BitBtn2"); }
+
+    // Replaces the text of box k by typing over it.
+    void retype(int k, const QString &text)
+    {
+        QLineEdit *box = edit(k);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        typeText(box, text);
+    }
+
+    QString savedFile() const { return workDir.filePath("FONTS.dtf"); }
+
+    QTemporaryDir programDir;
+    QTemporaryDir workDir;
+    QString savedCurrent;
+    RecordingPrompts prompts;
+    QWidget mainWindow;
+    TFonts dialog{&mainWindow};
+};
+
+TEST_F(FontsDialogTest, LaysOutTheBoxesLikeTheCharacterSheet)
+{
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), "Fonts");
+    EXPECT_EQ(dialog.size(), QSize(386, 255));
+    for (int k = 1; k <= 144; ++k) {
+        QLineEdit *box = edit(k);
+        ASSERT_NE(box, nullptr) << k;
+        EXPECT_EQ(box->geometry(), QRect(24 * ((k - 1) % 16), 24 * ((k - 1) / 16), 24, 21)) << k;
+        EXPECT_EQ(box->maxLength(), 1) << k;
+    }
+    EXPECT_EQ(edit(1)->toolTip(), "Game code 0x20");
+    EXPECT_EQ(edit(94)->toolTip(), "Game code 0x7D");
+    EXPECT_EQ(edit(95)->toolTip(), "Game code 0x7E; written to files as \"(\" (0x28)");
+    EXPECT_EQ(edit(96)->toolTip(), "Game code 0x7F");
+    EXPECT_EQ(edit(144)->toolTip(), "Game code 0xAF");
+
+    auto *panel = dialog.findChild<QWidget *>("Panel1");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->geometry(), QRect(0, 216, 386, 39));
+    EXPECT_EQ(saveButton()->parentWidget(), panel);
+    EXPECT_EQ(saveButton()->text(), "Save Changes");
+    EXPECT_EQ(saveButton()->geometry(), QRect(64, 6, 129, 25));
+    EXPECT_TRUE(saveButton()->font().bold());
+    EXPECT_EQ(cancelButton()->text(), "Canceal");
+    EXPECT_EQ(cancelButton()->geometry(), QRect(224, 6, 75, 25));
+    EXPECT_TRUE(cancelButton()->font().bold());
+    EXPECT_EQ(cancelButton()->palette().color(QPalette::ButtonText), QColor(Qt::red));
+}
+
+TEST_F(FontsDialogTest, OpensWithTheStartupMapAndEdit1Selected)
+{
+    dialog.show();
+    const std::string map = startupMap();
+    for (int k = 1; k <= 144; ++k)
+        EXPECT_EQ(edit(k)->text(), fromCp1251(map.substr(k - 1, 1))) << k;
+    EXPECT_EQ(edit(96)->text(), QString::fromUtf8("А"));
+    EXPECT_EQ(dialog.focusWidget(), edit(1));
+    EXPECT_EQ(edit(1)->selectedText(), " ");
+}
+
+TEST_F(FontsDialogTest, TabGoesThroughTheBoxesThenCancealThenSave)
+{
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    for (int k = 2; k <= 144; ++k) {
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(dialog.focusWidget(), edit(k)) << k;
+    }
+    QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(dialog.focusWidget(), cancelButton());
+    QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(dialog.focusWidget(), saveButton());
+    // Edit1 still shows where the dialog started.
+    EXPECT_EQ(edit(1)->selectedText(), " ");
+}
+
+TEST_F(FontsDialogTest, BoxTakesOneWindows1251Character)
+{
+    struct Case { const char *typed; const char *kept; };
+    const Case cases[] = {
+        {"Ж", "Ж"},      // Cyrillic
+        {"q", "q"},      // Latin
+        {"€", "€"},      // 0x88 in Windows-1251
+        {"№", "№"},
+        {"ab", "a"},     // the second character is refused by the length limit
+        {"中", ""},      // not in Windows-1251
+        {"ψ", ""},
+        {"ψЖ", "Ж"},
+    };
+    dialog.show();
+    for (const Case &c : cases) {
+        retype(7, QString::fromUtf8(c.typed));
+        EXPECT_EQ(edit(7)->text(), QString::fromUtf8(c.kept)) << c.typed;
+    }
+}
+
+TEST_F(FontsDialogTest, SaveWritesOneLineToTheCurrentFolderAndReloadsIt)
+{
+    const std::string programFileBefore = fileBytes(programDir.filePath("FONTS.dtf"));
+    const std::string zhe = cp1251(QString::fromUtf8("Ж"));
+    EXPECT_NE(GXT2Rus::GameToDisplay("\x7F"), zhe);
+
+    dialog.show();
+    retype(96, QString::fromUtf8("Ж"));
+    retype(34, QString::fromUtf8("Я"));
+    QTest::mouseClick(saveButton(), Qt::LeftButton);
+
+    std::string expected = startupMap();
+    expected[95] = zhe[0];
+    expected[33] = cp1251(QString::fromUtf8("Я"))[0];
+    const std::string written = fileBytes(savedFile());
+    EXPECT_EQ(written, "SYMB=" + expected + "\r\n");
+    EXPECT_EQ(written.size(), 151u);
+    EXPECT_EQ(fileBytes(programDir.filePath("FONTS.dtf")), programFileBefore);
+
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.shown.join('\n').toStdString();
+    EXPECT_EQ(GXT2Rus::FontMap(), expected);
+    EXPECT_EQ(GXT2Rus::GameToDisplay("\x7F"), zhe);
+    EXPECT_EQ(GXT2Rus::DisplayToGame(zhe), "\x7F");
+
+    dialog.show();
+    EXPECT_EQ(edit(96)->text(), QString::fromUtf8("Ж"));
+    EXPECT_EQ(edit(34)->text(), QString::fromUtf8("Я"));
+}
+
+TEST_F(FontsDialogTest, EmptyBoxIsWrittenAsSpaceSoNoSlotMoves)
+{
+    dialog.show();
+    retype(5, "");
+    ASSERT_TRUE(edit(5)->text().isEmpty());
+    QTest::mouseClick(saveButton(), Qt::LeftButton);
+
+    std::string expected = startupMap();
+    expected[4] = ' ';
+    EXPECT_EQ(fileBytes(savedFile()), "SYMB=" + expected + "\r\n");
+    EXPECT_EQ(GXT2Rus::FontMap(), expected);
+}
+
+TEST_F(FontsDialogTest, UntouchedBoxesSaveTheMapByteForByte)
+{
+    // Every byte from 0x80 up, including 0x98, which has no character of its
+    // own in Windows-1251, and then the signs from "!".
+    std::string map;
+    for (int code = 0x80; code <= 0xFF; ++code)
+        map += static_cast<char>(code);
+    for (int code = 0x21; map.size() < 144; ++code)
+        map += static_cast<char>(code);
+    writeFile(programDir.filePath("FONTS.dtf"), "SYMB=" + map + "\r\n");
+    ASSERT_TRUE(GXT2Rus::LoadFontMap(quillet::ProgramFolder()));
+
+    dialog.show();
+    QTest::mouseClick(saveButton(), Qt::LeftButton);
+    EXPECT_EQ(fileBytes(savedFile()), "SYMB=" + map + "\r\n");
+    EXPECT_EQ(GXT2Rus::FontMap(), map);
+}
+
+TEST_F(FontsDialogTest, EnterInABoxDoesNotSave)
+{
+    dialog.show();
+    QTest::keyClick(edit(1), Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(QFile::exists(savedFile()));
+}
+
+TEST_F(FontsDialogTest, CancealAndCloseBoxWriteNothingAndReopenShowsTheMap)
+{
+    const std::function<void()> ways[] = {
+        [&] { QTest::mouseClick(cancelButton(), Qt::LeftButton); },
+        [&] { dialog.close(); },
+    };
+    for (const auto &leave : ways) {
+        dialog.show();
+        retype(1, "Z");
+        retype(100, QString::fromUtf8("Ю"));
+        leave();
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        EXPECT_FALSE(QFile::exists(savedFile()));
+        EXPECT_EQ(GXT2Rus::FontMap(), startupMap());
+
+        dialog.show();
+        EXPECT_EQ(edit(1)->text(), " ");
+        EXPECT_EQ(edit(100)->text(), fromCp1251(startupMap().substr(99, 1)));
+        dialog.hide();
+    }
+}
+
+TEST_F(FontsDialogTest, FailedWriteKeepsTheOldFileAndTheDialogAsTyped)
+{
+    const std::string oldFile = "SYMB=old map\r\n";
+    writeFile(savedFile(), oldFile);
+    quillet::SetWriteBudgetForTesting(0);
+
+    dialog.show();
+    retype(96, QString::fromUtf8("Ж"));
+    QTest::mouseClick(saveButton(), Qt::LeftButton);
+
+    ASSERT_EQ(prompts.shown.size(), 1);
+    EXPECT_TRUE(prompts.shown[0].startsWith("platformError: ")) << prompts.shown[0].toStdString();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(edit(96)->text(), QString::fromUtf8("Ж"));
+    EXPECT_EQ(fileBytes(savedFile()), oldFile);
+    EXPECT_EQ(QDir(workDir.path()).entryList(QDir::Files), QStringList{"FONTS.dtf"});
+    EXPECT_EQ(GXT2Rus::FontMap(), startupMap());
+
+    // Once the disk has room again, the same click saves what was typed.
+    quillet::SetWriteBudgetForTesting(-1);
+    QTest::mouseClick(saveButton(), Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(static_cast<unsigned char>(GXT2Rus::FontMap()[95]), 0xC6);
+}
+
+TEST_F(FontsDialogTest, WriteProtectedFolderReportsAndKeepsTheDialogOpen)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop root from writing";
+    ASSERT_TRUE(QFile::setPermissions(workDir.path(), QFile::ReadOwner | QFile::ExeOwner));
+
+    dialog.show();
+    QTest::mouseClick(saveButton(), Qt::LeftButton);
+
+    ASSERT_EQ(prompts.shown.size(), 1);
+    EXPECT_TRUE(prompts.shown[0].startsWith("platformError: Cannot create file")) << prompts.shown[0].toStdString();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(QFile::exists(savedFile()));
+    EXPECT_EQ(GXT2Rus::FontMap(), startupMap());
+}
+
+TEST_F(FontsDialogTest, ModalShowingIsCentredOnTheMainWindowEachTime)
+{
+    int result = -1;
+    QPoint centre;
+    QTimer::singleShot(0, &dialog, [&] {
+        centre = dialog.frameGeometry().center();
+        moveLikeTheUser(dialog, 5, 5);
+        QTest::mouseClick(cancelButton(), Qt::LeftButton);
+    });
+    result = dialog.exec();
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_LE((centre - mainWindow.frameGeometry().center()).manhattanLength(), 2);
+
+    QTimer::singleShot(0, &dialog, [&] {
+        centre = dialog.frameGeometry().center();
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+    });
+    result = dialog.exec();
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_LE((centre - mainWindow.frameGeometry().center()).manhattanLength(), 2);
+    EXPECT_TRUE(QFile::exists(savedFile()));
+}
+
+} // namespace
