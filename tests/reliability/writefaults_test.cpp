@@ -1,13 +1,16 @@
-// Faults of the disk while an FXT file is saved: each must give its error
-// report, leave the previous file byte for byte and the folder as it was,
-// keep the document, and let a save succeed once the fault is gone.
+// Faults of the disk under every write the program makes (an FXT save,
+// "FONTS.dtf", "QUILLET.ini"): each must give its error report, leave the
+// previous file byte for byte and the folder as it was, keep what the
+// program holds in memory, and let the write succeed once the fault is gone.
 
 #include "faultfolder.h"
 
 #include "documenttable.h"
+#include "fontsmapfile.h"
 #include "fxtfile.h"
 #include "gxt2rus.h"
 #include "platformerror.h"
+#include "recentlist.h"
 #include "textfile.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +19,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -93,7 +97,7 @@ const SaveFault kFaults[] = {
      [](FaultFolder &f, const std::string &target, size_t) {
          if (!f.mountSmallDisk(64))
              return std::string("a small file system cannot be mounted here");
-         std::ofstream(target, std::ios::binary) << "previous";
+         std::ofstream(target, std::ios::binary) << "previous file on a small disk";
          fillDisk(f.path("filler"));
          return std::string();
      },
@@ -132,48 +136,120 @@ const SaveFault kFaults[] = {
      }},
 };
 
-class ReliabilityFxtSaveFault : public ::testing::TestWithParam<SaveFault>
+// One of the program's writes, with what it keeps in memory beside the file.
+struct Writer
+{
+    std::string fileName;
+    std::string previous; // an earlier file of the same kind
+    std::string bytes;    // what the write puts there
+    // Writes into folder (ending with "/"); throws PlatformError.
+    std::function<void(const std::string &folder)> write;
+    // Returns what the program holds in memory beside the file.
+    std::function<std::string()> memory;
+    std::string memoryAfter; // what memory() returns after a good write
+};
+
+std::string joined(const std::vector<std::string> &list)
+{
+    std::string out;
+    for (const std::string &e : list)
+        out += e + "|";
+    return out;
+}
+
+Writer fxtWriter()
+{
+    auto table = std::make_shared<quillet::DocumentTable>(makeDocument(1500)); // about 40 KB
+    auto rows = [table] {
+        std::string out;
+        for (const quillet::Row &r : table->rows())
+            out += r.name + "=" + r.text + "|";
+        return out;
+    };
+    return {"texts.fxt", quillet::FxtFileBytes(makeDocument(3)), quillet::FxtFileBytes(*table),
+            [table](const std::string &folder) { quillet::SaveFxtFile(folder + "texts.fxt", *table); },
+            rows, rows()};
+}
+
+Writer fontMapWriter()
+{
+    std::string slots(144, ' ');
+    for (int i = 0; i < 144; ++i)
+        slots[static_cast<size_t>(i)] = static_cast<char>(0x21 + i % 90);
+    return {"FONTS.dtf", quillet::FontMapFileBytes("ABC"), quillet::FontMapFileBytes(slots),
+            [slots](const std::string &folder) { quillet::SaveFontMapFile(folder, slots); },
+            [] { return GXT2Rus::FontMap(); }, GXT2Rus::FontMap()};
+}
+
+Writer recentWriter()
+{
+    const std::vector<std::string> before = {"/texts/a.fxt", "/texts/b.fxt"};
+    auto list = std::make_shared<std::vector<std::string>>(before);
+    return {"QUILLET.ini", quillet::RecentFileBytes(before[0], true, {before[1]}),
+            quillet::RecentFileBytes("/texts/new.fxt", true, before),
+            [list](const std::string &folder) {
+                quillet::StoreRecentList(folder, "/texts/new.fxt", true, *list);
+            },
+            [list] { return joined(*list); }, "/texts/new.fxt|/texts/a.fxt|/texts/b.fxt|"};
+}
+
+using WriterFactory = Writer (*)();
+const WriterFactory kWriters[] = {fxtWriter, fontMapWriter, recentWriter};
+
+class ReliabilityWriteFault
+    : public ::testing::TestWithParam<std::tuple<WriterFactory, SaveFault>>
 {
 protected:
     void SetUp() override { ASSERT_TRUE(GXT2Rus::LoadFontMap(QUILLET_DATA_DIR)); }
 };
 
-TEST_P(ReliabilityFxtSaveFault, ReportsKeepsPreviousFileAndDocumentThenSaves)
+TEST_P(ReliabilityWriteFault, ReportsKeepsPreviousFileAndMemoryThenWrites)
 {
-    const SaveFault &fault = GetParam();
+    const Writer writer = std::get<0>(GetParam())();
+    const SaveFault &fault = std::get<1>(GetParam());
     FaultFolder folder;
-    const std::string target = std::string(fault.name) == "FolderMissing"
-                                   ? folder.path("gone/texts.fxt")
-                                   : folder.path("texts.fxt");
-    const quillet::DocumentTable document = makeDocument(1500); // about 40 KB
-    const std::string documentBytes = quillet::FxtFileBytes(document);
+    const bool folderMissing = std::string(fault.name) == "FolderMissing";
+    const std::string where = folderMissing ? folder.path("gone") + "/" : folder.folder();
+    const std::string target = where + writer.fileName;
 
     if (fault.previousFile)
-        quillet::SaveFxtFile(target, makeDocument(3));
-    std::string skip = fault.inject(folder, target, documentBytes.size());
+        quillet::WriteFileSafely(target, writer.previous);
+    std::string skip = fault.inject(folder, target, writer.bytes.size());
     if (!skip.empty())
         GTEST_SKIP() << skip;
     const std::string previous = FileBytes(target);
     const auto namesBefore = folder.names();
+    const std::string memoryBefore = writer.memory();
 
-    quillet::DocumentTable table = document;
     try {
-        quillet::SaveFxtFile(target, table);
-        ADD_FAILURE() << "the save reported success";
+        writer.write(where);
+        ADD_FAILURE() << "the write reported success";
     } catch (const quillet::PlatformError &e) {
         EXPECT_EQ(e.what(), fault.message(target));
     }
     EXPECT_EQ(FileBytes(target), previous);
-    EXPECT_EQ(folder.names(), namesBefore) << "a failed save left a file behind";
-    EXPECT_EQ(table.rows(), document.rows());
+    EXPECT_EQ(folder.names(), namesBefore) << "a failed write left a file behind";
+    EXPECT_EQ(writer.memory(), memoryBefore);
 
     fault.clear(folder, target);
-    quillet::SaveFxtFile(target, table);
-    EXPECT_EQ(FileBytes(target), documentBytes);
+    writer.write(where);
+    EXPECT_EQ(FileBytes(target), writer.bytes);
+    EXPECT_EQ(writer.memory(), writer.memoryAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(, ReliabilityFxtSaveFault, ::testing::ValuesIn(kFaults),
-                         [](const auto &info) { return std::string(info.param.name); });
+std::string writerName(WriterFactory factory)
+{
+    for (size_t i = 0; i < std::size(kWriters); ++i)
+        if (kWriters[i] == factory)
+            return std::string(i == 0 ? "Fxt" : i == 1 ? "FontMap" : "Recent");
+    return "Writer";
+}
+
+INSTANTIATE_TEST_SUITE_P(, ReliabilityWriteFault,
+                         ::testing::Combine(::testing::ValuesIn(kWriters), ::testing::ValuesIn(kFaults)),
+                         [](const auto &info) {
+                             return writerName(std::get<0>(info.param)) + std::get<1>(info.param).name;
+                         });
 
 class ReliabilityFxtFileChangedOnDisk : public ::testing::Test
 {
