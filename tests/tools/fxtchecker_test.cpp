@@ -1,0 +1,97 @@
+#include "fxtchecker.h"
+
+#include "gxt2rus.h"
+#include "textfile.h"
+
+#include "printers.h"
+
+#include <gtest/gtest.h>
+
+using namespace fxtconv;
+using Findings = std::vector<LineMessage>;
+
+namespace {
+
+// Glyph codes 0x20..0x7D show themselves, except where a test puts another
+// character; slots 95 on follow from tail.
+std::string asciiMap(std::string_view tail, char replace = 0, char with = 0)
+{
+    std::string line = "SYMB=";
+    for (int c = 0x20; c <= 0x7D; ++c)
+        line.push_back(static_cast<char>(c) == replace ? with : static_cast<char>(c));
+    return line + std::string(tail) + "\r\n";
+}
+
+class FxtChecker : public testing::Test
+{
+protected:
+    void TearDown() override { GXT2Rus::LoadFontMapFromBytes(""); }
+    static void useShippedMap() { GXT2Rus::LoadFontMapFromBytes(quillet::ReadFileOrThrow(SHIPPED_FONT_MAP)); }
+};
+
+} // namespace
+
+TEST_F(FxtChecker, ACleanFileHasNoFindings)
+{
+    useShippedMap();
+    EXPECT_EQ(CheckFxt("# c\r\nKEY1 Hello ~n~ ~k~~PED_JUMPING~ ~<~\r\nKEY2 \x7F\x80\r\nNAMELESS\r\n"),
+              Findings{});
+}
+
+TEST_F(FxtChecker, ReportsEveryRefusedNameAndGoesOn)
+{
+    useShippedMap();
+    EXPECT_EQ(CheckFxt("KEY1 a\r\n\r\nkey1 b\r\nA=B c\r\nKey1 d\r\nX y\r\nx z\n"),
+              (Findings{
+                  {3, 0, "A key with the name of \"key1\" already exists (line 1)"},
+                  {4, 0, "Key may not contain equals sign (\"=\")"},
+                  {5, 0, "A key with the name of \"Key1\" already exists (line 1)"},
+                  {7, 0, "A key with the name of \"x\" already exists (line 6)"},
+              }));
+}
+
+TEST_F(FxtChecker, ReportsUnknownTokensAndOpenTildes)
+{
+    useShippedMap();
+    EXPECT_EQ(CheckFxt("T ~n~ ~q~ ~k~~GO_LEFT~ ~k~~NOPE~ ~k~~OPEN\nU a~b\nV ~~\n  W x~k~\n"),
+              (Findings{
+                  {1, 7, "unknown token \"~q~\""},
+                  {1, 24, "unknown token \"~k~~NOPE~\""},
+                  {1, 34, "\"~\" is not closed"},
+                  {2, 4, "\"~\" is not closed"},
+                  {3, 3, "unknown token \"~~\""},
+                  {4, 6, "unknown token \"~k~\""},
+              }));
+}
+
+TEST_F(FxtChecker, ReportsCharactersTheMapCannotWriteAndChangedRoundTrips)
+{
+    // "x" shows itself (its own slot is a space) but its first slot in the
+    // map is 95, whose code "(" reads back through slot 9; code 0x7F shows
+    // itself and is in no slot.
+    GXT2Rus::LoadFontMapFromBytes(asciiMap("x", 'x', ' '));
+    EXPECT_EQ(CheckFxt("A \x7Fok\x7F\r\nB box\r\n"),
+              (Findings{
+                  {1, 3, "U+007F is not in the font map and is written as a space"},
+                  {2, 5, "the text changes when written and read back: \"x\" (U+0078) reads "
+                         "back as \"(\" (U+0028)"},
+              }));
+}
+
+TEST_F(FxtChecker, TextFilesAreCheckedAsEncodeReadsThem)
+{
+    // Code 0x23 shows "Ж", so "#" is in no slot; 0x7F shows "Б".
+    GXT2Rus::LoadFontMapFromBytes(asciiMap(" \xC1", '#', '\xC6'));
+    EXPECT_EQ(CheckText("\xEF\xBB\xBFK Ж#Б Ьд\n# ñ in a comment\n  L ñ\nK again ~x\nM \xD0\n"),
+              (Findings{
+                  {1, 4, "the text changes when written and read back: \"#\" (U+0023) reads "
+                         "back as \"Ж\" (U+0416)"},
+                  {1, 7, "\"Ь\" (U+042C) is not in the font map and is written as a space"},
+                  {1, 8, "\"д\" (U+0434) is not in the font map and is written as the "
+                         "fallback \"d\" (U+0064)"},
+                  {3, 5, "\"ñ\" (U+00F1) cannot be written in Windows-1251"},
+                  {4, 0, "A key with the name of \"K\" already exists (line 1)"},
+                  {4, 9, "\"~\" is not closed"},
+                  {5, 3, "malformed UTF-8 (byte 0xD0)"},
+              }));
+}

@@ -1,0 +1,223 @@
+// Runs the real fxtconv program on temporary files.
+
+#include "documenttable.h"
+#include "fxtfile.h"
+#include "gxt2rus.h"
+#include "textfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Outcome
+{
+    int status = -1;
+    std::string out, err;
+};
+
+class FxtconvProgram : public testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    void TearDown() override { GXT2Rus::LoadFontMapFromBytes(""); }
+
+    std::string path(const std::string &name) const
+    {
+        return QDir(m_dir.path()).filePath(QString::fromStdString(name)).toStdString();
+    }
+
+    std::string write(const std::string &name, std::string_view bytes) const
+    {
+        quillet::WriteFileSafely(path(name), bytes);
+        return path(name);
+    }
+
+    static Outcome run(const std::vector<std::string> &args, const std::string &input = {},
+                   const QString &program = FXTCONV_PATH)
+    {
+        QStringList list;
+        for (const std::string &a : args)
+            list << QString::fromStdString(a);
+        QProcess p;
+        p.start(program, list);
+        EXPECT_TRUE(p.waitForStarted());
+        p.write(input.data(), static_cast<qint64>(input.size()));
+        p.closeWriteChannel();
+        EXPECT_TRUE(p.waitForFinished(30000));
+        Outcome r;
+        r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = p.readAllStandardOutput().toStdString();
+        r.err = p.readAllStandardError().toStdString();
+        return r;
+    }
+
+    // What the editor's Save writes after opening fxt with the shipped map.
+    static std::string editorSave(std::string_view fxt)
+    {
+        GXT2Rus::LoadFontMapFromBytes(quillet::ReadFileOrThrow(SHIPPED_FONT_MAP));
+        quillet::DocumentTable table;
+        quillet::ReadFxtBytes(fxt, table);
+        return quillet::FxtFileBytes(table);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+const std::string kFxt = "# comment\r\nKEY1 Hello ~n~\r\nkey2   two\r\n\xEA\xEB \x7F\x80\x90\r\n"
+                         "NAMELESS\r\nLAST (\xAF)";
+
+} // namespace
+
+TEST_F(FxtconvProgram, ExitStatusAndMessageForEachUsageOrFileError)
+{
+    std::string fxt = write("in.fxt", kFxt);
+    std::string missing = path("missing.fxt");
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{}, "no command given"},
+        {{"frobnicate", fxt}, "unknown command frobnicate"},
+        {{"decode"}, "decode needs exactly one input file"},
+        {{"encode", fxt, fxt}, "encode needs exactly one input file"},
+        {{"check"}, "check needs at least one file"},
+        {{"decode", "--bogus", fxt}, "unknown option --bogus"},
+        {{"decode", fxt, "-o"}, "option -o needs a file"},
+        {{"decode", "--font-map=", fxt}, "option --font-map needs a file"},
+        {{"check", "-o", path("out"), fxt}, "-o is not allowed"},
+        {{"encode", "--text", fxt}, "--text is an option of check only"},
+        {{"decode", missing}, "Cannot open file \"" + missing + "\""},
+        {{"check", missing}, "Cannot open file \"" + missing + "\""},
+        {{"decode", "--font-map", missing, fxt}, "Cannot open file \"" + missing + "\""},
+        {{"decode", fxt, "-o", path("no/such/folder/out.txt")}, "Cannot create file"},
+    };
+    for (const Case &c : cases) {
+        Outcome r = run(c.args);
+        EXPECT_EQ(r.status, 2) << testing::PrintToString(c.args);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+    }
+}
+
+TEST_F(FxtconvProgram, HelpExplainsCommandsReportsAndExitStatus)
+{
+    Outcome r = run({"--help"});
+    EXPECT_EQ(r.status, 0);
+    for (const char *part : {"fxtconv decode", "fxtconv encode", "fxtconv check", "--font-map",
+                             "-o, --output", "FILE:LINE: message", "Exit status"})
+        EXPECT_NE(r.out.find(part), std::string::npos) << part;
+    EXPECT_EQ(run({"decode", "-h"}).out, r.out);
+}
+
+TEST_F(FxtconvProgram, DecodeThenEncodeWritesWhatTheEditorSaves)
+{
+    std::string fxt = write("in.fxt", kFxt);
+    Outcome decoded = run({"decode", fxt, "-o", path("in.txt")});
+    ASSERT_EQ(decoded.status, 0) << decoded.err;
+    EXPECT_TRUE(decoded.out.empty());
+    std::string text = quillet::ReadFileOrThrow(path("in.txt"));
+    EXPECT_EQ(text.rfind("KEY1 Hello ~n~\nkey2   two\nкл ", 0), 0u) << text;
+    EXPECT_EQ(run({"decode", fxt}).out, text);
+
+    Outcome encoded = run({"encode", path("in.txt"), "-o", path("out.fxt")});
+    ASSERT_EQ(encoded.status, 0) << encoded.err;
+    EXPECT_EQ(quillet::ReadFileOrThrow(path("out.fxt")), editorSave(kFxt));
+    EXPECT_EQ(run({"encode", path("in.txt")}).out, editorSave(kFxt));
+}
+
+TEST_F(FxtconvProgram, StandardInputIsReadForADash)
+{
+    Outcome decoded = run({"decode", "-"}, kFxt);
+    ASSERT_EQ(decoded.status, 0) << decoded.err;
+    Outcome encoded = run({"encode", "-"}, decoded.out);
+    ASSERT_EQ(encoded.status, 0) << encoded.err;
+    EXPECT_EQ(encoded.out, editorSave(kFxt));
+    Outcome refused = run({"encode", "-"}, "A 1\na 2\n");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "<stdin>:2: A key with the name of \"a\" already exists\n");
+}
+
+TEST_F(FxtconvProgram, ARefusedInputWritesNothing)
+{
+    std::string txt = write("in.txt", "A fine\nB ñ here\nC \xD0\n");
+    std::string target = write("out.fxt", "previous contents");
+    Outcome r = run({"encode", txt, "-o", target});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, txt + ":2: column 3: \"ñ\" (U+00F1) cannot be written in Windows-1251\n"
+                         + txt + ":3: column 3: malformed UTF-8 (byte 0xD0)\n");
+    EXPECT_EQ(quillet::ReadFileOrThrow(target), "previous contents");
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files).size(), 2);
+
+    std::string fxt = write("dup.fxt", "K a\r\nk b\r\n");
+    Outcome d = run({"decode", fxt, "-o", target});
+    EXPECT_EQ(d.status, 1);
+    EXPECT_EQ(d.err, fxt + ":2: A key with the name of \"k\" already exists\n");
+    EXPECT_EQ(quillet::ReadFileOrThrow(target), "previous contents");
+}
+
+TEST_F(FxtconvProgram, DecodeWarnsButWritesRowsThatWillNotEncodeBack)
+{
+    std::string fxt = write("in.fxt", "END Hello\xB0\r\n");
+    Outcome r = run({"decode", fxt});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "END Hello \n");
+    EXPECT_EQ(r.err, fxt + ":1: warning: the text ends in white space, which encoding drops\n");
+}
+
+TEST_F(FxtconvProgram, CheckReportsFindingsAndTheirExitStatus)
+{
+    std::string clean = write("clean.fxt", kFxt);
+    std::string bad = write("bad.fxt", "A ~q~\r\na x\r\n");
+    Outcome ok = run({"check", clean});
+    EXPECT_EQ(ok.status, 0);
+    EXPECT_TRUE(ok.out.empty() && ok.err.empty()) << ok.out << ok.err;
+
+    Outcome found = run({"check", clean, bad});
+    EXPECT_EQ(found.status, 1);
+    EXPECT_EQ(found.out, bad + ":1: column 3: unknown token \"~q~\"\n" + bad
+                             + ":2: A key with the name of \"a\" already exists (line 1)\n");
+
+    // A file that cannot be read outranks findings; the others are still checked.
+    Outcome failed = run({"check", bad, path("missing.fxt"), clean});
+    EXPECT_EQ(failed.status, 2);
+    EXPECT_EQ(failed.out, found.out);
+
+    std::string txt = write("in.txt", "K д ok\nL 😀\n");
+    Outcome text = run({"check", "--text", txt});
+    EXPECT_EQ(text.status, 1);
+    EXPECT_EQ(text.out, txt + ":2: column 3: \"😀\" (U+1F600) cannot be written in Windows-1251\n");
+}
+
+TEST_F(FxtconvProgram, AGivenFontMapReplacesTheOneBesideTheProgram)
+{
+    // Code 0x41 shows "Ж" in this map.
+    std::string map = write("map.dtf", "SYMB= !\"#$%&'()*+,-./0123456789:;<=>?@\xC6" "BC\r\n");
+    std::string fxt = write("in.fxt", "K ABC\r\n");
+    EXPECT_EQ(run({"decode", fxt}).out, "K ABC\n");
+    EXPECT_EQ(run({"decode", "--font-map", map, fxt}).out, "K ЖBC\n");
+    EXPECT_EQ(run({"decode", "--font-map=" + map, fxt}).out, "K ЖBC\n");
+
+    std::string empty = write("empty.dtf", "no map line\r\n");
+    Outcome r = run({"decode", "--font-map", empty, fxt});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("has no \"SYMB=\" line"), std::string::npos) << r.err;
+}
+
+TEST_F(FxtconvProgram, AMissingFontMapBesideTheProgramIsAFileError)
+{
+    QString copy = QString::fromStdString(path("fxtconv"));
+    ASSERT_TRUE(QFile::copy(FXTCONV_PATH, copy));
+    std::string fxt = write("in.fxt", "K a\r\n");
+    Outcome r = run({"decode", fxt}, {}, copy);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("Файл FONTS.dtf не найден."), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(path("FONTS.dtf")), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty());
+}

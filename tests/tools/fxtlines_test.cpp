@@ -1,0 +1,106 @@
+#include "fxtlines.h"
+
+#include "documenttable.h"
+#include "fxtfile.h"
+#include "gxt2rus.h"
+#include "textfile.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace fxtconv;
+
+namespace {
+
+std::vector<std::pair<int, std::string>> lines(std::string_view bytes)
+{
+    std::vector<std::pair<int, std::string>> out;
+    ForEachLine(bytes, [&](int n, std::string_view l) { out.emplace_back(n, std::string(l)); });
+    return out;
+}
+
+// The rows the line rules give, built as the editor's reader builds them.
+std::vector<quillet::Row> rowsByLineRules(std::string_view bytes)
+{
+    std::vector<quillet::Row> rows;
+    ForEachLine(bytes, [&](int, std::string_view raw) {
+        FxtEntry e = ParseEntryLine(raw);
+        if (e.isEntry)
+            rows.push_back({std::string(e.name), GXT2Rus::GameToDisplay(e.text)});
+    });
+    return rows;
+}
+
+} // namespace
+
+TEST(FxtLines, EveryLineEndCountsOneLine)
+{
+    using L = std::vector<std::pair<int, std::string>>;
+    EXPECT_EQ(lines("a\r\nb\rc\nd"), (L{{1, "a"}, {2, "b"}, {3, "c"}, {4, "d"}}));
+    EXPECT_EQ(lines("a\n\n\r\r\nb\r\n"), (L{{1, "a"}, {2, ""}, {3, ""}, {4, ""}, {5, "b"}}));
+    EXPECT_EQ(lines("a\nb\0c\nd"), (L{{1, "a"}, {2, "b"}}));
+    EXPECT_EQ(lines(std::string_view("a\nb\0c\nd", 7)), (L{{1, "a"}, {2, "b"}}));
+    EXPECT_TRUE(lines("").empty());
+}
+
+TEST(FxtLines, EntriesFollowTheReaderRules)
+{
+    struct Case
+    {
+        std::string line;
+        bool isEntry;
+        std::string name, text;
+        size_t textOffset;
+    };
+    const Case cases[] = {
+        {"KEY1 Hello", true, "KEY1", "Hello", 5},
+        {"   KEY1 Hello   ", true, "KEY1", "Hello", 8},
+        {"KEY1   Hello", true, "KEY1", "  Hello", 5},
+        {"KEY1", true, "", "KEY1", 0},
+        {"KEY1\tHello", true, "", "KEY1\tHello", 0},
+        {"\x01\tKEY1 a\x7F", true, "KEY1", "a\x7F", 7},
+        {"/ note", true, "/", "note", 2},
+        {"; note", false, "", "", 0},
+        {"# note", false, "", "", 0},
+        {"  // note", false, "", "", 0},
+        {" \t ", false, "", "", 0},
+        {"", false, "", "", 0},
+    };
+    for (const Case &c : cases) {
+        FxtEntry e = ParseEntryLine(c.line);
+        EXPECT_EQ(e.isEntry, c.isEntry) << c.line;
+        EXPECT_EQ(e.name, c.name) << c.line;
+        EXPECT_EQ(e.text, c.text) << c.line;
+        if (c.isEntry)
+            EXPECT_EQ(e.textOffset, c.textOffset) << c.line;
+    }
+}
+
+// The tool splits lines itself for line numbers; it must agree with the
+// editor's reader on every input.
+TEST(FxtLines, AgreeWithTheEditorsReaderOnRandomFiles)
+{
+    GXT2Rus::LoadFontMapFromBytes(quillet::ReadFileOrThrow(SHIPPED_FONT_MAP));
+    const char alphabet[] = {' ', ' ', '\t', '\r', '\n', '\n', '#', ';', '/', 'a', 'b', 'c',
+                             '\x01', '\x7F', '\xC0', '\xFF', '\0', '~'};
+    std::mt19937 random(9);
+    int compared = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes;
+        size_t size = random() % 60;
+        for (size_t i = 0; i < size; ++i)
+            bytes.push_back(alphabet[random() % sizeof alphabet]);
+        quillet::DocumentTable table;
+        try {
+            quillet::ReadFxtBytes(bytes, table);
+        } catch (const std::exception &) {
+            continue; // a repeated name: the reader stops, compared elsewhere
+        }
+        ++compared;
+        ASSERT_EQ(rowsByLineRules(bytes), table.rows()) << testing::PrintToString(bytes);
+    }
+    EXPECT_GT(compared, 1000);
+}
