@@ -14,12 +14,16 @@ class TAboutF : public QDialog
 {
     Q_OBJECT
 public:
+    // Builds the hidden dialog with its credits; parent is the main window
+    // it is first centred over.
     explicit TAboutF(QWidget *parent = nullptr);
 
     // Returns the credits: ten lines, each ended by CR LF, the first
     // "Quillet (Rus) 1.0"; each web address stands alone on its line.
     static QString CreditsText();
 
+    // Shows or hides the box, returning to the last position after the
+    // first showing.
     void setVisible(bool visible) override;
 
 protected:

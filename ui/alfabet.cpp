@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFrame>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -90,7 +91,9 @@ std::string TFonts::SlotBytes() const
 void TFonts::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    FormActivate();
+    // A window restored by the window system keeps what the user typed.
+    if (!event->spontaneous())
+        FormActivate();
 }
 
 void TFonts::FormActivate()

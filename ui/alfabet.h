@@ -19,6 +19,7 @@ class TFonts : public QDialog
 {
     Q_OBJECT
 public:
+    // Builds the hidden dialog; parent is the main window it centres on.
     explicit TFonts(QWidget *parent = nullptr);
 
     // Returns the hint of box slot (1-based): the game code of its glyph.
