@@ -49,6 +49,11 @@ char UpperCp1251(char ch)
     return upperTable()[static_cast<unsigned char>(ch)];
 }
 
+const char *UpperCp1251Table()
+{
+    return upperTable().data();
+}
+
 std::string UpperCp1251(std::string_view text)
 {
     const Table &table = upperTable();

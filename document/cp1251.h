@@ -12,6 +12,10 @@ namespace quillet {
 // Cyrillic letter whose capital the code page holds; other bytes unchanged.
 char UpperCp1251(char ch);
 
+// Returns the 256-byte table behind UpperCp1251, indexed by unsigned byte,
+// for loops over many names.
+const char *UpperCp1251Table();
+
 // Returns text with every byte upper-cased as UpperCp1251 does.
 std::string UpperCp1251(std::string_view text);
 

@@ -30,64 +30,119 @@ std::string NameCheckMessage(NameCheck check, std::string_view name)
     return {};
 }
 
+namespace {
+
+char upper(const char *table, char c)
+{
+    return table[static_cast<unsigned char>(c)];
+}
+
+bool sameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    const char *table = UpperCp1251Table();
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && upper(table, a[i]) != upper(table, b[i]))
+            return false;
+    return true;
+}
+
+} // namespace
+
+uint64_t DocumentTable::nameKey(std::string_view name)
+{
+    // FNV-1a over the upper-cased bytes, then a final mix so that every bit
+    // of the key depends on every byte.
+    const char *table = UpperCp1251Table();
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (char c : name) {
+        h ^= static_cast<unsigned char>(upper(table, c));
+        h *= 0x100000001b3ull;
+    }
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    return h;
+}
+
+int DocumentTable::scanName(std::string_view name, int except) const
+{
+    for (int i = 0; i < rowCount(); ++i)
+        if (i != except && sameName(m_rows[static_cast<size_t>(i)].name, name))
+            return i;
+    return -1;
+}
+
 NameCheck DocumentTable::checkName(std::string_view name, int index) const
+{
+    return checkKeyed(name, name.empty() ? 0 : nameKey(name), index);
+}
+
+NameCheck DocumentTable::checkKeyed(std::string_view name, uint64_t key, int index) const
 {
     if (name.empty())
         return NameCheck::Accepted;
     if (name.find('=') != std::string_view::npos)
         return NameCheck::ContainsEquals;
-    std::string upper = UpperCp1251(name);
-    if (m_upperNames.find(upper) == m_upperNames.end())
+    if (m_nameKeys.find(key) == m_nameKeys.end())
         return NameCheck::Accepted;
     // The row may keep its own name, in another case too.
-    if (index >= 0 && index < rowCount() && UpperCp1251(row(index).name) == upper)
+    if (index >= 0 && index < rowCount() && sameName(row(index).name, name))
         return NameCheck::Accepted;
-    return NameCheck::Duplicate;
+    return scanName(name, index) < 0 ? NameCheck::Accepted : NameCheck::Duplicate;
 }
 
 int DocumentTable::findName(std::string_view name) const
 {
-    if (name.empty())
+    if (name.empty() || m_nameKeys.find(nameKey(name)) == m_nameKeys.end())
         return -1;
-    std::string upper = UpperCp1251(name);
-    if (m_upperNames.find(upper) == m_upperNames.end())
-        return -1;
-    auto it = std::find_if(m_rows.begin(), m_rows.end(), [&](const Row &r) {
-        return r.name.size() == upper.size() && UpperCp1251(r.name) == upper;
-    });
-    return it == m_rows.end() ? -1 : static_cast<int>(it - m_rows.begin());
+    return scanName(name, -1);
 }
 
-void DocumentTable::checkOrThrow(std::string_view name, int index) const
+void DocumentTable::checkOrThrow(std::string_view name, uint64_t key) const
 {
-    NameCheck check = checkName(name, index);
+    NameCheck check = checkKeyed(name, key, -1);
     if (check != NameCheck::Accepted)
         throw PlatformError(NameCheckMessage(check, name));
 }
 
 void DocumentTable::forget(const std::string &name)
 {
-    if (!name.empty())
-        m_upperNames.erase(UpperCp1251(name));
+    if (name.empty())
+        return;
+    auto it = m_nameKeys.find(nameKey(name));
+    if (it != m_nameKeys.end())
+        m_nameKeys.erase(it);
 }
 
 void DocumentTable::remember(const std::string &name)
 {
     if (!name.empty())
-        m_upperNames.insert(UpperCp1251(name));
+        m_nameKeys.insert(nameKey(name));
+}
+
+void DocumentTable::reserve(int count)
+{
+    m_rows.reserve(static_cast<size_t>(count));
+    m_nameKeys.reserve(static_cast<size_t>(count));
 }
 
 void DocumentTable::appendRow(std::string name, std::string text)
 {
-    checkOrThrow(name, -1);
-    remember(name);
+    const uint64_t key = name.empty() ? 0 : nameKey(name);
+    checkOrThrow(name, key);
+    if (!name.empty())
+        m_nameKeys.insert(key);
     m_rows.push_back(Row{std::move(name), std::move(text)});
 }
 
 void DocumentTable::insertRow(int index, std::string name, std::string text)
 {
-    checkOrThrow(name, -1);
-    remember(name);
+    const uint64_t key = name.empty() ? 0 : nameKey(name);
+    checkOrThrow(name, key);
+    if (!name.empty())
+        m_nameKeys.insert(key);
     m_rows.insert(m_rows.begin() + index, Row{std::move(name), std::move(text)});
 }
 
@@ -117,7 +172,7 @@ void DocumentTable::setText(int index, std::string text)
 void DocumentTable::clear()
 {
     m_rows.clear();
-    m_upperNames.clear();
+    m_nameKeys.clear();
 }
 
 } // namespace quillet

@@ -4,6 +4,7 @@
 // display form. Non-empty names are unique without regard to case, and no
 // name contains "=". Every check is a hash look-up.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -68,15 +69,28 @@ public:
     void clear();
 
     // Reserves room for count rows.
-    void reserve(int count) { m_rows.reserve(static_cast<size_t>(count)); }
+    void reserve(int count);
 
 private:
-    void checkOrThrow(std::string_view name, int index) const;
+    // The keys are already well mixed hashes.
+    struct KeyHash
+    {
+        size_t operator()(uint64_t key) const { return static_cast<size_t>(key); }
+    };
+
+    static uint64_t nameKey(std::string_view name);
+    // Returns the index of a row other than except whose name equals name
+    // without regard to case, or -1. A scan, made only when the keys match.
+    int scanName(std::string_view name, int except) const;
+    NameCheck checkKeyed(std::string_view name, uint64_t key, int index) const;
+    void checkOrThrow(std::string_view name, uint64_t key) const;
     void forget(const std::string &name);
     void remember(const std::string &name);
 
     std::vector<Row> m_rows;
-    std::unordered_set<std::string> m_upperNames; // upper-cased non-empty names
+    // One hash of the upper-cased name per non-empty name. A hash alone keeps
+    // a big document small; a match is confirmed against the rows.
+    std::unordered_multiset<uint64_t, KeyHash> m_nameKeys;
 };
 
 } // namespace quillet

@@ -35,6 +35,25 @@ bool isComment(std::string_view line)
     return line.empty() || line[0] == '#' || line[0] == ';' || line.substr(0, 2) == "//";
 }
 
+// Returns the number of lines of bytes: LF, CR LF and a lone CR each end
+// one, and a last line may have no end.
+size_t countLines(std::string_view bytes)
+{
+    size_t lines = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+    for (size_t cr = bytes.find('\r'); cr != std::string_view::npos; cr = bytes.find('\r', cr + 1))
+        if (cr + 1 == bytes.size() || bytes[cr + 1] != '\n')
+            ++lines;
+    return lines + 1;
+}
+
+// Returns the position of the first CR or LF at or after from, or the size.
+size_t lineEnd(std::string_view bytes, size_t from)
+{
+    while (from < bytes.size() && bytes[from] != '\n' && bytes[from] != '\r')
+        ++from;
+    return from;
+}
+
 void readEntry(std::string_view line, DocumentTable &table)
 {
     line = strip(line);
@@ -54,18 +73,15 @@ void ReadFxtBytes(std::string_view bytes, DocumentTable &table)
     table.clear();
     // A NUL byte ends the text.
     bytes = bytes.substr(0, bytes.find('\0'));
-    // Rough guess at the entry count, so big files do not regrow the table.
-    table.reserve(static_cast<int>(std::min<size_t>(bytes.size() / 32, 1u << 24)));
+    // Room for every line, so a big file neither regrows the table nor
+    // holds much more than it needs.
+    table.reserve(static_cast<int>(std::min<size_t>(countLines(bytes), 1u << 30)));
     size_t start = 0;
     while (start < bytes.size()) {
-        size_t end = bytes.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            readEntry(bytes.substr(start), table);
-            break;
-        }
+        size_t end = lineEnd(bytes, start);
         readEntry(bytes.substr(start, end - start), table);
         start = end + 1;
-        if (bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n')
+        if (end < bytes.size() && bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n')
             ++start;
     }
 }

@@ -1,0 +1,243 @@
+// Speed and memory of the core: the two conversions, and loading and saving
+// generated FXT files against merely reading and splitting the same file.
+
+#include "fxtfile.h"
+#include "gxt2rus.h"
+#include "textfile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <malloc.h>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path &benchFolder()
+{
+    static const fs::path folder = [] {
+        fs::path p = fs::temp_directory_path() / ("quillet-bench-" + std::to_string(::getpid()));
+        fs::create_directories(p);
+        return p;
+    }();
+    return folder;
+}
+
+void loadShippedMap()
+{
+    static bool loaded = GXT2Rus::LoadFontMap(QUILLET_DATA_DIR);
+    if (!loaded)
+        throw std::runtime_error("cannot load the shipped FONTS.dtf");
+}
+
+// A game text of 10 to 120 bytes: Latin words, Cyrillic letters in their
+// high game codes, and now and then a control token.
+std::string gameText(std::mt19937 &rng)
+{
+    static const char *const latin[] = {"Go", "to", "the", "car", "CJ", "mission", "money", "$100"};
+    static const char *const tokens[] = {"~n~", "~r~", "~w~", "~k~~PED_JUMPING~"};
+    const size_t length = 10 + rng() % 111;
+    std::string text;
+    while (text.size() < length) {
+        switch (rng() % 8) {
+        case 0:
+            text += latin[rng() % 8];
+            break;
+        case 1:
+            text += tokens[rng() % 4];
+            break;
+        default: // a Cyrillic word: look-alike Latin letters and high codes
+            for (int n = 2 + rng() % 7; n > 0; --n)
+                text.push_back(rng() % 3 ? static_cast<char>(0x7F + rng() % 49) : "aeopcxyAEOPCXHBMKT"[rng() % 18]);
+        }
+        text.push_back(' ');
+    }
+    text.resize(length);
+    if (text.back() == ' ')
+        text.back() = '.';
+    return text;
+}
+
+// Returns the path of a generated FXT file of count entries, made once.
+const std::string &fxtFile(int count)
+{
+    static std::map<int, std::string> files;
+    auto it = files.find(count);
+    if (it != files.end())
+        return it->second;
+    std::mt19937 rng(static_cast<unsigned>(count));
+    std::string bytes = "# generated\r\n\r\n";
+    char name[32];
+    for (int i = 1; i <= count; ++i) {
+        std::snprintf(name, sizeof name, "KEY%06d ", i);
+        bytes += name;
+        bytes += gameText(rng);
+        bytes += "\r\n";
+    }
+    const std::string path = (benchFolder() / ("gen" + std::to_string(count) + ".fxt")).string();
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return files.emplace(count, path).first->second;
+}
+
+void setFileCounters(benchmark::State &state, const std::string &path)
+{
+    const double size = static_cast<double>(fs::file_size(path));
+    state.SetBytesProcessed(static_cast<int64_t>(size) * state.iterations());
+    state.counters["file_MB"] = size / 1e6;
+}
+
+void BM_GameToDisplay(benchmark::State &state)
+{
+    loadShippedMap();
+    std::mt19937 rng(1);
+    std::string text(16 << 20, '\0');
+    for (char &c : text)
+        c = static_cast<char>(0x20 + rng() % 0x90);
+    for (auto _ : state) {
+        GXT2Rus::GameToDisplayInPlace(text);
+        benchmark::DoNotOptimize(text.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
+}
+BENCHMARK(BM_GameToDisplay)->Unit(benchmark::kMillisecond);
+
+void BM_DisplayToGame(benchmark::State &state)
+{
+    loadShippedMap();
+    std::mt19937 rng(2);
+    std::string text(16 << 20, '\0');
+    for (char &c : text)
+        c = static_cast<char>(0x20 + rng() % 0xE0);
+    for (auto _ : state) {
+        GXT2Rus::DisplayToGameInPlace(text);
+        benchmark::DoNotOptimize(text.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
+}
+BENCHMARK(BM_DisplayToGame)->Unit(benchmark::kMillisecond);
+
+// The string-returning form as a reader of one short text uses it.
+void BM_GameToDisplayShortTexts(benchmark::State &state)
+{
+    loadShippedMap();
+    std::mt19937 rng(3);
+    std::vector<std::string> texts;
+    size_t bytes = 0;
+    for (int i = 0; i < 10000; ++i) {
+        texts.push_back(gameText(rng));
+        bytes += texts.back().size();
+    }
+    for (auto _ : state)
+        for (const std::string &t : texts)
+            benchmark::DoNotOptimize(GXT2Rus::GameToDisplay(t));
+    state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
+}
+BENCHMARK(BM_GameToDisplayShortTexts)->Unit(benchmark::kMicrosecond);
+
+// The baseline: read the whole file and split it into a list of lines.
+void BM_ReadAndSplit(benchmark::State &state)
+{
+    const std::string &path = fxtFile(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::string bytes = quillet::ReadFileOrThrow(path);
+        std::vector<std::string> lines;
+        size_t start = 0;
+        while (start < bytes.size()) {
+            size_t end = start;
+            while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
+                ++end;
+            lines.emplace_back(bytes, start, end - start);
+            start = end + 1;
+            if (end < bytes.size() && bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n')
+                ++start;
+        }
+        benchmark::DoNotOptimize(lines.data());
+    }
+    setFileCounters(state, path);
+}
+BENCHMARK(BM_ReadAndSplit)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_LoadFxtFile(benchmark::State &state)
+{
+    loadShippedMap();
+    const std::string &path = fxtFile(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        quillet::DocumentTable table;
+        quillet::LoadFxtFile(path, table);
+        benchmark::DoNotOptimize(table.rows().data());
+    }
+    setFileCounters(state, path);
+}
+BENCHMARK(BM_LoadFxtFile)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_SaveFxtFile(benchmark::State &state)
+{
+    loadShippedMap();
+    const std::string &path = fxtFile(static_cast<int>(state.range(0)));
+    quillet::DocumentTable table;
+    quillet::LoadFxtFile(path, table);
+    const std::string out = (benchFolder() / "saved.fxt").string();
+    for (auto _ : state)
+        quillet::SaveFxtFile(out, table);
+    setFileCounters(state, path);
+}
+BENCHMARK(BM_SaveFxtFile)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// Bytes the allocator has handed out, small blocks and mapped ones alike.
+double heapInUse()
+{
+    struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
+}
+
+// Forming the file's bytes alone, without the disk: what a save costs
+// beyond the write and the flush that keep the previous file safe.
+void BM_FxtFileBytes(benchmark::State &state)
+{
+    loadShippedMap();
+    const std::string &path = fxtFile(static_cast<int>(state.range(0)));
+    quillet::DocumentTable table;
+    quillet::LoadFxtFile(path, table);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(quillet::FxtFileBytes(table));
+    setFileCounters(state, path);
+}
+BENCHMARK(BM_FxtFileBytes)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// Heap and resident memory that a loaded document holds, per byte of its
+// file. The file's bytes themselves are released when loading ends.
+void BM_LoadedDocumentMemory(benchmark::State &state)
+{
+    loadShippedMap();
+    const std::string &path = fxtFile(static_cast<int>(state.range(0)));
+    const double fileSize = static_cast<double>(fs::file_size(path));
+    double heap = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        malloc_trim(0);
+        const double before = heapInUse();
+        state.ResumeTiming();
+        auto *table = new quillet::DocumentTable;
+        quillet::LoadFxtFile(path, *table);
+        state.PauseTiming();
+        heap = heapInUse() - before;
+        delete table;
+        state.ResumeTiming();
+    }
+    state.counters["heap_MB"] = heap / 1e6;
+    state.counters["heap_per_file_byte"] = heap / fileSize;
+    state.counters["file_MB"] = fileSize / 1e6;
+}
+BENCHMARK(BM_LoadedDocumentMemory)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();
