@@ -1,5 +1,7 @@
 #include "alfabet.h"
 
+#include <QKeyEvent>
+
 #include <QDir>
 #include <QFrame>
 #include <QPushButton>
@@ -94,6 +96,17 @@ void TFonts::showEvent(QShowEvent *event)
     // A window restored by the window system keeps what the user typed.
     if (!event->spontaneous())
         FormActivate();
+}
+
+void TFonts::keyPressEvent(QKeyEvent *event)
+{
+    // Neither button is the dialog's cancel button: Escape leaves the
+    // dialog open, so a slip of the key does not throw away the boxes.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TFonts::FormActivate()

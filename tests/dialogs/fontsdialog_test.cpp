@@ -267,12 +267,16 @@ TEST_F(FontsDialogTest, UntouchedBoxesSaveTheMapByteForByte)
     EXPECT_EQ(GXT2Rus::FontMap(), map);
 }
 
-TEST_F(FontsDialogTest, EnterInABoxDoesNotSave)
+TEST_F(FontsDialogTest, EnterOrEscapeInABoxNeitherSavesNorCloses)
 {
     dialog.show();
-    QTest::keyClick(edit(1), Qt::Key_Return);
-    EXPECT_TRUE(dialog.isVisible());
-    EXPECT_FALSE(QFile::exists(savedFile()));
+    retype(1, "Z");
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        QTest::keyClick(edit(1), key);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_FALSE(QFile::exists(savedFile()));
+        EXPECT_EQ(edit(1)->text(), "Z");
+    }
 }
 
 TEST_F(FontsDialogTest, CancealAndCloseBoxWriteNothingAndReopenShowsTheMap)
