@@ -1,0 +1,148 @@
+// The recent-files list through the real main window offscreen: Open, Save
+// as and the command-line file list their file, the list survives a
+// restart, and its items reopen files from File > "Open Recent".
+
+#include "mainwindowfixture.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include <filesystem>
+
+namespace {
+
+class RecentWindow : public MainWindowFixture
+{
+protected:
+    // The submenu's captions, in order.
+    QStringList captions() const
+    {
+        QStringList out;
+        for (QAction *a : window->OpenRecent1->actions())
+            out << a->text();
+        return out;
+    }
+
+    bool submenuEnabled() const { return window->OpenRecent1->menuAction()->isEnabled(); }
+
+    // Opens File > "Open Recent" and clicks its item at index with the mouse.
+    void clickRecentItem(int index)
+    {
+        QMenu *menu = window->OpenRecent1;
+        QAction *item = menu->actions().value(index);
+        ASSERT_NE(item, nullptr);
+        menu->popup(window->mapToGlobal(QPoint(20, 20)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        QApplication::processEvents();
+    }
+
+    QByteArray settingsFor(const QStringList &paths) const
+    {
+        QByteArray bytes;
+        for (const QString &p : paths)
+            bytes += "FilePass=" + p.toUtf8() + "\r\n";
+        return bytes;
+    }
+};
+
+} // namespace
+
+TEST_F(RecentWindow, OpenedAndSavedAsFilesHeadTheListAndSurviveARestart)
+{
+    start();
+    EXPECT_FALSE(submenuEnabled());
+
+    openFile("a.fxt", "A one\r\n");
+    EXPECT_TRUE(submenuEnabled());
+    EXPECT_EQ(captions(), QStringList{"0: " + path("a.fxt")});
+
+    openFile("b.fxt", "B two\r\n");
+    prompts.saveNames.push_back(path("copy.txt"));
+    window->Seveas1Click();
+    const QStringList expected{path("copy.fxt"), path("b.fxt"), path("a.fxt")};
+    EXPECT_EQ(readFile("QUILLET.ini"), settingsFor(expected));
+    EXPECT_EQ(prompts.count("platformError"), 0);
+
+    window.reset();
+    start();
+    EXPECT_TRUE(submenuEnabled());
+    EXPECT_EQ(captions(), (QStringList{"0: " + expected[0], "1: " + expected[1],
+                                       "2: " + expected[2]}));
+    EXPECT_EQ(window->RecentFiles.size(), 3u);
+}
+
+TEST_F(RecentWindow, CommandLineFileHeadsTheList)
+{
+    writeFile("QUILLET.ini", settingsFor({path("old.fxt")}));
+    writeFile("texts.fxt", "KEY text\r\n");
+    start({path("texts.fxt")});
+    EXPECT_EQ(captions(), (QStringList{"0: " + path("texts.fxt"), "1: " + path("old.fxt")}));
+    EXPECT_EQ(window->windowTitle(), "texts.fxt");
+}
+
+TEST_F(RecentWindow, ClickingAnItemOpensItsFile)
+{
+    start();
+    openFile("a.fxt", "A one\r\n");
+    openFile("b.fxt", "B two\r\n");
+
+    clickRecentItem(1);
+
+    EXPECT_EQ(window->windowTitle(), "a.fxt");
+    EXPECT_EQ(doc().CurrentFileName(), stdPath("a.fxt"));
+    EXPECT_EQ(doc().Modified(), 0);
+    ASSERT_EQ(rows().rowCount(), 1);
+    EXPECT_EQ(rows().row(0).name, "A");
+    EXPECT_EQ(captions(), (QStringList{"0: " + path("a.fxt"), "1: " + path("b.fxt")}));
+    EXPECT_EQ(prompts.shown.size(), 2u) << "only the two open dialogs were shown";
+}
+
+TEST_F(RecentWindow, ClickingAMissingFileDropsItAndKeepsTheDocument)
+{
+    start();
+    openFile("a.fxt", "A one\r\n");
+    openFile("b.fxt", "B two\r\n");
+    std::filesystem::remove(stdPath("a.fxt"));
+
+    clickRecentItem(1);
+
+    EXPECT_EQ(prompts.texts("message"), QStringList{"Couldn't find " + path("a.fxt") + "."});
+    EXPECT_EQ(captions(), QStringList{"0: " + path("b.fxt")});
+    EXPECT_EQ(readFile("QUILLET.ini"), settingsFor({path("b.fxt")}));
+    EXPECT_EQ(window->windowTitle(), "b.fxt");
+    EXPECT_EQ(doc().CurrentFileName(), stdPath("b.fxt"));
+    EXPECT_EQ(rows().row(0).name, "B");
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(RecentWindow, SettingsThatCannotBeWrittenLeaveTheListAsItWas)
+{
+    start();
+    openFile("a.fxt", "A one\r\n");
+    const QByteArray before = readFile("QUILLET.ini");
+
+    quillet::SetWriteBudgetForTesting(0);
+    openFile("b.fxt", "B two\r\n");
+    quillet::SetWriteBudgetForTesting(-1);
+
+    EXPECT_EQ(prompts.texts("platformError"), QStringList{"Stream write error."});
+    EXPECT_EQ(rows().row(0).name, "B") << "the file itself was opened";
+    EXPECT_EQ(readFile("QUILLET.ini"), before);
+    EXPECT_EQ(captions(), QStringList{"0: " + path("a.fxt")});
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(RecentWindow, UnreadableSettingsCloseTheWindowOnceStartUpIsDone)
+{
+    std::filesystem::create_symlink("/proc/self/mem", stdPath("QUILLET.ini"));
+    writeFile("texts.fxt", "KEY text\r\n");
+    window = std::make_unique<TMainF>(QStringList{QStringLiteral("quillet"), path("texts.fxt")});
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    QTest::qWait(50);
+
+    EXPECT_EQ(prompts.texts("message"), QStringList{"Ошибка чтения строки из файла"});
+    EXPECT_EQ(rows().rowCount(), 1) << "the rest of the start-up still ran";
+    EXPECT_FALSE(window->isVisible());
+}
