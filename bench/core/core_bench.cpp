@@ -15,18 +15,31 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 namespace fs = std::filesystem;
 
+// The generated files live in a folder of their own, removed at exit.
+struct BenchFolder
+{
+    BenchFolder() : path(fs::temp_directory_path() / ("quillet-bench-" + std::to_string(::getpid())))
+    {
+        fs::create_directories(path);
+    }
+    ~BenchFolder()
+    {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    fs::path path;
+};
+
 const fs::path &benchFolder()
 {
-    static const fs::path folder = [] {
-        fs::path p = fs::temp_directory_path() / ("quillet-bench-" + std::to_string(::getpid()));
-        fs::create_directories(p);
-        return p;
-    }();
-    return folder;
+    static const BenchFolder folder;
+    return folder.path;
 }
 
 void loadShippedMap()
