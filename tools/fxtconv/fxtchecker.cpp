@@ -7,6 +7,7 @@
 #include "gxt2rus.h"
 #include "tokencodes.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 
@@ -109,11 +110,14 @@ public:
     void checkEntry(int line, std::string_view name, std::string_view display, size_t textOffset)
     {
         checkName(line, name);
+        size_t first = findings.size();
         std::string game = GXT2Rus::DisplayToGame(display);
         EntryChecker checker(line, textOffset, findings);
         checker.checkTokens(display);
         checker.checkWritable(display, game);
         checker.checkRoundTrip(display, game);
+        std::stable_sort(findings.begin() + static_cast<std::ptrdiff_t>(first), findings.end(),
+                         [](const LineMessage &a, const LineMessage &b) { return a.column < b.column; });
     }
 
     std::vector<LineMessage> findings;
