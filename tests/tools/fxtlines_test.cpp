@@ -74,8 +74,9 @@ TEST(FxtLines, EntriesFollowTheReaderRules)
         EXPECT_EQ(e.isEntry, c.isEntry) << c.line;
         EXPECT_EQ(e.name, c.name) << c.line;
         EXPECT_EQ(e.text, c.text) << c.line;
-        if (c.isEntry)
+        if (c.isEntry) {
             EXPECT_EQ(e.textOffset, c.textOffset) << c.line;
+        }
     }
 }
 
