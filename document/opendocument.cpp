@@ -1,0 +1,38 @@
+#include "opendocument.h"
+
+#include "fxtfile.h"
+
+namespace quillet {
+
+std::string FxtSaveAsPath(const std::string &chosen)
+{
+    size_t last = chosen.find_last_of("./\\:");
+    if (last != std::string::npos && chosen[last] == '.')
+        return chosen.substr(0, last) + ".fxt";
+    return chosen + ".fxt";
+}
+
+std::string FileNameOfPath(const std::string &path)
+{
+    size_t last = path.find_last_of("/\\:");
+    return last == std::string::npos ? path : path.substr(last + 1);
+}
+
+void OpenDocument::load(const std::string &path)
+{
+    m_currentFileName = path;
+    try {
+        LoadFxtFile(path, m_table);
+    } catch (...) {
+        m_currentFileName.clear();
+        throw;
+    }
+}
+
+void OpenDocument::save()
+{
+    SaveFxtFile(m_currentFileName, m_table);
+    m_modified = 0;
+}
+
+} // namespace quillet

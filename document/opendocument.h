@@ -1,0 +1,57 @@
+#pragma once
+
+// The open document: its rows, the file it came from or goes to, and the
+// unsaved-changes flag. Widget-free, so the window's commands can lean on it
+// and tests can check the rules without a window.
+
+#include "documenttable.h"
+
+#include <string>
+
+namespace quillet {
+
+// Returns the path Save as writes for the chosen path: when the last of
+// ".", "/", "\" and ":" in it is a ".", everything from that "." on becomes
+// ".fxt"; otherwise ".fxt" is appended. Never fails.
+std::string FxtSaveAsPath(const std::string &chosen);
+
+// Returns the file name of path without its folder (the part after the last
+// "/", "\" or ":"); the whole path when it has none. Never fails.
+std::string FileNameOfPath(const std::string &path);
+
+class OpenDocument
+{
+public:
+    DocumentTable &table() { return m_table; }
+    const DocumentTable &table() const { return m_table; }
+
+    // Returns the file Save writes; empty for a new document.
+    const std::string &CurrentFileName() const { return m_currentFileName; }
+    void setCurrentFileName(std::string path) { m_currentFileName = std::move(path); }
+
+    // Returns 1 once the table changed since the last load, save or New.
+    int Modified() const { return m_modified; }
+    void setModified(int modified) { m_modified = modified ? 1 : 0; }
+
+    // Records a change of the table's contents: Modified becomes 1.
+    void noteChange() { m_modified = 1; }
+
+    // Reads the FXT file at path into the table. On success CurrentFileName
+    // is path. Throws PlatformError from the read; the table then keeps the
+    // rows read so far and CurrentFileName becomes empty, so a later Save
+    // asks for a name instead of shortening the file that failed to open.
+    // Modified is left to the caller's change tracking.
+    void load(const std::string &path);
+
+    // Writes the table to CurrentFileName (which must not be empty) and
+    // clears Modified. Throws PlatformError from the write; Modified is then
+    // unchanged.
+    void save();
+
+private:
+    DocumentTable m_table;
+    std::string m_currentFileName;
+    int m_modified = 0;
+};
+
+} // namespace quillet

@@ -1,0 +1,207 @@
+// New, Open, Save, Save as, Add row and Delete row, and what they do to the
+// table, CurrentFileName, Modified and the caption.
+
+#include "mainwindowfixture.h"
+
+#include "fxtfile.h"
+#include "opendocument.h"
+
+using UiCommands = MainWindowFixture;
+
+TEST(UiSaveAsPath, ExtensionRule)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"texts.txt", "texts.fxt"},
+        {"texts", "texts.fxt"},
+        {"texts.", "texts.fxt"},
+        {"texts.fxt", "texts.fxt"},
+        {"/home/u/my.dir/texts", "/home/u/my.dir/texts.fxt"},
+        {"/home/u/my.dir/texts.old.txt", "/home/u/my.dir/texts.old.fxt"},
+        {"D:\\my.dir\\texts", "D:\\my.dir\\texts.fxt"},
+        {"D:texts", "D:texts.fxt"},
+        {"/home/u/.hidden", "/home/u/.fxt"},
+    };
+    for (const auto &[chosen, expected] : cases)
+        EXPECT_EQ(quillet::FxtSaveAsPath(chosen), expected) << chosen;
+}
+
+TEST(UiSaveAsPath, FileNameWithoutFolder)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"/home/u/texts.fxt", "texts.fxt"},
+        {"texts.fxt", "texts.fxt"},
+        {"D:\\dir\\a.fxt", "a.fxt"},
+        {"sub/", ""},
+    };
+    for (const auto &[path, expected] : cases)
+        EXPECT_EQ(quillet::FileNameOfPath(path), expected) << path;
+}
+
+TEST_F(UiCommands, OpenShowsTheFileAndNamesIt)
+{
+    start();
+    QTest::keyClicks(cell(0, 0), "OLD");
+    openFile("texts.fxt", "# comment\r\nKEY1 Hello\r\nKEY2 World\r\n");
+    ASSERT_EQ(rows().rowCount(), 2);
+    EXPECT_EQ(rows().row(0).name, "KEY1");
+    EXPECT_EQ(model()->rowCount(), 2);
+    EXPECT_EQ(doc().CurrentFileName(), stdPath("texts.fxt"));
+    EXPECT_EQ(window->windowTitle(), "texts.fxt");
+    EXPECT_EQ(doc().Modified(), 0);
+    EXPECT_EQ(table()->currentRow(), 0);
+}
+
+TEST_F(UiCommands, CancelledDialogsChangeNothing)
+{
+    start();
+    QTest::keyClicks(cell(0, 0), "K");
+    window->ToolButton3Click();  // open, cancelled
+    window->Seveas1Click();      // save as, cancelled
+    window->ToolButton6Click();  // save without a name asks for one, cancelled
+    EXPECT_EQ(prompts.count("open"), 1);
+    EXPECT_EQ(prompts.count("save"), 2);
+    EXPECT_EQ(rows().rowCount(), 1);
+    EXPECT_EQ(doc().Modified(), 1);
+    EXPECT_TRUE(doc().CurrentFileName().empty());
+    EXPECT_EQ(window->windowTitle(), "Quillet (Rus)");
+}
+
+TEST_F(UiCommands, FailedOpenKeepsRowsReadButForgetsThePath)
+{
+    start();
+    openFile("good.fxt", "A 1\r\n");
+    openFile("dup.fxt", "KEY1 a\r\nKEY1 b\r\n");
+    EXPECT_EQ(prompts.texts("platformError"), QStringList{"A key with the name of \"KEY1\" already exists."});
+    EXPECT_EQ(rows().rowCount(), 1);
+    EXPECT_TRUE(doc().CurrentFileName().empty());
+    EXPECT_EQ(doc().Modified(), 1);
+    EXPECT_EQ(window->windowTitle(), "good.fxt");
+
+    // A later Save asks for a name rather than shortening dup.fxt.
+    window->ToolButton6Click();
+    EXPECT_EQ(prompts.count("save"), 1);
+    EXPECT_EQ(readFile("dup.fxt"), "KEY1 a\r\nKEY1 b\r\n");
+
+    prompts.openNames.push_back(path("absent.fxt"));
+    window->ToolButton3Click();
+    EXPECT_EQ(prompts.count("platformError"), 2);
+    EXPECT_EQ(model()->documentRowCount(), 0);
+    EXPECT_TRUE(doc().CurrentFileName().empty());
+}
+
+TEST_F(UiCommands, SaveWritesTheFileAndClearsModified)
+{
+    start();
+    openFile("texts.fxt", "key1 Hello\r\nNONAME\r\n");
+    append(0, 1, " you");
+    ASSERT_EQ(doc().Modified(), 1);
+    window->ToolButton6Click();
+    EXPECT_EQ(doc().Modified(), 0);
+    EXPECT_EQ(prompts.count("save"), 0);
+    const QByteArray written = readFile("texts.fxt");
+    EXPECT_TRUE(written.endsWith("\r\n\r\nKEY1 Hello you\r\n")) << written.constData();
+}
+
+TEST_F(UiCommands, SaveAsAppliesTheExtensionRuleAndNamesTheDocument)
+{
+    start();
+    QTest::keyClicks(cell(0, 0), "K");
+    QTest::keyClicks(cell(0, 1), "v");
+    prompts.saveNames.push_back(path("out.txt"));
+    window->Seveas1Click();
+    EXPECT_EQ(doc().CurrentFileName(), stdPath("out.fxt"));
+    EXPECT_EQ(window->windowTitle(), "out.fxt");
+    EXPECT_EQ(doc().Modified(), 0);
+    EXPECT_TRUE(readFile("out.fxt").endsWith("\r\n\r\nK v\r\n"));
+    EXPECT_FALSE(QFile::exists(path("out.txt")));
+}
+
+TEST_F(UiCommands, FailedSavesReportAndKeepTheState)
+{
+    start();
+    openFile("texts.fxt", "A 1\r\n");
+    append(0, 1, "2");
+    quillet::SetWriteBudgetForTesting(3);
+    window->ToolButton6Click();
+    quillet::SetWriteBudgetForTesting(-1);
+    EXPECT_EQ(prompts.texts("platformError"), QStringList{"Stream write error."});
+    EXPECT_EQ(doc().Modified(), 1);
+    EXPECT_EQ(readFile("texts.fxt"), "A 1\r\n");
+
+    // Save as into a folder that does not exist: the new name is kept.
+    prompts.saveNames.push_back(path("no/such/folder/x"));
+    window->Seveas1Click();
+    ASSERT_EQ(prompts.count("platformError"), 2);
+    EXPECT_TRUE(prompts.texts("platformError")[1].startsWith("Cannot create file"));
+    EXPECT_EQ(doc().CurrentFileName(), stdPath("no/such/folder/x.fxt"));
+    EXPECT_EQ(window->windowTitle(), "texts.fxt");
+    EXPECT_EQ(doc().Modified(), 1);
+}
+
+TEST_F(UiCommands, NewEmptiesTheTableButKeepsTheCaption)
+{
+    start();
+    openFile("texts.fxt", "A 1\r\nB 2\r\n");
+    QTest::keyClicks(cell(1, 1), "x");
+    window->ToolButton1Click();
+    EXPECT_EQ(model()->documentRowCount(), 0);
+    EXPECT_EQ(model()->rowCount(), 1);
+    EXPECT_TRUE(doc().CurrentFileName().empty());
+    EXPECT_EQ(doc().Modified(), 0);
+    EXPECT_EQ(window->windowTitle(), "texts.fxt");
+}
+
+TEST_F(UiCommands, AddRowAppendsOrReusesTheCurrentEmptyRow)
+{
+    start();
+    openFile("texts.fxt", "A 1\r\nB 2\r\n");
+    cell(0, 0);
+    window->ToolButton8Click();
+    window->ToolButton8Click();
+    ASSERT_EQ(rows().rowCount(), 4);
+    EXPECT_EQ(rows().row(2), (quillet::Row{}));
+    EXPECT_EQ(rows().row(3), (quillet::Row{}));
+    EXPECT_EQ(table()->currentRow(), 0);
+    EXPECT_EQ(doc().Modified(), 1);
+
+    // Saving leaves the nameless rows out; the current empty row is reused.
+    window->ToolButton6Click();
+    ASSERT_EQ(doc().Modified(), 0);
+    EXPECT_TRUE(readFile("texts.fxt").endsWith("\r\n\r\nA 1\r\nB 2\r\n"));
+    table()->goToCell(3, 0);
+    ASSERT_EQ(rows().rowCount(), 4);
+    window->ToolButton8Click();
+    EXPECT_EQ(rows().rowCount(), 4);
+    EXPECT_EQ(doc().Modified(), 1);
+}
+
+TEST_F(UiCommands, AddRowOnTheEmptyDocumentMakesItsFirstRow)
+{
+    start();
+    window->ToolButton8Click();
+    EXPECT_EQ(model()->documentRowCount(), 1);
+    EXPECT_EQ(model()->rowCount(), 1);
+    EXPECT_EQ(doc().Modified(), 1);
+}
+
+TEST_F(UiCommands, DeleteRow)
+{
+    start();
+    openFile("texts.fxt", "A 1\r\nB 2\r\nC 3\r\n");
+    cell(1, 1);
+    window->ToolButton10Click();
+    ASSERT_EQ(rows().rowCount(), 2);
+    EXPECT_EQ(rows().row(1).name, "C");
+    EXPECT_EQ(table()->currentRow(), 1);
+    EXPECT_EQ(doc().Modified(), 1);
+
+    window->ToolButton10Click(); // the last row: the one above becomes current
+    ASSERT_EQ(rows().rowCount(), 1);
+    EXPECT_EQ(table()->currentRow(), 0);
+
+    window->ToolButton10Click(); // a single row: the table is emptied
+    EXPECT_EQ(model()->documentRowCount(), 0);
+    doc().setModified(0);
+    window->ToolButton10Click(); // emptying an empty table is no change
+    EXPECT_EQ(doc().Modified(), 0);
+}

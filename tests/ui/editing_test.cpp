@@ -1,0 +1,226 @@
+// Editing inside the table: keystrokes stored at once, refused names, the
+// placeholder row, and the table's own keys.
+
+#include "mainwindowfixture.h"
+
+#include <QSignalSpy>
+
+using UiEditing = MainWindowFixture;
+
+TEST_F(UiEditing, EveryKeystrokeIsStoredAndCounted)
+{
+    start();
+    openFile("texts.fxt", "A 1\r\n");
+    QLineEdit *editor = cell(0, 1);
+    ASSERT_NE(editor, nullptr);
+    // Entering a cell selects its text, so typing replaces it.
+    EXPECT_EQ(editor->selectedText(), "1");
+    editor->end(false);
+    QSignalSpy changes(model(), &ContentModel::contentsChanged);
+    QTest::keyClick(editor, Qt::Key_X);
+    EXPECT_EQ(rows().row(0).text, "1x");
+    EXPECT_EQ(doc().Modified(), 1);
+    QTest::keyClick(editor, Qt::Key_Y);
+    EXPECT_EQ(rows().row(0).text, "1xy");
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    EXPECT_EQ(rows().row(0).text, "1x");
+    EXPECT_EQ(changes.count(), 3);
+    // The editor keeps its text and caret while the row takes each change.
+    EXPECT_EQ(editor->text(), "1x");
+    EXPECT_EQ(editor->cursorPosition(), 2);
+}
+
+TEST_F(UiEditing, CyrillicIsStoredAsWindows1251)
+{
+    start();
+    QLineEdit *editor = cell(0, 1);
+    type(editor, QString::fromUtf8("Привет №1"));
+    EXPECT_EQ(rows().row(0).text, "\xCF\xF0\xE8\xE2\xE5\xF2 \xB9" "1");
+    EXPECT_EQ(model()->index(0, 1).data().toString(), QString::fromUtf8("Привет №1"));
+}
+
+TEST_F(UiEditing, CharactersOutsideTheCodePageAreRefused)
+{
+    start();
+    QLineEdit *editor = cell(0, 1);
+    type(editor, QString::fromUtf8("a中ā€b"));
+    EXPECT_EQ(editor->text(), QString::fromUtf8("a€b"));
+    EXPECT_EQ(rows().row(0).text, "a\x88" "b");
+    EXPECT_TRUE(prompts.shown.empty());
+}
+
+TEST_F(UiEditing, EqualsSignInANameIsRefusedWithItsMessage)
+{
+    start();
+    QLineEdit *editor = cell(0, 0);
+    type(editor, "AB=C");
+    EXPECT_EQ(prompts.texts("platformError"), QStringList{"Key may not contain equals sign (\"=\")"});
+    EXPECT_EQ(rows().row(0).name, "ABC");
+    // Texts may hold "=".
+    type(cell(0, 1), "x=1");
+    EXPECT_EQ(rows().row(0).text, "x=1");
+    EXPECT_EQ(prompts.count("platformError"), 1);
+}
+
+TEST_F(UiEditing, DuplicateNameIsNotTakenAndReportedWhenTheCellIsLeft)
+{
+    start();
+    openFile("texts.fxt", "KEY1 a\r\n\xCA\xCB\xDE\xD7 b\r\nOTHER c\r\n");
+    QLineEdit *editor = cell(2, 0);
+    editor->selectAll();
+    type(editor, "key");
+    EXPECT_EQ(rows().row(2).name, "key");
+    type(editor, "1");
+    EXPECT_EQ(rows().row(2).name, "key"); // the last name accepted
+    EXPECT_EQ(editor->text(), "key1");
+    EXPECT_EQ(prompts.count("platformError"), 0);
+
+    cell(0, 1);
+    EXPECT_EQ(prompts.texts("platformError"), QStringList{"A key with the name of \"key1\" already exists."});
+    EXPECT_EQ(rows().row(2).name, "key");
+    EXPECT_EQ(model()->index(2, 0).data().toString(), "key");
+
+    // Cyrillic names compare without case too.
+    editor = cell(2, 0);
+    editor->selectAll();
+    type(editor, QString::fromUtf8("ключ"));
+    cell(1, 1);
+    EXPECT_EQ(prompts.texts("platformError").value(1),
+              QString::fromUtf8("A key with the name of \"ключ\" already exists."));
+    EXPECT_EQ(rows().row(2).name, "\xEA\xEB\xFE"); // "клю", the last accepted
+}
+
+TEST_F(UiEditing, PlaceholderRowBecomesTheFirstRow)
+{
+    start();
+    ASSERT_EQ(model()->documentRowCount(), 0);
+    QTest::keyClicks(cell(0, 0), "K");
+    EXPECT_EQ(model()->documentRowCount(), 1);
+    EXPECT_EQ(model()->rowCount(), 1);
+    EXPECT_EQ(rows().row(0).name, "K");
+    EXPECT_EQ(doc().Modified(), 1);
+}
+
+TEST_F(UiEditing, DownOnTheLastNamedRowAddsARow)
+{
+    start();
+    openFile("texts.fxt", "A 1\r\nB 2\r\n");
+    cell(0, 1);
+    press(Qt::Key_Down);
+    EXPECT_EQ(table()->currentRow(), 1);
+    EXPECT_EQ(rows().rowCount(), 2);
+    press(Qt::Key_Down);
+    EXPECT_EQ(rows().rowCount(), 3);
+    EXPECT_EQ(table()->currentRow(), 2);
+    EXPECT_EQ(table()->currentIndex().column(), 1);
+    EXPECT_NE(table()->cellEditor(), nullptr);
+    EXPECT_EQ(doc().Modified(), 1);
+    // The new row has no name: Down adds nothing more.
+    press(Qt::Key_Down);
+    EXPECT_EQ(rows().rowCount(), 3);
+    EXPECT_EQ(table()->currentRow(), 2);
+}
+
+TEST_F(UiEditing, InsertOnANamedRowInsertsAboveIt)
+{
+    start();
+    openFile("texts.fxt", "A 1\r\nB 2\r\n");
+    cell(1, 0);
+    press(Qt::Key_Insert);
+    ASSERT_EQ(rows().rowCount(), 3);
+    EXPECT_EQ(rows().row(1), (quillet::Row{}));
+    EXPECT_EQ(rows().row(2).name, "B");
+    EXPECT_EQ(table()->currentRow(), 1);
+    EXPECT_EQ(doc().Modified(), 1);
+    // The new row has no name: Insert does nothing there.
+    press(Qt::Key_Insert);
+    EXPECT_EQ(rows().rowCount(), 3);
+}
+
+TEST_F(UiEditing, EmptyRowIsRemovedWhenTheSelectionLeavesIt)
+{
+    start();
+    openFile("texts.fxt", "A 1\r\nB 2\r\n");
+    cell(1, 0);
+    press(Qt::Key_Insert);
+    ASSERT_EQ(rows().rowCount(), 3);
+    press(Qt::Key_Up);
+    ASSERT_EQ(rows().rowCount(), 2);
+    EXPECT_EQ(rows().row(1).name, "B");
+    EXPECT_EQ(table()->currentRow(), 0);
+
+    // Moving down out of a fresh empty row lands on the row that was below it.
+    press(Qt::Key_Insert);
+    ASSERT_EQ(rows().rowCount(), 3);
+    ASSERT_EQ(table()->currentRow(), 0);
+    press(Qt::Key_Down);
+    EXPECT_EQ(rows().rowCount(), 2);
+    EXPECT_EQ(table()->currentRow(), 0);
+    EXPECT_EQ(model()->index(table()->currentRow(), 0).data().toString(), "A");
+
+    // A row with only a text is kept.
+    table()->goToCell(1, 0);
+    press(Qt::Key_Down);
+    type(cell(2, 1), "t");
+    press(Qt::Key_Up);
+    EXPECT_EQ(rows().rowCount(), 3);
+}
+
+TEST_F(UiEditing, EscapeUndoesTheCellEditThenRemovesAnEmptyRow)
+{
+    start();
+    openFile("texts.fxt", "A 1\r\nB 2\r\n");
+    QLineEdit *editor = cell(0, 1);
+    editor->end(false);
+    type(editor, "23");
+    ASSERT_EQ(rows().row(0).text, "123");
+    press(Qt::Key_Escape);
+    EXPECT_EQ(rows().row(0).text, "1");
+    EXPECT_EQ(editor->text(), "1");
+    EXPECT_EQ(rows().rowCount(), 2);
+
+    cell(1, 0);
+    press(Qt::Key_Down);
+    ASSERT_EQ(rows().rowCount(), 3);
+    type(table()->cellEditor(), "N");
+    press(Qt::Key_Escape); // undoes "N"
+    EXPECT_EQ(rows().rowCount(), 3);
+    EXPECT_EQ(rows().row(2), (quillet::Row{}));
+    press(Qt::Key_Escape); // nothing to undo: the empty row goes
+    EXPECT_EQ(rows().rowCount(), 2);
+    EXPECT_EQ(table()->currentRow(), 1);
+    EXPECT_NE(table()->cellEditor(), nullptr);
+
+    // Escape on a named row with nothing to undo changes nothing.
+    press(Qt::Key_Escape);
+    EXPECT_EQ(rows().rowCount(), 2);
+}
+
+TEST_F(UiEditing, CtrlUpAndCtrlDownGoToTheEnds)
+{
+    start();
+    openFile("texts.fxt", "A 1\r\nB 2\r\nC 3\r\nD 4\r\n");
+    cell(1, 1);
+    press(Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(table()->currentRow(), 3);
+    EXPECT_EQ(table()->currentIndex().column(), 1);
+    EXPECT_EQ(rows().rowCount(), 4);
+    press(Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(table()->currentRow(), 0);
+    EXPECT_EQ(doc().Modified(), 0);
+}
+
+TEST_F(UiEditing, EditorIsShownOnTheCurrentCellWithTheFocus)
+{
+    start();
+    openFile("texts.fxt", "A 1\r\nB 2\r\n");
+    QLineEdit *editor = cell(1, 1);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->hasFocus());
+    EXPECT_EQ(editor->text(), "2");
+    QTest::mouseClick(table()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      table()->visualRect(model()->index(0, 0)).center());
+    EXPECT_EQ(table()->currentIndex(), model()->index(0, 0));
+    ASSERT_NE(table()->cellEditor(), nullptr);
+    EXPECT_EQ(table()->cellEditor()->text(), "A");
+}

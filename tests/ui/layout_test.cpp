@@ -1,0 +1,149 @@
+// What the main window offers: columns, toolbar, menu, hints, shortcuts.
+
+#include "mainwindowfixture.h"
+
+#include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+
+using UiLayout = MainWindowFixture;
+
+TEST_F(UiLayout, ColumnsKeepTheNameWidthAndTheTextFillsTheRest)
+{
+    start();
+    QHeaderView *header = table()->horizontalHeader();
+    EXPECT_EQ(model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "Name");
+    EXPECT_EQ(model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), " Text");
+    const int inner = table()->viewport()->width();
+    EXPECT_EQ(header->sectionSize(0), 63);
+    EXPECT_EQ(header->sectionSize(0) + header->sectionSize(1), inner);
+
+    window->resize(800, 500);
+    QApplication::processEvents();
+    EXPECT_EQ(header->sectionSize(0), 63);
+    EXPECT_EQ(header->sectionSize(0) + header->sectionSize(1), table()->viewport()->width());
+    EXPECT_GT(table()->viewport()->width(), inner);
+
+    header->resizeSection(0, 120); // as a drag of the column border does
+    window->resize(600, 400);
+    QApplication::processEvents();
+    EXPECT_EQ(header->sectionSize(0), 120);
+    EXPECT_EQ(header->sectionSize(0) + header->sectionSize(1), table()->viewport()->width());
+}
+
+TEST_F(UiLayout, ToolbarButtonsInOrderWithHintsAndImages)
+{
+    start();
+    struct Expected { const char *name; const char *hint; };
+    const Expected expected[] = {
+        {"ToolButton1", "New"}, {"ToolButton3", "Open File"}, {"ToolButton6", "Save File"},
+        {"ToolButton11", nullptr}, {"ToolButton8", "add string"}, {"ToolButton2", nullptr},
+        {"ToolButton10", "Delete current string"}, {"ToolButton7", nullptr}, {"ToolButton12", "About"},
+    };
+    const QList<QAction *> actions = window->sToolBar1->actions();
+    ASSERT_EQ(actions.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(expected[i].name);
+        QAction *a = actions[static_cast<int>(i)];
+        EXPECT_EQ(a->objectName(), expected[i].name);
+        if (!expected[i].hint) {
+            EXPECT_TRUE(a->isSeparator());
+            continue;
+        }
+        EXPECT_EQ(a->toolTip(), expected[i].hint);
+        EXPECT_FALSE(a->icon().pixmap(16, 16).isNull());
+        auto *button = qobject_cast<QToolButton *>(window->sToolBar1->widgetForAction(a));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->width(), 23);
+        EXPECT_EQ(button->cursor().shape(), Qt::PointingHandCursor);
+    }
+    EXPECT_EQ(window->sToolBar1->height(), 29);
+    EXPECT_EQ(window->sStatusBar1->height(), 19);
+}
+
+TEST_F(UiLayout, MenuItemsCaptionsShortcutsAndImages)
+{
+    start();
+    struct Expected { const char *name; const char *caption; QKeySequence key; bool image; };
+    const Expected file[] = {
+        {"Open1", "New", QKeySequence(Qt::CTRL | Qt::Key_N), true},
+        {"Open2", "Open", QKeySequence(Qt::CTRL | Qt::Key_O), true},
+        {"", "Open Recent", QKeySequence(), false},
+        {"N4", "", QKeySequence(), false},
+        {"Seve1", "Save", QKeySequence(Qt::CTRL | Qt::Key_S), true},
+        {"Seveas1", "Save as ...", QKeySequence(), false},
+        {"N1", "", QKeySequence(), false},
+        {"Exit1", "Exit", QKeySequence(Qt::CTRL | Qt::Key_Q), true},
+    };
+    const Expected edit[] = {
+        {"ChengeFont1", "Change Font.dat", QKeySequence(), true},
+        {"N2", "", QKeySequence(), false},
+        {"addName1", "add Name", QKeySequence(Qt::CTRL | Qt::Key_Insert), true},
+        {"DelName1", "Del Name", QKeySequence(Qt::CTRL | Qt::Key_Delete), true},
+        {"N3", "", QKeySequence(), false},
+        {"asf1", " files association", QKeySequence(), false},
+    };
+    auto check = [](QMenu *menu, const auto &items) {
+        const QList<QAction *> actions = menu->actions();
+        ASSERT_EQ(actions.size(), std::size(items));
+        for (size_t i = 0; i < std::size(items); ++i) {
+            QAction *a = actions[static_cast<int>(i)];
+            SCOPED_TRACE(items[i].caption);
+            if (*items[i].name) {
+                EXPECT_EQ(a->objectName(), items[i].name);
+            }
+            EXPECT_EQ(a->text(), items[i].caption);
+            EXPECT_EQ(a->shortcut(), items[i].key);
+            EXPECT_EQ(!a->icon().isNull(), items[i].image);
+        }
+    };
+    EXPECT_EQ(window->file1->title(), "File");
+    check(window->file1, file);
+    EXPECT_EQ(window->file1->actions()[2]->menu(), window->OpenRecent1);
+    EXPECT_EQ(window->OpenRecent1->objectName(), "OpenRecent1");
+    EXPECT_EQ(window->Edit1->title(), "Edit");
+    check(window->Edit1, edit);
+    EXPECT_TRUE(window->asf1->isCheckable());
+    EXPECT_EQ(window->asf1->toolTip(), "FXT files association");
+
+    const QList<QAction *> top = window->menuBar()->actions();
+    ASSERT_EQ(top.size(), 3);
+    EXPECT_EQ(top[2], window->About1);
+    EXPECT_EQ(top[2]->text(), "About");
+    EXPECT_EQ(top[2]->menu(), nullptr);
+}
+
+TEST_F(UiLayout, ShortcutsRunTheirCommandsFromInsideTheCellEditor)
+{
+    start();
+    writeFile("texts.fxt", "KEY1 Hello\r\n");
+    QLineEdit *editor = cell(0, 1);
+    ASSERT_NE(editor, nullptr);
+
+    prompts.openNames.push_back(path("texts.fxt"));
+    QTest::keyClick(editor, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(prompts.count("open"), 1);
+    EXPECT_EQ(rows().rowCount(), 1);
+
+    QTest::keyClick(cell(0, 1), Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(rows().rowCount(), 2);
+    QTest::keyClick(cell(0, 1), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(rows().rowCount(), 1);
+    EXPECT_TRUE(rows().row(0).name.empty());
+
+    QTest::keyClick(cell(0, 1), Qt::Key_S, Qt::ControlModifier);
+    // The emptied document was written: only the three header lines remain.
+    EXPECT_FALSE(readFile("texts.fxt").contains("KEY1"));
+    EXPECT_TRUE(readFile("texts.fxt").endsWith("\r\n\r\n"));
+    EXPECT_EQ(doc().Modified(), 0);
+
+    QTest::keyClick(cell(0, 1), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(model()->documentRowCount(), 0);
+    EXPECT_TRUE(doc().CurrentFileName().empty());
+
+    QTest::keyClick(cell(0, 1), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(window->isVisible());
+}

@@ -1,0 +1,105 @@
+// The start-up sequence at the first activation of the main window.
+
+#include "mainwindowfixture.h"
+
+#include <QMenu>
+
+using UiStartup = MainWindowFixture;
+
+TEST_F(UiStartup, WithoutArgumentShowsAnEmptyUntitledDocument)
+{
+    start();
+    EXPECT_EQ(window->windowTitle(), "Quillet (Rus)");
+    EXPECT_TRUE(doc().CurrentFileName().empty());
+    EXPECT_EQ(doc().Modified(), 0);
+    EXPECT_EQ(model()->rowCount(), 1); // the placeholder row
+    EXPECT_EQ(model()->documentRowCount(), 0);
+    EXPECT_FALSE(window->OpenRecent1->isEnabled());
+    EXPECT_EQ(window->HoverIndex, -1);
+    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_EQ(window->pos(), QPoint(294, 119));
+    EXPECT_EQ(window->frameGeometry().size(), QSize(522, 399));
+}
+
+TEST_F(UiStartup, OpensTheFileNamedOnTheCommandLine)
+{
+    writeFile("texts.fxt", "KEY1 Hello\r\nKEY2 World\r\n");
+    start({path("texts.fxt"), QStringLiteral("ignored.fxt")});
+    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_EQ(window->windowTitle(), "texts.fxt");
+    EXPECT_EQ(doc().CurrentFileName(), stdPath("texts.fxt"));
+    EXPECT_EQ(doc().Modified(), 0);
+    ASSERT_EQ(rows().rowCount(), 2);
+    EXPECT_EQ(rows().row(1).name, "KEY2");
+    EXPECT_EQ(model()->index(0, 1).data().toString(), "Hello");
+}
+
+TEST_F(UiStartup, RelativePathStaysRelative)
+{
+    writeFile("rel.fxt", "A b\r\n");
+    QDir::setCurrent(dir.path());
+    start({QStringLiteral("rel.fxt")});
+    EXPECT_EQ(doc().CurrentFileName(), "rel.fxt");
+    EXPECT_EQ(window->windowTitle(), "rel.fxt");
+    EXPECT_EQ(rows().rowCount(), 1);
+}
+
+TEST_F(UiStartup, MissingCommandLineFileIsReportedAndLeavesAnUntitledDocument)
+{
+    start({path("absent.fxt")});
+    ASSERT_EQ(prompts.count("platformError"), 1);
+    EXPECT_TRUE(prompts.texts("platformError")[0].startsWith(
+        QStringLiteral("Cannot open file \"%1\". ").arg(path("absent.fxt"))));
+    EXPECT_TRUE(prompts.texts("platformError")[0].endsWith('.'));
+    EXPECT_EQ(window->windowTitle(), "Quillet (Rus)");
+    EXPECT_TRUE(doc().CurrentFileName().empty());
+    EXPECT_EQ(doc().Modified(), 0);
+    EXPECT_EQ(model()->documentRowCount(), 0);
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(UiStartup, ReadStoppedByDuplicateKeepsRowsButNotThePath)
+{
+    writeFile("dup.fxt", "KEY1 a\r\nKEY2 b\r\nkey1 c\r\nKEY3 d\r\n");
+    start({path("dup.fxt")});
+    EXPECT_EQ(prompts.texts("platformError"), QStringList{"A key with the name of \"key1\" already exists."});
+    EXPECT_EQ(rows().rowCount(), 2);
+    EXPECT_EQ(window->windowTitle(), "Quillet (Rus)");
+    EXPECT_TRUE(doc().CurrentFileName().empty());
+    EXPECT_EQ(doc().Modified(), 1);
+}
+
+TEST_F(UiStartup, MissingFontMapEndsTheProgramAfterItsMessage)
+{
+    ASSERT_TRUE(QFile::remove(path("FONTS.dtf")));
+    writeFile("texts.fxt", "KEY1 Hello\r\n");
+    start({path("texts.fxt")});
+    EXPECT_EQ(prompts.texts("error"),
+              QStringList{QString::fromUtf8("Файл FONTS.dtf не найден. Программа будет закрыта.")});
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(prompts.count("ask"), 0);
+    // The remaining steps still ran.
+    EXPECT_EQ(window->windowTitle(), "texts.fxt");
+    EXPECT_EQ(rows().rowCount(), 1);
+}
+
+TEST_F(UiStartup, RunsOnlyAtTheFirstActivation)
+{
+    writeFile("texts.fxt", "KEY1 Hello\r\n");
+    start({path("texts.fxt")});
+    window->setWindowTitle(QStringLiteral("changed"));
+    append(0, 1, "!");
+    ASSERT_EQ(doc().Modified(), 1);
+
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->FormActivate();
+
+    EXPECT_EQ(window->windowTitle(), "changed");
+    EXPECT_EQ(doc().Modified(), 1);
+    EXPECT_EQ(rows().row(0).text, "Hello!");
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+// The cell editor of the document table: a line edit that takes only
+// Windows-1251 characters and writes every change of its text into the row
+// at once, so the row always holds what the user sees while typing.
+
+#include <QPersistentModelIndex>
+#include <QStyledItemDelegate>
+
+class ContentTable;
+class QLineEdit;
+
+class ContentDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    explicit ContentDelegate(ContentTable *table);
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
+    // Shows the cell's value, unless the editor itself is storing it.
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    // Everything typed is stored already; a name the table refused as a
+    // duplicate is reported here, when the cell is left, and the editor goes
+    // back to the row's name.
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override;
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override;
+
+private:
+    void storeFromEditor(QLineEdit *editor, const QPersistentModelIndex &index) const;
+
+    ContentTable *m_table;
+    mutable bool m_storing = false;
+};

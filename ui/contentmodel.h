@@ -1,0 +1,82 @@
+#pragma once
+
+// The table model of the open document: two columns (name, text) over the
+// DocumentTable, decoded from Windows-1251 only for the rows the view asks
+// for. An empty document shows one placeholder row that becomes the first
+// row of the document as soon as something is stored into it.
+
+#include <QAbstractTableModel>
+
+#include <functional>
+#include <string>
+
+namespace quillet {
+class DocumentTable;
+}
+
+class ContentModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Column { NameColumn = 0, TextColumn = 1 };
+
+    enum class Store {
+        Stored,
+        NotCp1251,      // a character Windows-1251 cannot hold: nothing stored
+        ContainsEquals, // "=" in a name: nothing stored
+        Duplicate,      // another row has that name: the row keeps its name
+    };
+
+    explicit ContentModel(quillet::DocumentTable &table, QObject *parent = nullptr);
+
+    quillet::DocumentTable &table() { return m_table; }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+
+    // Returns the number of rows of the document (0 while the placeholder
+    // row is shown).
+    int documentRowCount() const;
+    // Returns whether grid row row (0-based, title row not counted) is a row
+    // of the document rather than the placeholder.
+    bool isDocumentRow(int row) const;
+    // Returns whether row is a document row with an empty name and text.
+    bool isEmptyDocumentRow(int row) const;
+    // Returns the stored bytes of a cell; empty for the placeholder.
+    std::string cellBytes(int row, int column) const;
+
+    // Stores text into a cell (the placeholder row becomes a document row
+    // when the text is not empty). Returns the outcome; only Stored changes
+    // the document.
+    Store storeCell(int row, int column, const QString &text);
+
+    // Appends an empty row at the end of the document.
+    void appendEmptyRow();
+    // Inserts an empty row before document row row.
+    void insertEmptyRow(int row);
+    // Removes document row row.
+    void removeDocumentRow(int row);
+    // Removes every row; no change when the document is already empty.
+    void clearDocument();
+    // Appends bytes to the text of document row row.
+    void appendToText(int row, const std::string &bytes);
+
+    // Runs change, which may replace the whole table (a file read), and
+    // tells the views. An exception from change is passed on after the
+    // views have been told of what it left in the table.
+    void replaceContents(const std::function<void()> &change);
+
+signals:
+    // Every change of the document's contents: a cell stored, a row added,
+    // inserted or removed, the table emptied or read.
+    void contentsChanged();
+
+private:
+    void cellChanged(int row, int column);
+
+    quillet::DocumentTable &m_table;
+};

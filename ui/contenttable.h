@@ -1,0 +1,69 @@
+#pragma once
+
+// The document table of the main window: a title row over the rows of the
+// document, the cell editor always open on the current cell, and the
+// table's own keys (Down and Insert adding rows, Ctrl+Up and Ctrl+Down,
+// Escape undoing the cell or dropping an empty row). A row left with an
+// empty name and text is removed.
+
+#include <QTableView>
+
+class ContentModel;
+class QLineEdit;
+
+class ContentTable : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit ContentTable(QWidget *parent = nullptr);
+
+    // Shows model; the table keeps no ownership.
+    void setContentModel(ContentModel *model);
+    ContentModel *contentModel() const { return m_model; }
+
+    // Returns the open cell editor, or nullptr when none is open.
+    QLineEdit *cellEditor() const;
+
+    // Returns the current grid row (0-based, title row not counted), or -1.
+    int currentRow() const;
+    // Makes (row, column) current, row clamped to the table.
+    void goToCell(int row, int column);
+
+    // Returns whether key belongs to the menu (Ctrl+Insert, Ctrl+Delete),
+    // which takes it before the table.
+    static bool isMenuKey(const QKeyEvent *key);
+
+    // Called by the cell editor.
+    void editorOpened(QLineEdit *editor, const QModelIndex &index);
+    bool editorKeyPress(QKeyEvent *event);
+    void reportRefusal(const QString &message);
+    void noteClick();
+
+signals:
+    // A character typed into the table; set it to 0 to swallow it.
+    void characterTyped(QChar &key);
+    // A click on a cell, or a move to another cell.
+    void cellClicked();
+    // An edit the document refused, with the message for the user.
+    void editRefused(const QString &message);
+
+protected:
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    bool handleKey(QKeyEvent *event);
+    void keyDown();
+    void keyInsert();
+    void keyEscape();
+    bool holdsFocus() const;
+    void openCurrentEditor();
+    void parkFocus();
+
+    ContentModel *m_model = nullptr;
+    QString m_editStart; // the cell's value when its editing began
+    int m_restructuring = 0;
+};

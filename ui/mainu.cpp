@@ -1,0 +1,402 @@
+#include "mainu.h"
+
+#include "aboutu.h"
+#include "alfabet.h"
+#include "contentmodel.h"
+#include "contenttable.h"
+#include "fxtfile.h"
+#include "gxt2rus.h"
+#include "platformerror.h"
+#include "textfile.h"
+#include "toolimages.h"
+#include "userprompts.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+const QString kProgramTitle = QStringLiteral("Quillet (Rus)");
+
+} // namespace
+
+TMainF::TMainF(const QStringList &arguments, QWidget *parent)
+    : QMainWindow(parent)
+    , m_reporter(this)
+    , m_arguments(arguments)
+{
+    setObjectName(QStringLiteral("MainF"));
+    m_previousReporter = GXT2Rus::SetReporter(&m_reporter);
+
+    m_model = new ContentModel(m_document.table(), this);
+    Content = new ContentTable(this);
+    Content->setObjectName(QStringLiteral("Content"));
+    Content->setContentModel(m_model);
+    setCentralWidget(Content);
+    connect(m_model, &ContentModel::contentsChanged, this, &TMainF::ContentStringsChange);
+    connect(Content, &ContentTable::characterTyped, this, &TMainF::ContentKeyPress, Qt::DirectConnection);
+    connect(Content, &ContentTable::cellClicked, this, &TMainF::ContentClick);
+    connect(Content, &ContentTable::editRefused, this, &TMainF::reportRefusal);
+
+    buildActions();
+    buildMenu();
+    buildToolBar();
+
+    sStatusBar1 = new QStatusBar(this);
+    sStatusBar1->setObjectName(QStringLiteral("sStatusBar1"));
+    sStatusBar1->setFixedHeight(19);
+    setStatusBar(sStatusBar1);
+
+    move(294, 119);
+    resize(522, 399);
+}
+
+TMainF::~TMainF()
+{
+    // The table and its model refer to the document, a member that dies
+    // before the base class closes the window: let them go first.
+    hide();
+    delete Content;
+    delete m_model;
+    if (GXT2Rus::SetReporter(m_previousReporter) != &m_reporter)
+        GXT2Rus::SetReporter(nullptr); // someone replaced ours meanwhile; leave theirs out too
+}
+
+void TMainF::setDialogs(TFonts *fonts, TAboutF *about)
+{
+    m_fonts = fonts;
+    m_about = about;
+}
+
+QAction *TMainF::toolButton(const char *name, const char *hint, int image)
+{
+    auto *action = new QAction(ToolImage(image), QString::fromLatin1(hint), this);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setToolTip(QString::fromLatin1(hint));
+    return action;
+}
+
+void TMainF::buildActions()
+{
+    auto item = [this](const char *name, const char *caption, int image, QKeySequence key) {
+        auto *action = new QAction(QString::fromLatin1(caption), this);
+        action->setObjectName(QString::fromLatin1(name));
+        if (image >= 0)
+            action->setIcon(ToolImage(image));
+        if (!key.isEmpty())
+            action->setShortcut(key);
+        action->setShortcutContext(Qt::WindowShortcut);
+        return action;
+    };
+    Open1 = item("Open1", "New", 0, QKeySequence(Qt::CTRL | Qt::Key_N));
+    Open2 = item("Open2", "Open", 1, QKeySequence(Qt::CTRL | Qt::Key_O));
+    Seve1 = item("Seve1", "Save", 2, QKeySequence(Qt::CTRL | Qt::Key_S));
+    Seveas1 = item("Seveas1", "Save as ...", -1, QKeySequence());
+    Exit1 = item("Exit1", "Exit", 6, QKeySequence(Qt::CTRL | Qt::Key_Q));
+    ChengeFont1 = item("ChengeFont1", "Change Font.dat", 7, QKeySequence());
+    addName1 = item("addName1", "add Name", 3, QKeySequence(Qt::CTRL | Qt::Key_Insert));
+    DelName1 = item("DelName1", "Del Name", 4, QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    asf1 = item("asf1", " files association", -1, QKeySequence());
+    asf1->setCheckable(true);
+    asf1->setToolTip(QStringLiteral("FXT files association"));
+    About1 = item("About1", "About", -1, QKeySequence());
+
+    ToolButton1 = toolButton("ToolButton1", "New", 0);
+    ToolButton3 = toolButton("ToolButton3", "Open File", 1);
+    ToolButton6 = toolButton("ToolButton6", "Save File", 2);
+    ToolButton8 = toolButton("ToolButton8", "add string", 3);
+    ToolButton10 = toolButton("ToolButton10", "Delete current string", 4);
+    ToolButton12 = toolButton("ToolButton12", "About", 5);
+
+    // A menu item and its toolbar twin share one handler.
+    for (QAction *a : {Open1, ToolButton1})
+        connect(a, &QAction::triggered, this, &TMainF::ToolButton1Click);
+    for (QAction *a : {Open2, ToolButton3})
+        connect(a, &QAction::triggered, this, &TMainF::ToolButton3Click);
+    for (QAction *a : {Seve1, ToolButton6})
+        connect(a, &QAction::triggered, this, &TMainF::ToolButton6Click);
+    for (QAction *a : {addName1, ToolButton8})
+        connect(a, &QAction::triggered, this, &TMainF::ToolButton8Click);
+    for (QAction *a : {DelName1, ToolButton10})
+        connect(a, &QAction::triggered, this, &TMainF::ToolButton10Click);
+    for (QAction *a : {About1, ToolButton12})
+        connect(a, &QAction::triggered, this, &TMainF::ToolButton12Click);
+    connect(Seveas1, &QAction::triggered, this, &TMainF::Seveas1Click);
+    connect(Exit1, &QAction::triggered, this, &TMainF::Exit1Click);
+    connect(ChengeFont1, &QAction::triggered, this, &TMainF::ChengeFont1Click);
+    connect(asf1, &QAction::triggered, this, &TMainF::asf1Click);
+}
+
+void TMainF::buildMenu()
+{
+    QMenuBar *bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    file1 = bar->addMenu(QStringLiteral("File"));
+    file1->setObjectName(QStringLiteral("file1"));
+    file1->addAction(Open1);
+    file1->addAction(Open2);
+    OpenRecent1 = file1->addMenu(QStringLiteral("Open Recent"));
+    OpenRecent1->setObjectName(QStringLiteral("OpenRecent1"));
+    file1->addSeparator()->setObjectName(QStringLiteral("N4"));
+    file1->addAction(Seve1);
+    file1->addAction(Seveas1);
+    file1->addSeparator()->setObjectName(QStringLiteral("N1"));
+    file1->addAction(Exit1);
+
+    Edit1 = bar->addMenu(QStringLiteral("Edit"));
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setToolTipsVisible(true);
+    Edit1->addAction(ChengeFont1);
+    Edit1->addSeparator()->setObjectName(QStringLiteral("N2"));
+    Edit1->addAction(addName1);
+    Edit1->addAction(DelName1);
+    Edit1->addSeparator()->setObjectName(QStringLiteral("N3"));
+    Edit1->addAction(asf1);
+
+    bar->addAction(About1);
+}
+
+void TMainF::buildToolBar()
+{
+    sToolBar1 = new QToolBar(this);
+    sToolBar1->setObjectName(QStringLiteral("sToolBar1"));
+    sToolBar1->setMovable(false);
+    sToolBar1->setFloatable(false);
+    sToolBar1->setFixedHeight(29);
+    sToolBar1->setIconSize(QSize(16, 16));
+    sToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // The toolbar takes the keyboard focus after the token list closes.
+    sToolBar1->setFocusPolicy(Qt::StrongFocus);
+    addToolBar(Qt::TopToolBarArea, sToolBar1);
+
+    auto addButton = [this](QAction *action) {
+        sToolBar1->addAction(action);
+        QWidget *button = sToolBar1->widgetForAction(action);
+        button->setObjectName(action->objectName());
+        button->setFixedWidth(23);
+        button->setCursor(Qt::PointingHandCursor);
+    };
+    auto addSeparator = [this](const char *name) {
+        QAction *separator = sToolBar1->addSeparator();
+        separator->setObjectName(QString::fromLatin1(name));
+    };
+    addButton(ToolButton1);
+    addButton(ToolButton3);
+    addButton(ToolButton6);
+    addSeparator("ToolButton11");
+    addButton(ToolButton8);
+    addSeparator("ToolButton2");
+    addButton(ToolButton10);
+    addSeparator("ToolButton7");
+    addButton(ToolButton12);
+}
+
+void TMainF::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_sized)
+        return;
+    // The designed size is the outer one, frame included; the frame is known
+    // once the window is on screen.
+    m_sized = true;
+    QSize frame = frameGeometry().size() - geometry().size();
+    resize(QSize(522, 399) - frame);
+    move(294, 119);
+}
+
+bool TMainF::event(QEvent *event)
+{
+    bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::WindowActivate && !m_started)
+        FormActivate();
+    return handled;
+}
+
+void TMainF::FormActivate()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    // 1. No token is under the mouse yet.
+    HoverIndex = -1;
+    // 2. The token list's hint hook: installed with the token picker.
+    // 3. Association check mark: set here by the file association.
+    // 4. The font map; without it the program cannot convert and ends.
+    if (!GXT2Rus::LoadFontMap(quillet::ProgramFolder()))
+        close();
+    // 5.
+    m_document.setModified(0);
+    setWindowTitle(kProgramTitle);
+    // 6. The recent-files list loads "QUILLET.ini" here once it lands;
+    //    until then "Open Recent" stays disabled.
+    OpenRecent1->setEnabled(false);
+    // 7. The file named on the command line, taken unchanged.
+    if (m_arguments.size() > 1) {
+        const std::string path = m_arguments.at(1).toStdString();
+        guarded([&] {
+            m_model->replaceContents([&] { quillet::LoadFxtFile(path, m_document.table()); });
+            StoreRecentList(path, true);
+            setWindowTitle(QString::fromStdString(quillet::FileNameOfPath(path)));
+            m_document.setCurrentFileName(path);
+            m_document.setModified(0);
+        });
+    }
+}
+
+void TMainF::ToolButton1Click()
+{
+    m_model->clearDocument();
+    m_document.setCurrentFileName({});
+    m_document.setModified(0);
+}
+
+void TMainF::ToolButton3Click()
+{
+    const std::string path = UserPrompts::instance().openFileName(this).toStdString();
+    if (path.empty())
+        return;
+    guarded([&] {
+        m_model->replaceContents([&] { m_document.load(path); });
+        showFileCaption();
+        m_document.setModified(0);
+        StoreRecentList(m_document.CurrentFileName(), true);
+    });
+}
+
+void TMainF::ToolButton6Click()
+{
+    saveDocument();
+}
+
+void TMainF::Seveas1Click()
+{
+    saveDocumentAs();
+}
+
+void TMainF::ToolButton8Click()
+{
+    const int row = Content->currentRow();
+    if (m_model->isEmptyDocumentRow(row))
+        ContentStringsChange(); // the empty row serves as the new one
+    else
+        m_model->appendEmptyRow();
+}
+
+void TMainF::ToolButton10Click()
+{
+    if (m_model->documentRowCount() <= 1)
+        m_model->clearDocument();
+    else
+        m_model->removeDocumentRow(Content->currentRow());
+}
+
+void TMainF::Exit1Click()
+{
+    close();
+}
+
+void TMainF::ChengeFont1Click()
+{
+    if (m_fonts)
+        m_fonts->exec();
+}
+
+void TMainF::ToolButton12Click()
+{
+    if (m_about)
+        m_about->exec();
+}
+
+void TMainF::asf1Click()
+{
+    // Registers or removes the ".fxt" association: filled in by the file
+    // association.
+}
+
+void TMainF::StoreRecentList(const std::string &, bool)
+{
+    // Filled in by the recent-files list.
+}
+
+void TMainF::ContentStringsChange()
+{
+    if (m_document.Modified() == 0)
+        m_document.noteChange();
+}
+
+void TMainF::ContentKeyPress(QChar &)
+{
+    // The token picker opens here.
+}
+
+void TMainF::ContentClick()
+{
+    // Closes an open token list.
+}
+
+void TMainF::closeEvent(QCloseEvent *event)
+{
+    if (FormClose())
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool TMainF::FormClose()
+{
+    if (m_document.Modified()
+        && UserPrompts::instance().askYesNo(this, QStringLiteral("Save changes to file?"))) {
+        if (!saveDocument())
+            return false; // nothing is lost: the document stays open as it was
+        m_document.setModified(0);
+    }
+    RecentFiles.clear();
+    return true;
+}
+
+bool TMainF::guarded(const std::function<void()> &command)
+{
+    try {
+        command();
+        return true;
+    } catch (const quillet::PlatformError &error) {
+        UserPrompts::instance().platformError(this, QString::fromUtf8(error.what()));
+        return false;
+    }
+}
+
+bool TMainF::saveDocument()
+{
+    if (m_document.CurrentFileName().empty())
+        return saveDocumentAs();
+    return guarded([this] {
+        m_document.save();
+        showFileCaption();
+    });
+}
+
+bool TMainF::saveDocumentAs()
+{
+    const QString chosen = UserPrompts::instance().saveFileName(this);
+    if (chosen.isEmpty())
+        return false;
+    m_document.setCurrentFileName(quillet::FxtSaveAsPath(chosen.toStdString()));
+    if (!saveDocument())
+        return false;
+    return guarded([this] { StoreRecentList(m_document.CurrentFileName(), true); });
+}
+
+void TMainF::showFileCaption()
+{
+    setWindowTitle(QString::fromStdString(quillet::FileNameOfPath(m_document.CurrentFileName())));
+}
+
+void TMainF::reportRefusal(const QString &message)
+{
+    UserPrompts::instance().platformError(this, message);
+}

@@ -1,0 +1,127 @@
+#pragma once
+
+// The main window: the document table, toolbar, menu and the start-up
+// sequence. Handlers are named after the control and event they serve and
+// leave the work to the open document and the table model.
+
+#include "opendocument.h"
+#include "promptreporter.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class ContentModel;
+class ContentTable;
+class TAboutF;
+class TFonts;
+class QAction;
+class QMenu;
+class QStatusBar;
+class QToolBar;
+
+class TMainF : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // arguments: the program's command line, the program itself first; the
+    // second entry, when present, is the file opened at start-up.
+    explicit TMainF(const QStringList &arguments = {}, QWidget *parent = nullptr);
+    ~TMainF() override;
+
+    // Hands over the two dialogs the program created after the window; the
+    // window shows them modally and does not own them.
+    void setDialogs(TFonts *fonts, TAboutF *about);
+
+    // The open document (rows, CurrentFileName, Modified).
+    quillet::OpenDocument &document() { return m_document; }
+    ContentModel *contentModel() const { return m_model; }
+
+    // Fields of the window.
+    std::vector<std::string> RecentFiles;
+    int HoverIndex = -1;
+    std::string HoverHint;
+    std::string PickedToken;
+
+    // Controls, named as in the window's resource.
+    QToolBar *sToolBar1 = nullptr;
+    ContentTable *Content = nullptr;
+    QStatusBar *sStatusBar1 = nullptr;
+    QMenu *file1 = nullptr;
+    QMenu *Edit1 = nullptr;
+    QMenu *OpenRecent1 = nullptr;
+    QAction *Open1 = nullptr;   // File > New
+    QAction *Open2 = nullptr;   // File > Open
+    QAction *Seve1 = nullptr;   // File > Save
+    QAction *Seveas1 = nullptr; // File > Save as ...
+    QAction *Exit1 = nullptr;
+    QAction *ChengeFont1 = nullptr;
+    QAction *addName1 = nullptr;
+    QAction *DelName1 = nullptr;
+    QAction *asf1 = nullptr;
+    QAction *About1 = nullptr;
+    QAction *ToolButton1 = nullptr;  // New
+    QAction *ToolButton3 = nullptr;  // Open File
+    QAction *ToolButton6 = nullptr;  // Save File
+    QAction *ToolButton8 = nullptr;  // add string
+    QAction *ToolButton10 = nullptr; // Delete current string
+    QAction *ToolButton12 = nullptr; // About
+
+    // Rewrites the recent-files list with path first (putFirst) or without
+    // it. Filled in by the recent-files list; does nothing until then.
+    // Throws PlatformError when the list cannot be written.
+    void StoreRecentList(const std::string &path, bool putFirst);
+
+    // Runs the close handling: asks "Save changes to file?" when Modified.
+    // Returns false when the window must stay open (the save on Yes failed
+    // or its dialog was cancelled).
+    bool FormClose();
+
+public slots:
+    // The start-up sequence; runs once, at the first activation.
+    void FormActivate();
+    void ToolButton1Click();  // New
+    void ToolButton3Click();  // Open
+    void ToolButton6Click();  // Save
+    void Seveas1Click();      // Save as
+    void ToolButton8Click();  // Add row
+    void ToolButton10Click(); // Delete row
+    void Exit1Click();
+    void ChengeFont1Click();
+    void ToolButton12Click();
+    void asf1Click();
+    void ContentStringsChange();
+    void ContentKeyPress(QChar &key);
+    void ContentClick();
+
+protected:
+    bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildActions();
+    void buildMenu();
+    void buildToolBar();
+    QAction *toolButton(const char *name, const char *hint, int image);
+    // Runs command; a PlatformError from it is shown as the platform's error
+    // report. Returns whether command ran to its end.
+    bool guarded(const std::function<void()> &command);
+    bool saveDocument();
+    bool saveDocumentAs();
+    void showFileCaption();
+    void reportRefusal(const QString &message);
+
+    quillet::OpenDocument m_document;
+    ContentModel *m_model = nullptr;
+    PromptReporter m_reporter;
+    GXT2Rus::Reporter *m_previousReporter = nullptr;
+    QStringList m_arguments;
+    TFonts *m_fonts = nullptr;
+    TAboutF *m_about = nullptr;
+    bool m_started = false;
+    bool m_sized = false;
+};
