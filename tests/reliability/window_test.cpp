@@ -1,0 +1,232 @@
+// Large and hostile files opened through the real window, and a close with
+// unsaved changes under every answer and every fault of the save: the work
+// stays in the window until it is safely written or the user said No.
+
+#include "faultfolder.h"
+#include "windowfixture.h"
+
+#include "fxtfile.h"
+#include "gxt2rus.h"
+#include "referencerules.h"
+
+#include <QApplication>
+
+#include <filesystem>
+#include <random>
+
+namespace {
+
+using reliability::WindowFixture;
+
+std::string gameText(size_t length, size_t seed)
+{
+    std::string t(length, ' ');
+    for (size_t i = 0; i < length; ++i)
+        t[i] = static_cast<char>(0x21 + (seed + i) % (0xB0 - 0x21));
+    return t;
+}
+
+class ReliabilityWindowOpen : public WindowFixture
+{
+protected:
+    // Writes entries as an FXT file, opens it with Ctrl+O and checks that
+    // the document and the table hold exactly the rows the rules give.
+    void openAndExpect(const std::string &bytes, const QString &expectedReport = {})
+    {
+        quillet::WriteFileSafely(stdPath("input.fxt"), bytes);
+        openWithKeys("input.fxt");
+
+        reference::Accepted want = reference::AcceptedEntries(reference::FxtEntries(bytes));
+        const quillet::DocumentTable &table = window->document().table();
+        ASSERT_EQ(table.rowCount(), static_cast<int>(want.entries.size()));
+        for (int i = 0; i < table.rowCount(); ++i) {
+            const reference::Entry &e = want.entries[static_cast<size_t>(i)];
+            if (table.row(i).name != e.name || table.row(i).text != GXT2Rus::GameToDisplay(e.gameText)) {
+                ADD_FAILURE() << "row " << i << " differs from the file";
+                return;
+            }
+        }
+        EXPECT_EQ(window->contentModel()->documentRowCount(), table.rowCount());
+        if (table.rowCount() > 0) {
+            int last = table.rowCount() - 1;
+            EXPECT_EQ(shown(last, 0), decoded(table.row(last).name));
+            EXPECT_EQ(shown(last, 1), decoded(table.row(last).text));
+        }
+        EXPECT_EQ(prompts.reports, expectedReport.isEmpty() ? QStringList() : QStringList{expectedReport});
+        if (expectedReport.isEmpty()) {
+            EXPECT_EQ(window->windowTitle(), QStringLiteral("input.fxt"));
+            EXPECT_EQ(window->document().Modified(), 0);
+        }
+    }
+};
+
+TEST_F(ReliabilityWindowOpen, FiftyMegabyteFile)
+{
+    std::string bytes;
+    for (size_t i = 0; i < 100000; ++i)
+        bytes += "LONG_KEY_" + std::to_string(i) + " " + gameText(500, i) + "\r\n";
+    ASSERT_GE(bytes.size(), 50u * 1000 * 1000);
+    openAndExpect(bytes);
+}
+
+TEST_F(ReliabilityWindowOpen, MillionEntriesThenSaveWithKeys)
+{
+    std::string bytes;
+    for (size_t i = 0; i < 1000000; ++i)
+        bytes += "E" + std::to_string(i) + " " + gameText(8 + i % 24, i) + "\n";
+    openAndExpect(bytes);
+
+    typeIntoCell(0, 1, "!");
+    EXPECT_EQ(window->document().Modified(), 1);
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(window->document().Modified(), 0);
+    EXPECT_EQ(reliability::FileBytes(stdPath("input.fxt")), quillet::FxtFileBytes(window->document().table()));
+}
+
+TEST_F(ReliabilityWindowOpen, TenMegabyteLine)
+{
+    openAndExpect("HUGE " + gameText(10 * 1024 * 1024, 3) + "\r\n");
+}
+
+TEST_F(ReliabilityWindowOpen, BinaryGarbageStopsWhereTheRulesSay)
+{
+    std::mt19937 random(11);
+    std::string bytes(1 << 20, '\0');
+    for (char &c : bytes) {
+        c = static_cast<char>(random());
+        if (c == '\0' || c == '=')
+            c = '\n'; // read on far enough to meet a duplicate name
+    }
+    reference::Accepted want = reference::AcceptedEntries(reference::FxtEntries(bytes));
+    ASSERT_EQ(want.stop, reference::Stop::Duplicate);
+    openAndExpect(bytes, UserPrompts::withFinalPeriod(
+                             QString::fromStdString(quillet::DuplicateNameMessage(want.stopName))));
+    // The failed open did not pass the partial table off as the file.
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Quillet (Rus)"));
+}
+
+TEST_F(ReliabilityWindowOpen, EveryByteValueInNamesAndTexts)
+{
+    std::string bytes;
+    for (int b = 1; b < 256; ++b) {
+        char c = static_cast<char>(b);
+        if (c == '\r' || c == '\n' || c == ' ' || c == '=')
+            continue;
+        bytes += std::string("N") + c + std::to_string(b) + " t" + c + "t\r\n";
+    }
+    openAndExpect(bytes);
+    for (int i = 0; i < window->document().table().rowCount(); ++i)
+        ASSERT_EQ(shown(i, 0), decoded(window->document().table().row(i).name)) << "row " << i;
+}
+
+class ReliabilityWindowClose : public WindowFixture
+{
+protected:
+    // Opens a small file and changes its first text by typing.
+    void openAndEdit()
+    {
+        quillet::WriteFileSafely(stdPath("texts.fxt"), "A 1\r\nB 2\r\n");
+        openWithKeys("texts.fxt");
+        typeIntoCell(0, 1, "9");
+        ASSERT_EQ(window->document().Modified(), 1);
+        edited = window->document().table().rows();
+    }
+
+    // Closes with Ctrl+Q. Returns whether the window closed.
+    bool closeWithKeys()
+    {
+        window->activateWindow();
+        QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+        QApplication::processEvents();
+        return !window->isVisible();
+    }
+
+    void expectWorkKept()
+    {
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(window->document().table().rows(), edited);
+        EXPECT_EQ(window->document().Modified(), 1);
+    }
+
+    std::vector<quillet::Row> edited;
+};
+
+TEST_F(ReliabilityWindowClose, NoClosesAndLeavesTheFile)
+{
+    openAndEdit();
+    prompts.answers = {false};
+    EXPECT_TRUE(closeWithKeys());
+    EXPECT_EQ(prompts.questions, QStringList{"Save changes to file?"});
+    EXPECT_EQ(reliability::FileBytes(stdPath("texts.fxt")), "A 1\r\nB 2\r\n");
+}
+
+TEST_F(ReliabilityWindowClose, FailedSaveKeepsTheWorkUntilItIsWritten)
+{
+    openAndEdit();
+    // The disk fills half-way through the save.
+    quillet::SetWriteBudgetForTesting(20);
+    prompts.answers = {true};
+    EXPECT_FALSE(closeWithKeys());
+    EXPECT_EQ(prompts.reports, QStringList{"Stream write error."});
+    expectWorkKept();
+    EXPECT_EQ(reliability::FileBytes(stdPath("texts.fxt")), "A 1\r\nB 2\r\n");
+
+    // Still working: the next close asks again and the save goes through.
+    quillet::SetWriteBudgetForTesting(-1);
+    prompts.answers = {true};
+    EXPECT_TRUE(closeWithKeys());
+    EXPECT_EQ(prompts.questions.size(), 2);
+    EXPECT_EQ(reliability::FileBytes(stdPath("texts.fxt")), quillet::FxtFileBytes(window->document().table()));
+    EXPECT_EQ(window->document().Modified(), 0);
+}
+
+TEST_F(ReliabilityWindowClose, TargetReplacedByAFolderKeepsTheWork)
+{
+    openAndEdit();
+    std::filesystem::remove(stdPath("texts.fxt"));
+    std::filesystem::create_directory(stdPath("texts.fxt"));
+    prompts.answers = {true};
+    EXPECT_FALSE(closeWithKeys());
+    EXPECT_EQ(prompts.reports,
+              QStringList{"Cannot create file \"" + path("texts.fxt") + "\". Is a directory."});
+    expectWorkKept();
+    // No answers the next question; the work was given up on purpose.
+    prompts.answers = {false};
+    EXPECT_TRUE(closeWithKeys());
+}
+
+TEST_F(ReliabilityWindowClose, FileRemovedWhileOpenIsWrittenAnew)
+{
+    openAndEdit();
+    std::filesystem::remove(stdPath("texts.fxt"));
+    prompts.answers = {true};
+    EXPECT_TRUE(closeWithKeys());
+    EXPECT_TRUE(prompts.reports.isEmpty());
+    quillet::DocumentTable reread;
+    quillet::LoadFxtFile(stdPath("texts.fxt"), reread);
+    EXPECT_EQ(reread.rows(), edited);
+}
+
+TEST_F(ReliabilityWindowClose, UntitledSaveIntoAMissingFolderKeepsTheWork)
+{
+    typeIntoCell(0, 0, "KEY");
+    typeIntoCell(0, 1, "text");
+    edited = window->document().table().rows();
+    prompts.answers = {true};
+    prompts.saveNames = {path("missing/new")};
+    EXPECT_FALSE(closeWithKeys());
+    EXPECT_EQ(prompts.reports, QStringList{"Cannot create file \"" + path("missing/new.fxt")
+                                           + "\". No such file or directory."});
+    expectWorkKept();
+    EXPECT_FALSE(std::filesystem::exists(stdPath("missing")));
+
+    // The next close saves where the last Save as pointed, once it can.
+    std::filesystem::create_directory(stdPath("missing"));
+    prompts.answers = {true};
+    EXPECT_TRUE(closeWithKeys());
+    quillet::DocumentTable reread;
+    quillet::LoadFxtFile(stdPath("missing/new.fxt"), reread);
+    EXPECT_EQ(reread.rows(), edited);
+}
+
+} // namespace
