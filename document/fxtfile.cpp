@@ -1,6 +1,7 @@
 #include "fxtfile.h"
 
 #include "cp1251.h"
+#include "fxtlines.h"
 #include "gxt2rus.h"
 #include "textfile.h"
 
@@ -15,26 +16,6 @@ constexpr std::string_view kHeader =
     "# ------------------------------------------------------------\r\n"
     "\r\n";
 
-bool isStripped(char c)
-{
-    unsigned char u = static_cast<unsigned char>(c);
-    return u >= 0x01 && u <= 0x20;
-}
-
-std::string_view strip(std::string_view line)
-{
-    while (!line.empty() && isStripped(line.front()))
-        line.remove_prefix(1);
-    while (!line.empty() && isStripped(line.back()))
-        line.remove_suffix(1);
-    return line;
-}
-
-bool isComment(std::string_view line)
-{
-    return line.empty() || line[0] == '#' || line[0] == ';' || line.substr(0, 2) == "//";
-}
-
 // Returns the number of lines of bytes: LF, CR LF and a lone CR each end
 // one, and a last line may have no end.
 size_t countLines(std::string_view bytes)
@@ -44,26 +25,6 @@ size_t countLines(std::string_view bytes)
         if (cr + 1 == bytes.size() || bytes[cr + 1] != '\n')
             ++lines;
     return lines + 1;
-}
-
-// Returns the position of the first CR or LF at or after from, or the size.
-size_t lineEnd(std::string_view bytes, size_t from)
-{
-    while (from < bytes.size() && bytes[from] != '\n' && bytes[from] != '\r')
-        ++from;
-    return from;
-}
-
-void readEntry(std::string_view line, DocumentTable &table)
-{
-    line = strip(line);
-    if (isComment(line))
-        return;
-    size_t space = line.find(' ');
-    std::string_view name = space == std::string_view::npos ? std::string_view() : line.substr(0, space);
-    std::string text(space == std::string_view::npos ? line : line.substr(space + 1));
-    GXT2Rus::GameToDisplayInPlace(text);
-    table.appendRow(std::string(name), std::move(text));
 }
 
 } // namespace
@@ -76,14 +37,14 @@ void ReadFxtBytes(std::string_view bytes, DocumentTable &table)
     // Room for every line, so a big file neither regrows the table nor
     // holds much more than it needs.
     table.reserve(static_cast<int>(std::min<size_t>(countLines(bytes), 1u << 30)));
-    size_t start = 0;
-    while (start < bytes.size()) {
-        size_t end = lineEnd(bytes, start);
-        readEntry(bytes.substr(start, end - start), table);
-        start = end + 1;
-        if (end < bytes.size() && bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n')
-            ++start;
-    }
+    ForEachFxtLine(bytes, [&](int, std::string_view raw) {
+        FxtEntry entry = ParseFxtLine(raw);
+        if (!entry.isEntry)
+            return;
+        std::string text(entry.text);
+        GXT2Rus::GameToDisplayInPlace(text);
+        table.appendRow(std::string(entry.name), std::move(text));
+    });
 }
 
 void LoadFxtFile(const std::string &path, DocumentTable &table)

@@ -145,8 +145,8 @@ private:
 std::vector<LineMessage> CheckFxt(std::string_view fxtBytes)
 {
     FileChecker checker;
-    ForEachLine(fxtBytes, [&](int number, std::string_view raw) {
-        FxtEntry e = ParseEntryLine(raw);
+    quillet::ForEachFxtLine(fxtBytes, [&](int number, std::string_view raw) {
+        quillet::FxtEntry e = quillet::ParseFxtLine(raw);
         if (e.isEntry)
             checker.checkEntry(number, e.name, GXT2Rus::GameToDisplay(e.text), e.textOffset);
     });
@@ -159,8 +159,8 @@ std::vector<LineMessage> CheckText(std::string_view utf8Bytes)
         utf8Bytes.remove_prefix(3);
     FileChecker checker;
     std::string line;
-    ForEachLine(utf8Bytes, [&](int number, std::string_view raw) {
-        FxtEntry e = ParseEntryLine(raw);
+    quillet::ForEachFxtLine(utf8Bytes, [&](int number, std::string_view raw) {
+        quillet::FxtEntry e = quillet::ParseFxtLine(raw);
         if (!e.isEntry)
             return;
         line.clear();
@@ -171,7 +171,7 @@ std::vector<LineMessage> CheckText(std::string_view utf8Bytes)
             return;
         }
         // One byte of the converted line is one character of the raw line.
-        FxtEntry converted = ParseEntryLine(line);
+        quillet::FxtEntry converted = quillet::ParseFxtLine(line);
         checker.checkEntry(number, converted.name, converted.text,
                            e.contentOffset + converted.textOffset);
     });

@@ -40,8 +40,8 @@ DecodeResult DecodeFxt(std::string_view fxtBytes)
     DecodeResult result;
     quillet::DocumentTable table;
     result.text.reserve(fxtBytes.size() + fxtBytes.size() / 2);
-    ForEachLine(fxtBytes, [&](int number, std::string_view raw) {
-        FxtEntry e = ParseEntryLine(raw);
+    quillet::ForEachFxtLine(fxtBytes, [&](int number, std::string_view raw) {
+        quillet::FxtEntry e = quillet::ParseFxtLine(raw);
         if (!e.isEntry)
             return;
         quillet::NameCheck check = table.checkName(e.name);
@@ -72,8 +72,8 @@ EncodeResult EncodeText(std::string_view utf8Bytes)
         utf8Bytes.remove_prefix(3);
     quillet::DocumentTable table;
     std::string line;
-    ForEachLine(utf8Bytes, [&](int number, std::string_view raw) {
-        FxtEntry e = ParseEntryLine(raw);
+    quillet::ForEachFxtLine(utf8Bytes, [&](int number, std::string_view raw) {
+        quillet::FxtEntry e = quillet::ParseFxtLine(raw);
         if (!e.isEntry)
             return;
         // The stripped bytes are ASCII, so the content starts at this column.
@@ -84,7 +84,7 @@ EncodeResult EncodeText(std::string_view utf8Bytes)
             result.errors.push_back({number, column + problem.column - 1, problem.message});
             return;
         }
-        FxtEntry converted = ParseEntryLine(line);
+        quillet::FxtEntry converted = quillet::ParseFxtLine(line);
         quillet::NameCheck check = table.checkName(converted.name);
         if (check != quillet::NameCheck::Accepted) {
             result.errors.push_back({number, 0, quillet::NameCheckMessage(check, converted.name)});

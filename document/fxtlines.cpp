@@ -1,6 +1,6 @@
 #include "fxtlines.h"
 
-namespace fxtconv {
+namespace quillet {
 
 namespace {
 
@@ -12,7 +12,7 @@ bool isStripped(char c)
 
 } // namespace
 
-FxtEntry ParseEntryLine(std::string_view rawLine)
+FxtEntry ParseFxtLine(std::string_view rawLine)
 {
     FxtEntry e;
     size_t begin = 0;
@@ -39,4 +39,4 @@ FxtEntry ParseEntryLine(std::string_view rawLine)
     return e;
 }
 
-} // namespace fxtconv
+} // namespace quillet

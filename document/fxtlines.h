@@ -1,32 +1,31 @@
 #pragma once
 
-// The line rules of the FXT reader, for callers that need line numbers:
-// splitting a file into physical lines, and taking an entry from a line.
+// The line rules of FXT files, shared by the reader and by tools that need
+// line numbers: splitting a file into physical lines, and taking an entry
+// from a line.
 
 #include <cstddef>
 #include <string_view>
 
-namespace fxtconv {
+namespace quillet {
 
 // Calls visit(number, line) for every physical line of bytes, numbered from
 // 1. CR LF, CR and LF each end a line, a last line without a line end
 // counts, and a NUL byte ends the text.
 template<typename Visit>
-void ForEachLine(std::string_view bytes, Visit &&visit)
+void ForEachFxtLine(std::string_view bytes, Visit &&visit)
 {
     bytes = bytes.substr(0, bytes.find('\0'));
     int number = 0;
     size_t start = 0;
     while (start < bytes.size()) {
-        size_t end = bytes.find_first_of("\r\n", start);
-        ++number;
-        if (end == std::string_view::npos) {
-            visit(number, bytes.substr(start));
-            return;
-        }
-        visit(number, bytes.substr(start, end - start));
+        // A plain loop: find_first_of is slow per byte.
+        size_t end = start;
+        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
+            ++end;
+        visit(++number, bytes.substr(start, end - start));
         start = end + 1;
-        if (bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n')
+        if (end < bytes.size() && bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n')
             ++start;
     }
 }
@@ -43,9 +42,9 @@ struct FxtEntry
     size_t textOffset = 0;
 };
 
-// Returns the entry of a raw line by the reader's rules: strip bytes 0x01 to
-// 0x20 at both ends; blank lines and lines starting with "#", ";" or "//"
-// are comments; the name ends at the first space and the rest is the text.
-FxtEntry ParseEntryLine(std::string_view rawLine);
+// Returns the entry of a raw line: bytes 0x01 to 0x20 are stripped at both
+// ends; blank lines and lines starting with "#", ";" or "//" are comments;
+// the name ends at the first space and the rest is the text.
+FxtEntry ParseFxtLine(std::string_view rawLine);
 
-} // namespace fxtconv
+} // namespace quillet

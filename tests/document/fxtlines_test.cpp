@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-using namespace fxtconv;
+using quillet::FxtEntry;
 
 namespace {
 
 std::vector<std::pair<int, std::string>> lines(std::string_view bytes)
 {
     std::vector<std::pair<int, std::string>> out;
-    ForEachLine(bytes, [&](int n, std::string_view l) { out.emplace_back(n, std::string(l)); });
+    quillet::ForEachFxtLine(bytes, [&](int n, std::string_view l) { out.emplace_back(n, std::string(l)); });
     return out;
 }
 
@@ -26,8 +26,8 @@ std::vector<std::pair<int, std::string>> lines(std::string_view bytes)
 std::vector<quillet::Row> rowsByLineRules(std::string_view bytes)
 {
     std::vector<quillet::Row> rows;
-    ForEachLine(bytes, [&](int, std::string_view raw) {
-        FxtEntry e = ParseEntryLine(raw);
+    quillet::ForEachFxtLine(bytes, [&](int, std::string_view raw) {
+        quillet::FxtEntry e = quillet::ParseFxtLine(raw);
         if (e.isEntry)
             rows.push_back({std::string(e.name), GXT2Rus::GameToDisplay(e.text)});
     });
@@ -70,7 +70,7 @@ TEST(FxtLines, EntriesFollowTheReaderRules)
         {"", false, "", "", 0},
     };
     for (const Case &c : cases) {
-        FxtEntry e = ParseEntryLine(c.line);
+        quillet::FxtEntry e = quillet::ParseFxtLine(c.line);
         EXPECT_EQ(e.isEntry, c.isEntry) << c.line;
         EXPECT_EQ(e.name, c.name) << c.line;
         EXPECT_EQ(e.text, c.text) << c.line;
@@ -80,8 +80,8 @@ TEST(FxtLines, EntriesFollowTheReaderRules)
     }
 }
 
-// The tool splits lines itself for line numbers; it must agree with the
-// editor's reader on every input.
+// Tools walk the lines themselves for line numbers; they must see the
+// same rows as the editor's reader on every input.
 TEST(FxtLines, AgreeWithTheEditorsReaderOnRandomFiles)
 {
     GXT2Rus::LoadFontMapFromBytes(quillet::ReadFileOrThrow(SHIPPED_FONT_MAP));
