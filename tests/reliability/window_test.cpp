@@ -5,11 +5,15 @@
 #include "faultfolder.h"
 #include "windowfixture.h"
 
+#include "alfabet.h"
 #include "fxtfile.h"
 #include "gxt2rus.h"
 #include "referencerules.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <filesystem>
 #include <random>
@@ -227,6 +231,82 @@ TEST_F(ReliabilityWindowClose, UntitledSaveIntoAMissingFolderKeepsTheWork)
     quillet::DocumentTable reread;
     quillet::LoadFxtFile(stdPath("missing/new.fxt"), reread);
     EXPECT_EQ(reread.rows(), edited);
+}
+
+class ReliabilityFontsDialogSave : public WindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        savedCurrent = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        ASSERT_TRUE(GXT2Rus::LoadFontMap(dir.path().toStdString()));
+        mapBefore = GXT2Rus::FontMap();
+        fileBefore = reliability::FileBytes(stdPath("FONTS.dtf"));
+        dialog = std::make_unique<TFonts>(window.get());
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        QLineEdit *edit1 = dialog->findChild<QLineEdit *>(QStringLiteral("Edit1"));
+        ASSERT_NE(edit1, nullptr);
+        edit1->selectAll();
+        QTest::keyClicks(edit1, QStringLiteral("#"));
+        ASSERT_EQ(edit1->text(), QStringLiteral("#"));
+    }
+
+    void TearDown() override
+    {
+        dialog.reset();
+        QDir::setCurrent(savedCurrent);
+        WindowFixture::TearDown();
+    }
+
+    void clickSave()
+    {
+        for (QPushButton *b : dialog->findChildren<QPushButton *>())
+            if (b->text() == QStringLiteral("Save Changes"))
+                QTest::mouseClick(b, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+
+    void expectNothingChanged()
+    {
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(GXT2Rus::FontMap(), mapBefore) << "the map was reloaded after a failed write";
+        EXPECT_EQ(reliability::FileBytes(stdPath("FONTS.dtf")), fileBefore);
+        EXPECT_EQ(dialog->findChild<QLineEdit *>(QStringLiteral("Edit1"))->text(), QStringLiteral("#"));
+    }
+
+    QString savedCurrent;
+    std::string mapBefore;
+    std::string fileBefore;
+    std::unique_ptr<TFonts> dialog;
+};
+
+TEST_F(ReliabilityFontsDialogSave, FullDiskKeepsTheDialogAndTheMapThenSaves)
+{
+    quillet::SetWriteBudgetForTesting(60);
+    clickSave();
+    EXPECT_EQ(prompts.reports, QStringList{"Stream write error."});
+    expectNothingChanged();
+
+    quillet::SetWriteBudgetForTesting(-1);
+    clickSave();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(GXT2Rus::FontMap()[0], '#');
+    EXPECT_EQ(reliability::FileBytes(stdPath("FONTS.dtf")), "SYMB=#" + mapBefore.substr(1) + "\r\n");
+}
+
+TEST_F(ReliabilityFontsDialogSave, FolderInTheFilesPlaceIsReported)
+{
+    std::filesystem::remove(stdPath("FONTS.dtf"));
+    std::filesystem::create_directory(stdPath("FONTS.dtf"));
+    fileBefore = reliability::FileBytes(stdPath("FONTS.dtf"));
+    clickSave();
+    EXPECT_EQ(prompts.reports,
+              QStringList{"Cannot create file \"" + path("FONTS.dtf") + "\". Is a directory."});
+    expectNothingChanged();
 }
 
 } // namespace
