@@ -6,6 +6,8 @@
 #include "contenttable.h"
 #include "fxtfile.h"
 #include "gxt2rus.h"
+#include "hintmanager.h"
+#include "tokens.h"
 #include "platformerror.h"
 #include "textfile.h"
 #include "toolimages.h"
@@ -13,6 +15,11 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QStringListModel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -22,6 +29,9 @@
 namespace {
 
 const QString kProgramTitle = QStringLiteral("Quillet (Rus)");
+
+constexpr int kListWidth = 233;
+constexpr int kListHeight = 81;
 
 } // namespace
 
@@ -47,6 +57,10 @@ TMainF::TMainF(const QStringList &arguments, QWidget *parent)
     buildMenu();
     buildToolBar();
 
+    buildTokenList();
+    sHintManager1 = new HintManager(this);
+    sHintManager1->setObjectName(QStringLiteral("sHintManager1"));
+
     sStatusBar1 = new QStatusBar(this);
     sStatusBar1->setObjectName(QStringLiteral("sStatusBar1"));
     sStatusBar1->setFixedHeight(19);
@@ -61,6 +75,7 @@ TMainF::~TMainF()
     // The table and its model refer to the document, a member that dies
     // before the base class closes the window: let them go first.
     hide();
+    delete sHintManager1;
     delete Content;
     delete m_model;
     if (GXT2Rus::SetReporter(m_previousReporter) != &m_reporter)
@@ -209,6 +224,45 @@ void TMainF::showEvent(QShowEvent *event)
     move(294, 119);
 }
 
+void TMainF::buildTokenList()
+{
+    m_tokenModel = new QStringListModel(this);
+    ListBox1 = new QListView(this);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->setModel(m_tokenModel);
+    ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListBox1->setUniformItemSizes(true);
+    QFont bold = ListBox1->font();
+    bold.setBold(true);
+    ListBox1->setFont(bold);
+    ListBox1->setStyleSheet(QStringLiteral("QListView::item { height: 13px; }"));
+    ListBox1->setFixedSize(kListWidth, kListHeight);
+    ListBox1->setMouseTracking(true);
+    ListBox1->viewport()->setMouseTracking(true);
+    ListBox1->installEventFilter(this);
+    ListBox1->viewport()->installEventFilter(this);
+    connect(ListBox1, &QListView::doubleClicked, this, &TMainF::ListBox1DblClick);
+    ListBox1->hide();
+}
+
+bool TMainF::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ListBox1 && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        QChar ch = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ? QChar(13)
+            : key->key() == Qt::Key_Escape                                    ? QChar(27)
+            : key->text().isEmpty()                                           ? QChar()
+                                                                              : key->text().at(0);
+        return ListBox1KeyPress(ch);
+    }
+    if (watched == ListBox1->viewport() && event->type() == QEvent::MouseMove) {
+        QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+        ListBox1MouseMove(at.x(), at.y());
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 bool TMainF::event(QEvent *event)
 {
     bool handled = QMainWindow::event(event);
@@ -224,7 +278,11 @@ void TMainF::FormActivate()
     m_started = true;
     // 1. No token is under the mouse yet.
     HoverIndex = -1;
-    // 2. The token list's hint hook: installed with the token picker.
+    // 2. The token list's hints replace the hint manager's own hook.
+    sHintManager1->setShowHintHook([this](QString &text, bool &canShow, HintInfo &info) {
+        ApplicationShowHint(text, canShow, info);
+    });
+    sHintManager1->setShowsHints(ListBox1, true);
     // 3. Association check mark: set here by the file association.
     // 4. The font map; without it the program cannot convert and ends.
     if (!GXT2Rus::LoadFontMap(quillet::ProgramFolder()))
@@ -329,14 +387,110 @@ void TMainF::ContentStringsChange()
         m_document.noteChange();
 }
 
-void TMainF::ContentKeyPress(QChar &)
+void TMainF::ContentKeyPress(QChar &key)
 {
-    // The token picker opens here.
+    if (m_model->rowCount() + 1 < 2) // grid rows, the title row counted
+        return;
+    const int row = Content->currentRow();
+    if (key != u'~' || m_model->cellBytes(row, ContentModel::NameColumn).empty())
+        return;
+    key = QChar(); // the "~" is not typed
+    QLineEdit *editor = Content->cellEditor();
+    // The caret's rectangle is padded on both sides; its middle is the caret.
+    const int caretX = editor ? editor->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() : 0;
+    const int h = Content->fontMetrics().boundingRect(QStringLiteral("Xy")).height();
+
+    QStringList codes;
+    for (std::string_view code : TokenCodes)
+        codes << QString::fromLatin1(code.data(), static_cast<qsizetype>(code.size()));
+    m_tokenModel->setStringList(codes);
+
+    // The current cell in the table's client coordinates (title row included).
+    const QRect r = Content->visualRect(Content->currentIndex())
+                        .translated(Content->viewport()->mapTo(Content, QPoint(0, 0)));
+    const QPoint table = Content->pos();
+    int top = r.top() + table.y() + h;
+    int left = r.left() + table.x() + caretX;
+    const int limit = frameGeometry().width() - kListWidth - 15;
+    if (left >= limit)
+        left = limit;
+    const int gridRows = m_model->rowCount() + 1;
+    const int gridIndex = row + 1;
+    if (gridRows > 12 && gridIndex >= gridRows - 4)
+        top = r.top() + table.y() - kListHeight; // opens above the cell
+    ListBox1->move(left, top);
+
+    ListBox1->setCurrentIndex(m_tokenModel->index(0));
+    ListBox1->show();
+    ListBox1->raise();
+    ListBox1->setFocus();
 }
 
 void TMainF::ContentClick()
 {
-    // Closes an open token list.
+    if (!ListBox1->isVisible())
+        return;
+    PickedToken.clear();
+    ListBox1->hide();
+}
+
+void TMainF::ListBox1DblClick()
+{
+    chooseToken();
+}
+
+bool TMainF::ListBox1KeyPress(QChar key)
+{
+    if (key == QChar(13) || key == QChar(32)) {
+        chooseToken();
+        return true;
+    }
+    if (key == QChar(27) && ListBox1->isVisible()) {
+        cancelTokenList();
+        return true;
+    }
+    return false; // left to the list's own keys
+}
+
+void TMainF::ListBox1MouseMove(int x, int y)
+{
+    const QPoint at(x, y);
+    const QModelIndex item = ListBox1->viewport()->rect().contains(at) ? ListBox1->indexAt(at) : QModelIndex();
+    const int index = item.isValid() ? item.row() : -1;
+    if (index == HoverIndex)
+        return;
+    HoverIndex = index;
+    sHintManager1->cancelHint();
+    HoverHint = index < 0 ? std::string() : std::string(TokenHints[static_cast<size_t>(index)]);
+}
+
+void TMainF::ApplicationShowHint(QString &hintText, bool &, HintInfo &hintInfo)
+{
+    if (!qobject_cast<QListView *>(hintInfo.control))
+        return;
+    const QRect item = ListBox1->visualRect(m_tokenModel->index(HoverIndex));
+    const QPoint corner(item.x() + item.width() - 150, item.y() - 3);
+    hintInfo.position = ListBox1->viewport()->mapToGlobal(corner);
+    hintText = QString::fromLatin1(HoverHint.data(), static_cast<qsizetype>(HoverHint.size()));
+}
+
+void TMainF::chooseToken()
+{
+    const QModelIndex selected = ListBox1->currentIndex();
+    if (m_tokenModel->rowCount() > 0 && selected.isValid()) {
+        PickedToken = selected.data().toString().toStdString();
+        // Always the end of the row's text, never the name, wherever the caret was.
+        m_model->appendToText(Content->currentRow(), PickedToken);
+        sToolBar1->setFocus();
+    }
+    ListBox1->hide();
+}
+
+void TMainF::cancelTokenList()
+{
+    PickedToken.clear();
+    ListBox1->hide();
+    sToolBar1->setFocus();
 }
 
 void TMainF::closeEvent(QCloseEvent *event)

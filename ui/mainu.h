@@ -16,6 +16,10 @@
 
 class ContentModel;
 class ContentTable;
+class HintManager;
+struct HintInfo;
+class QListView;
+class QStringListModel;
 class TAboutF;
 class TFonts;
 class QAction;
@@ -50,6 +54,8 @@ public:
     QToolBar *sToolBar1 = nullptr;
     ContentTable *Content = nullptr;
     QStatusBar *sStatusBar1 = nullptr;
+    QListView *ListBox1 = nullptr; // the token list
+    HintManager *sHintManager1 = nullptr;
     QMenu *file1 = nullptr;
     QMenu *Edit1 = nullptr;
     QMenu *OpenRecent1 = nullptr;
@@ -96,9 +102,18 @@ public slots:
     void ContentStringsChange();
     void ContentKeyPress(QChar &key);
     void ContentClick();
+    void ListBox1DblClick();
+    // key: the character typed in the list (13 Enter, 32 Space, 27 Escape).
+    // Returns whether the list chose or cancelled on it.
+    bool ListBox1KeyPress(QChar key);
+    // x, y: the pointer in the list's client coordinates.
+    void ListBox1MouseMove(int x, int y);
+    // The application's show-hint hook: places the token list's hints.
+    void ApplicationShowHint(QString &hintText, bool &canShow, HintInfo &hintInfo);
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -106,6 +121,9 @@ private:
     void buildActions();
     void buildMenu();
     void buildToolBar();
+    void buildTokenList();
+    void chooseToken();
+    void cancelTokenList();
     QAction *toolButton(const char *name, const char *hint, int image);
     // Runs command; a PlatformError from it is shown as the platform's error
     // report. Returns whether command ran to its end.
@@ -117,6 +135,7 @@ private:
 
     quillet::OpenDocument m_document;
     ContentModel *m_model = nullptr;
+    QStringListModel *m_tokenModel = nullptr;
     PromptReporter m_reporter;
     GXT2Rus::Reporter *m_previousReporter = nullptr;
     QStringList m_arguments;

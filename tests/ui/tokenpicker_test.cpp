@@ -1,0 +1,297 @@
+// The token list: opening on "~", choosing, cancelling, placement and hints.
+
+#include "mainwindowfixture.h"
+
+#include "hintmanager.h"
+#include "tokens.h"
+
+#include <QListView>
+#include <QToolBar>
+
+using UiTokenPicker = MainWindowFixture;
+
+TEST(UiTokens, TablesHoldTheSeventySevenTokensInOrder)
+{
+    const std::pair<const char *, const char *> single[] = {
+        {"~1~", "~1~:- number within a text"}, {"~a~", "~a~:- text within a text"},
+        {"~b~", "~b~:- blue text"}, {"~d~", "~d~:- V-arrow icon"},
+        {"~g~", "~g~:- green text"}, {"~h~", "~h~:- highlight"},
+        {"~j~", "~j~:- ? (Consoles Only ?) "}, {"~l~", "~l~:- black text"},
+        {"~n~", "~n~:- newline"}, {"~m~", "~m~:-  ? (Consoles Only ?)"},
+        {"~o~", "~o~:- ? (Consoles Only ?)"}, {"~p~", "~p~:- purple text"},
+        {"~r~", "~r~:- red text"}, {"~s~", "~s~:- Reset to standart"},
+        {"~u~", "~u~:- ^-arrow icon"}, {"~v~", "~v~:- ? (Consoles Only ?)"},
+        {"~w~", "~w~:- white text"}, {"~x~", "~x~:- ? (Consoles Only ?)"},
+        {"~y~", "~y~:- yellow text"}, {"~z~", "~z~:- subtitle"},
+        {"~<~", "~<~:- <-arrow icon"}, {"~>~", "~>~:- >-arrow icon"},
+    };
+    // Key tokens 23-67: name and the key in the hint "00E1: player 0 pressed_key <key>".
+    const std::pair<const char *, const char *> keyed[] = {
+        {"PED_FIREWEAPON", "17"}, {"PED_CYCLE_WEAPON_RIGHT", "7"}, {"PED_CYCLE_WEAPON_LEFT", "5"},
+        {"GROUP_CONTROL_FWD", "9"}, {"GROUP_CONTROL_BWD", "8"}, {"CONVERSATION_NO", "10"},
+        {"CONVERSATION_YES", "11"}, {"GO_FORWARD", "1"}, {"GO_BACK", "1"}, {"GO_LEFT", "0"},
+        {"GO_RIGHT", "0"}, {"PED_SNIPER_ZOOM_IN", "5"}, {"PED_SNIPER_ZOOM_OUT", "7"},
+        {"VEHICLE_ENTER_EXIT", "15 "}, {"CAMERA_CHANGE_VIEW_ALL_SITUATIONS", "13"},
+        {"PED_JUMPING", "14"}, {"PED_SPRINT", "16"}, {"PED_LOCK_TARGET", "6"}, {"PED_DUCK", "18"},
+        {"PED_ANSWER_PHONE", "4"}, {"SNEAK_ABOUT", "LALT"}, {"PED_LOOKBEHIND", "19"},
+        {"VEHICLE_FIREWEAPON", "17"}, {"VEHICLE_FIREWEAPON_ALT", "4"}, {"VEHICLE_ACCELERATE", "16"},
+        {"VEHICLE_BRAKE", "14"}, {"VEHICLE_STEERLEFT", "0"}, {"VEHICLE_STEERRIGHT", "0"},
+        {"VEHICLE_STEERDOWN", "1"}, {"VEHICLE_STEERUP", "1"}, {"VEHICLE_ENTER_EXIT", "15"},
+        {"CONVERSATION_YES", "11"}, {"VEHICLE_RADIO_STATION_UP", "8"},
+        {"VEHICLE_RADIO_STATION_DOWN", "9"}, {"VEHICLE_HORN", "18"}, {"TOGGLE_SUBMISSIONS", "19"},
+        {"CAMERA_CHANGE_VIEW_ALL_SITUATIONS", nullptr}, // 59: its hint begins with a tab and a space
+        {"VEHICLE_HANDBRAKE", "6"}, {"VEHICLE_MOUSELOOK", "RMB"}, {"VEHICLE_LOOKLEFT", "5"},
+        {"VEHICLE_LOOKRIGHT", "7"}, {"VEHICLE_TURRETLEFT", "2"}, {"VEHICLE_TURRETRIGHT", "2"},
+        {"VEHICLE_TURRETUP", "3"}, {"VEHICLE_TURRETDOWN", "3"},
+    };
+    // Key tokens 68-77: the hint is the code itself.
+    const char *plain[] = {
+        "TAKE_SCREEN_SHOT", "SWITCH_DEBUG_CAM_ON", "TOGGLE_DPAD", "NETWORK_TALK",
+        "SHOW_MOUSE_POINTER_TOGGLE", "PED_1RST_PERSON_LOOK_DOWN", "PED_1RST_PERSON_LOOK_UP",
+        "PED_1RST_PERSON_LOOK_RIGHT", "PED_1RST_PERSON_LOOK_LEFT", "PED_CENTER_CAMERA_BEHIND_PLAYER",
+    };
+    std::vector<std::pair<std::string, std::string>> expected;
+    for (const auto &[code, hint] : single)
+        expected.emplace_back(code, hint);
+    for (const auto &[name, key] : keyed)
+        expected.emplace_back(std::string("~k~~") + name + "~",
+                              key ? std::string("00E1: player 0 pressed_key ") + key
+                                  : std::string("\t 00E1: player 0 pressed_key 13"));
+    for (const char *name : plain)
+        expected.emplace_back(std::string("~k~~") + name + "~", std::string("~k~~") + name + "~");
+    ASSERT_EQ(expected.size(), 77u);
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(TokenCodes[i], expected[i].first) << "entry " << i + 1;
+        EXPECT_EQ(TokenHints[i], expected[i].second) << "entry " << i + 1;
+    }
+    // The three codes that occur twice.
+    EXPECT_EQ(TokenCodes[28], TokenCodes[53]);
+    EXPECT_EQ(TokenCodes[35], TokenCodes[52]);
+    EXPECT_EQ(TokenCodes[36], TokenCodes[58]);
+    EXPECT_EQ(TokenHints[35], "00E1: player 0 pressed_key 15 ");
+}
+
+namespace {
+
+// Moves the list's selection to the token and returns its row.
+int selectToken(QListView *list, const char *code)
+{
+    for (int i = 0; i < kTokenCount; ++i)
+        if (TokenCodes[static_cast<size_t>(i)] == code) {
+            list->setCurrentIndex(list->model()->index(i, 0));
+            return i;
+        }
+    return -1;
+}
+
+} // namespace
+
+TEST_F(UiTokenPicker, TildeInARowWithoutANameIsTyped)
+{
+    start();
+    openFile("texts.fxt", "NONAME\r\n");
+    append(0, 1, "~");
+    EXPECT_FALSE(window->ListBox1->isVisible());
+    EXPECT_EQ(rows().row(0).text, "NONAME~");
+}
+
+TEST_F(UiTokenPicker, TildeInANamedRowOpensTheListInstead)
+{
+    start();
+    openFile("texts.fxt", "KEY1 Hello\r\n");
+    append(0, 1, "~");
+    QListView *list = window->ListBox1;
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_EQ(rows().row(0).text, "Hello");
+    EXPECT_EQ(doc().Modified(), 0);
+    EXPECT_EQ(list->model()->rowCount(), kTokenCount);
+    EXPECT_EQ(list->currentIndex().row(), 0);
+    EXPECT_TRUE(list->hasFocus());
+    EXPECT_EQ(list->size(), QSize(233, 81));
+}
+
+TEST_F(UiTokenPicker, ChosenTokenGoesToTheEndOfTheTextWhereverTheCaretWas)
+{
+    start();
+    openFile("texts.fxt", "KEY1 Hello\r\n");
+    QLineEdit *editor = cell(0, 1);
+    editor->home(false);
+    type(editor, "~");
+    ASSERT_TRUE(window->ListBox1->isVisible());
+    for (int i = 0; i < 8; ++i) // from "~1~" down to "~n~"
+        QTest::keyClick(window->ListBox1, Qt::Key_Down);
+    QTest::keyClick(window->ListBox1, Qt::Key_Return);
+    EXPECT_EQ(rows().row(0).text, "Hello~n~");
+    EXPECT_EQ(window->PickedToken, "~n~");
+    EXPECT_EQ(doc().Modified(), 1);
+    EXPECT_FALSE(window->ListBox1->isVisible());
+    EXPECT_TRUE(window->sToolBar1->hasFocus());
+}
+
+TEST_F(UiTokenPicker, TextTypedBeforeTheTildeIsKept)
+{
+    start();
+    openFile("texts.fxt", "KEY1 x\r\n");
+    QLineEdit *editor = cell(0, 1);
+    QTest::keyClick(editor, Qt::Key_Delete); // the selected "x" goes
+    type(editor, "Hi~");
+    ASSERT_TRUE(window->ListBox1->isVisible());
+    selectToken(window->ListBox1, "~n~");
+    QTest::keyClick(window->ListBox1, Qt::Key_Space);
+    EXPECT_EQ(rows().row(0).text, "Hi~n~");
+}
+
+TEST_F(UiTokenPicker, TildeInTheNameColumnAppendsToTheText)
+{
+    start();
+    openFile("texts.fxt", "KEY1 Hello\r\n");
+    append(0, 0, "~");
+    ASSERT_TRUE(window->ListBox1->isVisible());
+    QListView *list = window->ListBox1;
+    const int row = selectToken(list, "~r~");
+    const QPoint item = list->visualRect(list->model()->index(row, 0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, item);
+    EXPECT_TRUE(list->isVisible()); // a single click chooses nothing
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, item);
+    EXPECT_EQ(rows().row(0).name, "KEY1");
+    EXPECT_EQ(rows().row(0).text, "Hello~r~");
+    EXPECT_FALSE(list->isVisible());
+}
+
+TEST_F(UiTokenPicker, EscapeCancelsToTheToolbar)
+{
+    start();
+    openFile("texts.fxt", "KEY1 Hello\r\n");
+    append(0, 1, "~");
+    ASSERT_TRUE(window->ListBox1->isVisible());
+    QTest::keyClick(window->ListBox1, Qt::Key_Escape);
+    EXPECT_FALSE(window->ListBox1->isVisible());
+    EXPECT_EQ(rows().row(0).text, "Hello");
+    EXPECT_EQ(doc().Modified(), 0);
+    EXPECT_TRUE(window->PickedToken.empty());
+    EXPECT_TRUE(window->sToolBar1->hasFocus());
+    // Other keys are the list's own.
+    append(0, 1, "~");
+    QTest::keyClick(window->ListBox1, Qt::Key_Down);
+    EXPECT_TRUE(window->ListBox1->isVisible());
+    EXPECT_EQ(window->ListBox1->currentIndex().row(), 1);
+}
+
+TEST_F(UiTokenPicker, ClickOrMoveInTheTableCancelsWithoutMovingTheFocus)
+{
+    start();
+    openFile("texts.fxt", "KEY1 Hello\r\nKEY2 World\r\n");
+    append(0, 1, "~");
+    ASSERT_TRUE(window->ListBox1->isVisible());
+    QTest::mouseClick(table()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      table()->visualRect(model()->index(1, 1)).center());
+    EXPECT_FALSE(window->ListBox1->isVisible());
+    EXPECT_EQ(rows().row(0).text, "Hello");
+    EXPECT_FALSE(window->sToolBar1->hasFocus());
+
+    append(0, 1, "~");
+    ASSERT_TRUE(window->ListBox1->isVisible());
+    table()->goToCell(1, 0);
+    EXPECT_FALSE(window->ListBox1->isVisible());
+
+    // Focus leaving by other means keeps the list open.
+    append(0, 1, "~");
+    window->sToolBar1->setFocus();
+    EXPECT_TRUE(window->ListBox1->isVisible());
+}
+
+TEST_F(UiTokenPicker, ListStaysLeftOfTheWindowEdge)
+{
+    start();
+    ASSERT_EQ(window->frameGeometry().width(), 522);
+    openFile("texts.fxt", "K " + QByteArray(300, 'w') + "\r\n");
+    append(0, 1, "~"); // the caret far beyond the window's right edge
+    ASSERT_TRUE(window->ListBox1->isVisible());
+    EXPECT_EQ(window->ListBox1->x(), 274);
+
+    // Near the left the list follows the caret.
+    QTest::keyClick(window->ListBox1, Qt::Key_Escape);
+    QLineEdit *editor = cell(0, 1);
+    editor->home(false);
+    QApplication::processEvents(); // the editor scrolls back on its next paint
+    type(editor, "~");
+    const QRect cellRect = table()->visualRect(table()->currentIndex());
+    const int cellLeft = table()->viewport()->mapTo(window.get(), cellRect.topLeft()).x();
+    EXPECT_GE(window->ListBox1->x(), cellLeft);
+    EXPECT_LT(window->ListBox1->x(), cellLeft + 10);
+}
+
+TEST_F(UiTokenPicker, OpensAboveTheCellForTheLastFourGridRows)
+{
+    start();
+    const int h = table()->fontMetrics().boundingRect(QStringLiteral("Xy")).height();
+    struct Case { int rows; int row; bool above; };
+    const Case cases[] = {
+        {20, 17, true}, {20, 20, true}, {20, 10, false}, {20, 16, false},
+        {11, 11, false}, {11, 8, false}, {12, 9, true}, {12, 12, true}, {12, 8, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rows << " rows, row " << c.row);
+        QByteArray file;
+        for (int i = 1; i <= c.rows; ++i)
+            file += "K" + QByteArray::number(i) + " t\r\n";
+        openFile("rows.fxt", file);
+        append(c.row - 1, 1, "~");
+        ASSERT_TRUE(window->ListBox1->isVisible());
+        const QRect cellRect = table()->visualRect(table()->currentIndex());
+        const int cellTop = table()->viewport()->mapTo(window.get(), cellRect.topLeft()).y();
+        if (c.above)
+            EXPECT_EQ(window->ListBox1->y(), cellTop - 81);
+        else
+            EXPECT_EQ(window->ListBox1->y(), cellTop + h);
+        QTest::keyClick(window->ListBox1, Qt::Key_Escape);
+    }
+}
+
+TEST_F(UiTokenPicker, HintsExplainTheTokenUnderThePointer)
+{
+    start();
+    openFile("texts.fxt", "KEY1 Hello\r\n");
+    append(0, 1, "~");
+    QListView *list = window->ListBox1;
+    ASSERT_TRUE(list->isVisible());
+    list->scrollTo(list->model()->index(31, 0), QAbstractItemView::PositionAtTop);
+    const QRect left = list->visualRect(list->model()->index(31, 0));
+    ASSERT_EQ(list->model()->index(31, 0).data().toString(), "~k~~GO_LEFT~");
+
+    QTest::mouseMove(list->viewport(), left.center());
+    EXPECT_EQ(window->HoverIndex, 31);
+    EXPECT_EQ(window->HoverHint, "00E1: player 0 pressed_key 0");
+    const QLabel *hint = window->sHintManager1->hintWindow();
+    EXPECT_FALSE(hint->isVisible()); // only after the delay
+    ASSERT_TRUE(QTest::qWaitFor([hint] { return hint->isVisible(); }, 3000));
+    EXPECT_EQ(hint->text(), "00E1: player 0 pressed_key 0");
+    EXPECT_EQ(hint->pos(), list->viewport()->mapToGlobal(QPoint(left.x() + left.width() - 150, left.y() - 3)));
+
+    // Onto the next item: the hint goes, and comes back for the new item.
+    const QRect right = list->visualRect(list->model()->index(32, 0));
+    QTest::mouseMove(list->viewport(), right.center());
+    EXPECT_EQ(window->HoverIndex, 32);
+    EXPECT_FALSE(hint->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([hint] { return hint->isVisible(); }, 3000));
+    EXPECT_EQ(hint->text(), "00E1: player 0 pressed_key 0");
+    EXPECT_EQ(hint->pos(), list->viewport()->mapToGlobal(QPoint(right.x() + right.width() - 150, right.y() - 3)));
+}
+
+TEST_F(UiTokenPicker, NoHintWithoutAnItemAndOtherControlsKeepTheirOwn)
+{
+    start();
+    QListView *list = window->ListBox1;
+    window->ListBox1MouseMove(5, 5);
+    window->ListBox1MouseMove(-5, 5); // outside the list
+    EXPECT_EQ(window->HoverIndex, -1);
+    EXPECT_TRUE(window->HoverHint.empty());
+    EXPECT_FALSE(window->sHintManager1->showHintFor(list, QPoint(5, 5)));
+    EXPECT_FALSE(window->sHintManager1->hintWindow()->isVisible());
+
+    QWidget *button = window->sToolBar1->widgetForAction(window->ToolButton3);
+    ASSERT_TRUE(window->sHintManager1->showHintFor(button, QPoint(3, 3)));
+    EXPECT_EQ(window->sHintManager1->hintWindow()->text(), "Open File");
+    EXPECT_EQ(window->sHintManager1->hintWindow()->pos(), button->mapToGlobal(QPoint(3, 23)));
+    EXPECT_LE(window->sHintManager1->hintWindow()->width(), 240);
+}
