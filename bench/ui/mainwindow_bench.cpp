@@ -67,6 +67,15 @@ Setup &setup()
     return s;
 }
 
+// Runs what the event loop runs between two keystrokes (closed cell editors
+// are deleted there), outside the timed part.
+void betweenKeystrokes(benchmark::State &state)
+{
+    state.PauseTiming();
+    QApplication::processEvents();
+    state.ResumeTiming();
+}
+
 std::unique_ptr<TMainF> openWindow()
 {
     auto window = std::make_unique<TMainF>(QStringList{QStringLiteral("quillet")});
@@ -111,8 +120,10 @@ void BM_AddRow(benchmark::State &state)
     setup();
     auto window = openWindow();
     window->Content->goToCell(kEntries / 2, 1);
-    for (auto _ : state)
+    for (auto _ : state) {
         window->ToolButton8Click();
+        betweenKeystrokes(state);
+    }
 }
 BENCHMARK(BM_AddRow)->Unit(benchmark::kMicrosecond);
 
@@ -126,6 +137,7 @@ void BM_DeleteRow(benchmark::State &state)
         window->Content->goToCell(window->contentModel()->rowCount() - 1, 1);
         state.ResumeTiming();
         window->ToolButton10Click();
+        betweenKeystrokes(state);
     }
 }
 BENCHMARK(BM_DeleteRow)->Unit(benchmark::kMicrosecond);
@@ -140,6 +152,7 @@ void BM_DeleteMiddleRow(benchmark::State &state)
         window->ToolButton8Click(); // keeps the document at its size
         state.ResumeTiming();
         window->ToolButton10Click();
+        betweenKeystrokes(state);
     }
 }
 BENCHMARK(BM_DeleteMiddleRow)->Unit(benchmark::kMicrosecond);
@@ -156,6 +169,7 @@ void BM_InsertKeyMiddleRow(benchmark::State &state)
         QTest::keyClick(editor, Qt::Key_Insert);
         state.PauseTiming();
         QTest::keyClick(window->Content->cellEditor(), Qt::Key_Escape); // drops the empty row
+        QApplication::processEvents();
         state.ResumeTiming();
     }
 }
@@ -174,6 +188,7 @@ void BM_TypeCharacter(benchmark::State &state)
         // through the case-blind uniqueness check.
         QTest::keyClick(editor, add ? Qt::Key_X : Qt::Key_Backspace);
         add = !add;
+        betweenKeystrokes(state);
     }
 }
 BENCHMARK(BM_TypeCharacter)->Unit(benchmark::kMicrosecond);
