@@ -57,7 +57,8 @@ for t in "${TARGETS[@]}"; do
        -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 \
        -max_len=65536 \
        -artifact_prefix="$BUILD/findings/$t-" -print_final_stats=1 >"$log" 2>&1; then
-    grep -E "^(stat::number_of_executed_units|stat::peak_rss_mb)|^#[0-9]+.*DONE" "$log" | tail -3 || true
+    # The last status line: executions so far, coverage, corpus, speed.
+    grep -E "^#[0-9]+" "$log" | tail -1 || true
     echo "   corpus: $(ls "$work" | wc -l) inputs"
   else
     status=1
