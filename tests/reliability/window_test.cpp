@@ -233,6 +233,18 @@ TEST_F(ReliabilityWindowClose, UntitledSaveIntoAMissingFolderKeepsTheWork)
     EXPECT_EQ(reread.rows(), edited);
 }
 
+TEST_F(ReliabilityWindowClose, UntitledWithTheSaveDialogCancelledKeepsTheWork)
+{
+    typeIntoCell(0, 0, "KEY");
+    typeIntoCell(0, 1, "text");
+    edited = window->document().table().rows();
+    prompts.answers = {true}; // and no name from the save dialog
+    EXPECT_FALSE(closeWithKeys());
+    EXPECT_TRUE(prompts.reports.isEmpty());
+    expectWorkKept();
+    EXPECT_TRUE(window->document().CurrentFileName().empty());
+}
+
 class ReliabilityFontsDialogSave : public WindowFixture
 {
 protected:
