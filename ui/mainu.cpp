@@ -4,12 +4,14 @@
 #include "alfabet.h"
 #include "contentmodel.h"
 #include "contenttable.h"
+#include "fileassociation.h"
 #include "fxtfile.h"
 #include "gxt2rus.h"
 #include "hintmanager.h"
-#include "tokens.h"
 #include "platformerror.h"
+#include "recentmenu.h"
 #include "textfile.h"
+#include "tokens.h"
 #include "toolimages.h"
 #include "userprompts.h"
 
@@ -157,6 +159,8 @@ void TMainF::buildMenu()
     file1->addAction(Open2);
     OpenRecent1 = file1->addMenu(QStringLiteral("Open Recent"));
     OpenRecent1->setObjectName(QStringLiteral("OpenRecent1"));
+    m_recent = new RecentMenu(OpenRecent1, RecentFiles, this);
+    connect(m_recent, &RecentMenu::itemClicked, this, &TMainF::OpenRecentItem);
     file1->addSeparator()->setObjectName(QStringLiteral("N4"));
     file1->addAction(Seve1);
     file1->addAction(Seveas1);
@@ -283,16 +287,17 @@ void TMainF::FormActivate()
         ApplicationShowHint(text, canShow, info);
     });
     sHintManager1->setShowsHints(ListBox1, true);
-    // 3. Association check mark: set here by the file association.
+    // 3. The association's check mark, whichever program ".fxt" names.
+    asf1->setChecked(quillet::shell::IsAssociated());
     // 4. The font map; without it the program cannot convert and ends.
     if (!GXT2Rus::LoadFontMap(quillet::ProgramFolder()))
         close();
     // 5.
     m_document.setModified(0);
     setWindowTitle(kProgramTitle);
-    // 6. The recent-files list loads "QUILLET.ini" here once it lands;
-    //    until then "Open Recent" stays disabled.
-    OpenRecent1->setEnabled(false);
+    // 6. The recent-files list, when "QUILLET.ini" exists; otherwise "Open
+    //    Recent" stays disabled until the first file is listed.
+    m_recent->startUp();
     // 7. The file named on the command line, taken unchanged.
     if (m_arguments.size() > 1) {
         const std::string path = m_arguments.at(1).toStdString();
@@ -372,13 +377,45 @@ void TMainF::ToolButton12Click()
 
 void TMainF::asf1Click()
 {
-    // Registers or removes the ".fxt" association: filled in by the file
-    // association.
+    // The item has already flipped its own mark; what it showed before the
+    // click decides between removing and registering.
+    if (!asf1->isChecked()) {
+        quillet::shell::RemoveAssociation();
+        return;
+    }
+    asf1->setChecked(false);
+    guarded([&] {
+        quillet::shell::RegisterAssociation();
+        asf1->setChecked(true);
+    });
 }
 
-void TMainF::StoreRecentList(const std::string &, bool)
+void TMainF::StoreRecentList(const std::string &path, bool putFirst)
 {
-    // Filled in by the recent-files list.
+    m_recent->store(path, putFirst);
+}
+
+void TMainF::LoadRecentList()
+{
+    m_recent->load();
+}
+
+void TMainF::RebuildRecentMenu()
+{
+    m_recent->rebuild();
+}
+
+void TMainF::OpenRecentItem(QAction *item)
+{
+    guarded([&] {
+        const std::optional<std::string> path = m_recent->existingFileOf(item);
+        if (!path)
+            return;
+        m_model->replaceContents([&] { m_document.load(*path); });
+        showFileCaption();
+        m_document.setModified(0);
+        StoreRecentList(*path, true);
+    });
 }
 
 void TMainF::ContentStringsChange()

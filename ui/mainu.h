@@ -26,6 +26,7 @@ class QAction;
 class QMenu;
 class QStatusBar;
 class QToolBar;
+class RecentMenu;
 
 class TMainF : public QMainWindow
 {
@@ -81,6 +82,13 @@ public:
     // Throws PlatformError when the list cannot be written.
     void StoreRecentList(const std::string &path, bool putFirst);
 
+    // Appends the entries of "QUILLET.ini" to RecentFiles and rebuilds "Open
+    // Recent"; a file that cannot be read is reported and closes the window.
+    void LoadRecentList();
+
+    // Replaces the items of "Open Recent" by RecentFiles and enables it.
+    void RebuildRecentMenu();
+
     // Runs the close handling: asks "Save changes to file?" when Modified.
     // Returns false when the window must stay open (the save on Yes failed
     // or its dialog was cancelled).
@@ -102,6 +110,8 @@ public slots:
     void ContentStringsChange();
     void ContentKeyPress(QChar &key);
     void ContentClick();
+    // Opens the recent file of item, or drops it from the list when missing.
+    void OpenRecentItem(QAction *item);
     void ListBox1DblClick();
     // key: the character typed in the list (13 Enter, 32 Space, 27 Escape).
     // Returns whether the list chose or cancelled on it.
@@ -141,6 +151,7 @@ private:
     QStringList m_arguments;
     TFonts *m_fonts = nullptr;
     TAboutF *m_about = nullptr;
+    RecentMenu *m_recent = nullptr;
     bool m_started = false;
     bool m_sized = false;
 };
