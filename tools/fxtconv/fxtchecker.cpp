@@ -5,7 +5,7 @@
 #include "documenttable.h"
 #include "fxtlines.h"
 #include "gxt2rus.h"
-#include "tokencodes.h"
+#include "tokens.h"
 
 #include <algorithm>
 #include <string>
@@ -34,7 +34,7 @@ public:
                 return;
             }
             std::string_view token = text.substr(i, end - i + 1);
-            if (!IsTokenCode(token))
+            if (!::IsTokenCode(token))
                 report(i, "unknown token \"" + quillet::Cp1251ToUtf8(token) + "\"");
             i = end + 1;
         }

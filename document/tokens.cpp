@@ -1,5 +1,7 @@
 #include "tokens.h"
 
+#include <algorithm>
+
 // Index for index: the code shown in the list and the hint that explains it.
 const std::array<std::string_view, kTokenCount> TokenCodes = {
     "~1~",
@@ -160,3 +162,8 @@ const std::array<std::string_view, kTokenCount> TokenHints = {
     "~k~~PED_1RST_PERSON_LOOK_LEFT~",
     "~k~~PED_CENTER_CAMERA_BEHIND_PLAYER~",
 };
+
+bool IsTokenCode(std::string_view token)
+{
+    return std::find(TokenCodes.begin(), TokenCodes.end(), token) != TokenCodes.end();
+}
