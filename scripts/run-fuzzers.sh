@@ -59,7 +59,7 @@ for t in "${TARGETS[@]}"; do
        -artifact_prefix="$BUILD/findings/$t-" -print_final_stats=1 >"$log" 2>&1; then
     # The last status line: executions so far, coverage, corpus, speed.
     grep -E "^#[0-9]+" "$log" | tail -1 || true
-    echo "   corpus: $(ls "$work" | wc -l) inputs"
+    echo "   inputs kept in $work: $(ls "$work" | wc -l)"
   else
     status=1
     tail -40 "$log"
