@@ -8,11 +8,13 @@
 #include "alfabet.h"
 #include "fxtfile.h"
 #include "gxt2rus.h"
+#include "recentlist.h"
 #include "referencerules.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 
 #include <filesystem>
@@ -319,6 +321,86 @@ TEST_F(ReliabilityFontsDialogSave, FolderInTheFilesPlaceIsReported)
     EXPECT_EQ(prompts.reports,
               QStringList{"Cannot create file \"" + path("FONTS.dtf") + "\". Is a directory."});
     expectNothingChanged();
+}
+
+class ReliabilityRecentListWrite : public WindowFixture
+{
+protected:
+    void prepareProgramFolder() override
+    {
+        quillet::WriteFileSafely(stdPath("old.fxt"), "OLD 1\r\n");
+        quillet::WriteFileSafely(stdPath("QUILLET.ini"),
+                                 "FilePass=" + stdPath("old.fxt") + "\r\nFilePass=/texts/b.fxt\r\n");
+        settingsBefore = reliability::FileBytes(stdPath("QUILLET.ini"));
+    }
+
+    QStringList recentItems() const
+    {
+        QStringList out;
+        for (QAction *a : window->OpenRecent1->actions())
+            out << a->text();
+        return out;
+    }
+
+    void expectListKept()
+    {
+        EXPECT_EQ(reliability::FileBytes(stdPath("QUILLET.ini")), settingsBefore);
+        EXPECT_EQ(window->RecentFiles, listBefore);
+        EXPECT_EQ(recentItems(), itemsBefore);
+    }
+
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        listBefore = window->RecentFiles;
+        itemsBefore = recentItems();
+        ASSERT_EQ(listBefore.size(), 2u);
+        quillet::WriteFileSafely(stdPath("new.fxt"), "NEW 2\r\n");
+    }
+
+    std::string settingsBefore;
+    std::vector<std::string> listBefore;
+    QStringList itemsBefore;
+};
+
+TEST_F(ReliabilityRecentListWrite, FullDiskOnOpenShowsTheFileAndKeepsTheList)
+{
+    quillet::SetWriteBudgetForTesting(10);
+    openWithKeys("new.fxt");
+    EXPECT_EQ(prompts.reports, QStringList{"Stream write error."});
+    expectListKept();
+    // Writing the list is the last step of Open: the file is open.
+    ASSERT_EQ(window->document().table().rowCount(), 1);
+    EXPECT_EQ(window->document().table().row(0).name, "NEW");
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("new.fxt"));
+    EXPECT_EQ(window->document().Modified(), 0);
+
+    // Still working: the next open writes the list.
+    quillet::SetWriteBudgetForTesting(-1);
+    openWithKeys("new.fxt");
+    EXPECT_EQ(window->RecentFiles.front(), stdPath("new.fxt"));
+    EXPECT_EQ(reliability::FileBytes(stdPath("QUILLET.ini")),
+              quillet::RecentFileBytes(stdPath("new.fxt"), true, listBefore));
+}
+
+TEST_F(ReliabilityRecentListWrite, FolderInTheSettingsFilesPlaceOnSaveAs)
+{
+    std::filesystem::remove(stdPath("QUILLET.ini"));
+    std::filesystem::create_directory(stdPath("QUILLET.ini"));
+    settingsBefore = reliability::FileBytes(stdPath("QUILLET.ini"));
+    typeIntoCell(0, 0, "KEY");
+    typeIntoCell(0, 1, "text");
+    prompts.saveNames = {path("saved")};
+    window->Seveas1->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(prompts.reports,
+              QStringList{"Cannot create file \"" + path("QUILLET.ini") + "\". Is a directory."});
+    expectListKept();
+    // The document itself was written before the list.
+    quillet::DocumentTable reread;
+    quillet::LoadFxtFile(stdPath("saved.fxt"), reread);
+    EXPECT_EQ(reread.rows(), window->document().table().rows());
+    EXPECT_EQ(window->document().Modified(), 0);
 }
 
 } // namespace

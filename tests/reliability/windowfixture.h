@@ -71,6 +71,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(QFile::copy(QStringLiteral(QUILLET_DATA_DIR "FONTS.dtf"), path("FONTS.dtf")));
         quillet::SetProgramFolderForTesting(dir.path().toStdString());
+        prepareProgramFolder();
         window = std::make_unique<TMainF>(QStringList{QStringLiteral("quillet")});
         window->show();
         QApplication::setActiveWindow(window.get());
@@ -85,6 +86,9 @@ protected:
         window.reset();
         quillet::SetProgramFolderForTesting({});
     }
+
+    // Puts what the program folder must hold before the window starts.
+    virtual void prepareProgramFolder() {}
 
     QString path(const QString &name) const { return dir.filePath(name); }
     std::string stdPath(const QString &name) const { return path(name).toStdString(); }
