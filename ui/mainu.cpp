@@ -237,6 +237,9 @@ void TMainF::buildTokenList()
     ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListBox1->setUniformItemSizes(true);
+    // Like a plain list box: long codes are cut at the edge, and the only
+    // scroll bar is the vertical one.
+    ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QFont bold = ListBox1->font();
     bold.setBold(true);
     ListBox1->setFont(bold);
