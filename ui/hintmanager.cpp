@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QMouseEvent>
 
+#include <algorithm>
+
 HintManager::HintManager(QObject *parent)
     : QObject(parent)
     , m_window(nullptr, Qt::ToolTip | Qt::FramelessWindowHint)
@@ -12,8 +14,6 @@ HintManager::HintManager(QObject *parent)
     m_window.setStyleSheet(QStringLiteral(
         "QLabel { background: #FFFFE1; color: red; font-weight: bold;"
         " border: 1px solid #808080; padding: 2px; }"));
-    m_window.setMaximumWidth(240);
-    m_window.setWordWrap(true);
     m_showTimer.setSingleShot(true);
     m_showTimer.setInterval(kShowDelayMs);
     m_hideTimer.setSingleShot(true);
@@ -64,6 +64,12 @@ bool HintManager::showHintFor(QWidget *control, const QPoint &local)
         return false;
     }
     m_window.setText(text);
+    // One line when it fits; wrapped at the widest a hint may be otherwise.
+    m_window.setWordWrap(false);
+    m_window.setMaximumWidth(QWIDGETSIZE_MAX);
+    const int natural = m_window.sizeHint().width();
+    m_window.setWordWrap(natural > kMaxWidth);
+    m_window.setFixedWidth(std::min(natural, kMaxWidth));
     m_window.adjustSize();
     m_window.move(info.position);
     m_window.show();

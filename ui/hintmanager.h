@@ -28,6 +28,7 @@ public:
     using ShowHintHook = std::function<void(QString &text, bool &canShow, HintInfo &info)>;
 
     static constexpr int kShowDelayMs = 500;
+    static constexpr int kMaxWidth = 240;
     static constexpr int kHideDelayMs = 5000;
 
     // Watches the whole application for pointers resting on controls.

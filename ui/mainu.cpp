@@ -508,8 +508,9 @@ void TMainF::ApplicationShowHint(QString &hintText, bool &, HintInfo &hintInfo)
 {
     if (!qobject_cast<QListView *>(hintInfo.control))
         return;
+    // An item spans the list's width, whatever the length of its code.
     const QRect item = ListBox1->visualRect(m_tokenModel->index(HoverIndex));
-    const QPoint corner(item.x() + item.width() - 150, item.y() - 3);
+    const QPoint corner(ListBox1->viewport()->width() - 150, item.y() - 3);
     hintInfo.position = ListBox1->viewport()->mapToGlobal(corner);
     hintText = QString::fromLatin1(HoverHint.data(), static_cast<qsizetype>(HoverHint.size()));
 }

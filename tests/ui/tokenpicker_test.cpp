@@ -266,7 +266,10 @@ TEST_F(UiTokenPicker, HintsExplainTheTokenUnderThePointer)
     EXPECT_FALSE(hint->isVisible()); // only after the delay
     ASSERT_TRUE(QTest::qWaitFor([hint] { return hint->isVisible(); }, 3000));
     EXPECT_EQ(hint->text(), "00E1: player 0 pressed_key 0");
-    EXPECT_EQ(hint->pos(), list->viewport()->mapToGlobal(QPoint(left.x() + left.width() - 150, left.y() - 3)));
+    // The item spans the list's width, however long its code is.
+    const int itemRight = list->viewport()->width();
+    EXPECT_EQ(hint->pos(), list->viewport()->mapToGlobal(QPoint(itemRight - 150, left.y() - 3)));
+    EXPECT_LT(hint->height(), 2 * hint->fontMetrics().lineSpacing()); // one line: it fits
 
     // Onto the next item: the hint goes, and comes back for the new item.
     const QRect right = list->visualRect(list->model()->index(32, 0));
@@ -275,7 +278,7 @@ TEST_F(UiTokenPicker, HintsExplainTheTokenUnderThePointer)
     EXPECT_FALSE(hint->isVisible());
     ASSERT_TRUE(QTest::qWaitFor([hint] { return hint->isVisible(); }, 3000));
     EXPECT_EQ(hint->text(), "00E1: player 0 pressed_key 0");
-    EXPECT_EQ(hint->pos(), list->viewport()->mapToGlobal(QPoint(right.x() + right.width() - 150, right.y() - 3)));
+    EXPECT_EQ(hint->pos(), list->viewport()->mapToGlobal(QPoint(itemRight - 150, right.y() - 3)));
 }
 
 TEST_F(UiTokenPicker, NoHintWithoutAnItemAndOtherControlsKeepTheirOwn)
