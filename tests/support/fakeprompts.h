@@ -1,0 +1,67 @@
+#pragma once
+
+// Stands in for the program's message boxes, file dialogs and the font
+// map's reports in tests: records everything shown, in order, and answers
+// from scripted queues. Installs itself as the prompts in use and as the
+// font map's reporter for its lifetime.
+
+#include "gxt2rus.h"
+#include "userprompts.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+class FakePrompts : public UserPrompts, public GXT2Rus::Reporter
+{
+public:
+    // One prompt shown. kind is "platformError", "error", "message", "ask",
+    // "open", "save", "url", or the font map's "mapError" and "mapMessage";
+    // text is what it showed (a platform error with its final "." as the
+    // real report adds it, empty for the file dialogs).
+    struct Shown
+    {
+        QString kind;
+        QString text;
+    };
+
+    FakePrompts();
+    ~FakePrompts() override;
+    FakePrompts(const FakePrompts &) = delete;
+    FakePrompts &operator=(const FakePrompts &) = delete;
+
+    void platformError(QWidget *parent, const QString &message) override;
+    void error(QWidget *parent, const QString &message) override;
+    void message(QWidget *parent, const QString &message) override;
+    // Returns the next answer of yesNo, No when it is empty.
+    bool askYesNo(QWidget *parent, const QString &question) override;
+    // Return the next name of openNames / saveNames, empty (cancelled) when
+    // there is none.
+    QString openFileName(QWidget *parent) override;
+    QString saveFileName(QWidget *parent) override;
+    void openUrl(const QString &url) override;
+
+    void showError(const std::string &message) override;
+    void showMessage(const std::string &message) override;
+
+    // Returns the texts shown of one kind, in order.
+    QStringList texts(const QString &kind) const;
+    // Returns how many prompts of one kind were shown.
+    int count(const QString &kind) const;
+    // Returns the texts of every report (errors and messages of all kinds),
+    // in order; questions, dialogs and addresses are not reports.
+    QStringList reports() const;
+    // Returns everything shown as "kind: text", in order (for failure output).
+    QStringList log() const;
+
+    std::deque<bool> yesNo;
+    std::deque<QString> openNames;
+    std::deque<QString> saveNames;
+    std::vector<Shown> shown;
+
+private:
+    GXT2Rus::Reporter *m_previousReporter = nullptr;
+};

@@ -1,0 +1,125 @@
+#include "mainwindowfixture.h"
+
+#include "textfile.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QStringDecoder>
+#include <QTest>
+
+void MainWindowFixture::SetUp()
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUILLET_TEST_FONTS_DTF), path("FONTS.dtf")));
+    quillet::SetProgramFolderForTesting(programFolder.path().string());
+    savedCurrent = QDir::currentPath();
+}
+
+void MainWindowFixture::TearDown()
+{
+    quillet::SetWriteBudgetForTesting(-1);
+    if (window)
+        window->document().setModified(0); // no question at teardown
+    window.reset();
+    QDir::setCurrent(savedCurrent);
+    quillet::SetProgramFolderForTesting({});
+}
+
+QString MainWindowFixture::folderPath() const
+{
+    return QString::fromStdString(programFolder.path().string());
+}
+
+QString MainWindowFixture::path(const QString &name) const
+{
+    return QDir(folderPath()).filePath(name);
+}
+
+void MainWindowFixture::writeFile(const QString &name, const QByteArray &bytes)
+{
+    QFile file(path(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size()) << name.toStdString();
+}
+
+QByteArray MainWindowFixture::readFile(const QString &name) const
+{
+    QFile file(path(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void MainWindowFixture::start(const QStringList &arguments)
+{
+    window = std::make_unique<TMainF>(QStringList{QStringLiteral("quillet")} + arguments);
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window->isActiveWindow() || !window->isVisible(); }));
+    table()->setFocus();
+    QApplication::processEvents();
+}
+
+QLineEdit *MainWindowFixture::cell(int row, int column)
+{
+    table()->setFocus();
+    table()->goToCell(row, column);
+    QApplication::processEvents();
+    return table()->cellEditor();
+}
+
+void MainWindowFixture::append(int row, int column, const QString &text)
+{
+    QLineEdit *editor = cell(row, column);
+    ASSERT_NE(editor, nullptr);
+    editor->end(false);
+    type(editor, text);
+}
+
+void MainWindowFixture::typeIntoCell(int row, int column, const QString &text)
+{
+    QLineEdit *editor = cell(row, column);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, text);
+}
+
+void MainWindowFixture::type(QWidget *widget, const QString &text)
+{
+    for (QChar ch : text) {
+        Qt::Key key = ch.isLetterOrNumber() && ch.unicode() < 128
+            ? Qt::Key(ch.toUpper().unicode())
+            : (ch.unicode() < 128 ? Qt::Key(ch.unicode()) : Qt::Key_unknown);
+        QTest::sendKeyEvent(QTest::Click, widget, key, QString(ch), Qt::NoModifier);
+    }
+}
+
+void MainWindowFixture::press(Qt::Key key, Qt::KeyboardModifiers mods)
+{
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, key, mods);
+}
+
+void MainWindowFixture::openFile(const QString &name, const QByteArray &bytes)
+{
+    writeFile(name, bytes);
+    prompts.openNames.push_back(path(name));
+    window->ToolButton3Click();
+    QApplication::processEvents();
+}
+
+void MainWindowFixture::openWithKeys(const QString &name)
+{
+    prompts.openNames.push_back(path(name));
+    QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+    QApplication::processEvents();
+}
+
+QString MainWindowFixture::shown(int row, int column) const
+{
+    return model()->data(model()->index(row, column), Qt::DisplayRole).toString();
+}
+
+QString MainWindowFixture::decoded(const std::string &bytes)
+{
+    QStringDecoder decoder("windows-1251");
+    return decoder(QByteArray::fromStdString(bytes));
+}

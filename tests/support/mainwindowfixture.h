@@ -1,0 +1,79 @@
+#pragma once
+
+// The real main window, started as the program starts it in a temporary
+// program folder holding the shipped "FONTS.dtf", its dialogs answered by
+// FakePrompts and driven by key and mouse events.
+
+#include "contentmodel.h"
+#include "contenttable.h"
+#include "fakeprompts.h"
+#include "mainu.h"
+#include "tempfolder.h"
+
+#include <QByteArray>
+#include <QLineEdit>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+class MainWindowFixture : public ::testing::Test
+{
+protected:
+    // Makes the temporary folder the program folder, with the shipped
+    // "FONTS.dtf" in it; the window is not started yet.
+    void SetUp() override;
+    // Closes the window without a question, then gives back the program
+    // folder, the current folder and the write budget.
+    void TearDown() override;
+
+    // Returns the program folder (no "/" at the end).
+    QString folderPath() const;
+    // Returns the path of name in the program folder.
+    QString path(const QString &name) const;
+    std::string stdPath(const QString &name) const { return path(name).toStdString(); }
+
+    // Writes bytes to name in the program folder (a failed test on error).
+    void writeFile(const QString &name, const QByteArray &bytes);
+    // Returns the bytes of name in the program folder, empty when missing.
+    QByteArray readFile(const QString &name) const;
+
+    // Starts the window with the given command-line arguments after the
+    // program's own path, and waits for its first activation (or for the
+    // close of a start-up that ends the program).
+    void start(const QStringList &arguments = {});
+
+    ContentTable *table() const { return window->Content; }
+    ContentModel *model() const { return window->contentModel(); }
+    quillet::OpenDocument &doc() const { return window->document(); }
+    const quillet::DocumentTable &rows() const { return window->document().table(); }
+
+    // Makes a cell current and returns its editor (nullptr when none opened).
+    QLineEdit *cell(int row, int column);
+    // Makes a cell current and types text at the end of what it holds.
+    void append(int row, int column, const QString &text);
+    // Makes a cell current and types text where its editor puts the caret.
+    void typeIntoCell(int row, int column, const QString &text);
+    // Types text into widget key by key, as a keyboard does.
+    static void type(QWidget *widget, const QString &text);
+    // Sends a key to the widget that has the focus.
+    static void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier);
+
+    // Writes bytes to name and opens it with the toolbar's Open button.
+    void openFile(const QString &name, const QByteArray &bytes);
+    // Opens name (in the program folder) with Ctrl+O.
+    void openWithKeys(const QString &name);
+
+    // Returns what the table shows in a cell, as the user reads it.
+    QString shown(int row, int column) const;
+    // Returns Windows-1251 bytes as text.
+    static QString decoded(const std::string &bytes);
+
+    TempFolder programFolder;
+    QString savedCurrent;
+    FakePrompts prompts;
+    std::unique_ptr<TMainF> window;
+};
