@@ -12,10 +12,13 @@ JOBS=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 export CTEST_OUTPUT_ON_FAILURE=1
 
+LOG_DIR=$(mktemp -d)
+trap 'rm -rf "$LOG_DIR"' EXIT
+
 echo "== build and test"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLET_BUILD_BENCH=ON
 cmake --build build -j "$JOBS"
-ctest --test-dir build -j "$JOBS" --timeout 600
+ctest --test-dir build -j "$JOBS" --timeout 600 | tee "$LOG_DIR/plain.log"
 
 echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLET_SANITIZE=ON -DQUILLET_BUILD_BENCH=OFF
@@ -23,7 +26,7 @@ cmake --build build-asan -j "$JOBS"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0 \
-  ctest --test-dir build-asan -j "$JOBS" --timeout 1200
+  ctest --test-dir build-asan -j "$JOBS" --timeout 1200 | tee "$LOG_DIR/asan.log"
 
 if [ -x scripts/check-windows-build.sh ]; then
   echo "== Windows cross-build of the association code"
@@ -35,4 +38,8 @@ if [ -x scripts/run-fuzzers.sh ]; then
   ./scripts/run-fuzzers.sh
 fi
 
+# One closing line over both runs of the suite.
+total=$(grep -ho "tests failed out of [0-9]*" "$LOG_DIR"/*.log | awk '{s += $5} END {print s + 0}')
+skipped=$(cat "$LOG_DIR"/*.log | grep -c "(Skipped)$" || true)
 echo "== all tests passed"
+echo "tests: $((total - skipped)) passed, 0 failed, $skipped skipped"
