@@ -2,6 +2,7 @@
 // stand in for the main window, wired the way the main window wires its
 // click handler.
 
+#include "fakeprompts.h"
 #include "recentmenu.h"
 #include "recenttestfolder.h"
 
@@ -26,28 +27,12 @@ using Paths = std::vector<std::string>;
 
 namespace {
 
-// Answers every prompt and remembers the plain messages shown.
-class RecordingPrompts : public UserPrompts
-{
-public:
-    void platformError(QWidget *, const QString &m) override { platformErrors << m; }
-    void error(QWidget *, const QString &m) override { errors << m; }
-    void message(QWidget *, const QString &m) override { messages << m; }
-    bool askYesNo(QWidget *, const QString &) override { return false; }
-    QString openFileName(QWidget *) override { return {}; }
-    QString saveFileName(QWidget *) override { return {}; }
-    void openUrl(const QString &) override {}
-
-    QStringList platformErrors, errors, messages;
-};
-
 class RecentMenuTest : public RecentFolderTest
 {
 protected:
     void SetUp() override
     {
         RecentFolderTest::SetUp();
-        UserPrompts::setInstance(&prompts);
         window = std::make_unique<QWidget>();
         fileMenu = new QMenu(QStringLiteral("File"), window.get());
         openRecent = fileMenu->addMenu(QStringLiteral("Open Recent"));
@@ -69,7 +54,6 @@ protected:
     void TearDown() override
     {
         window.reset();
-        UserPrompts::setInstance(nullptr);
         RecentFolderTest::TearDown();
     }
 
@@ -99,7 +83,7 @@ protected:
     // Makes an FXT file in the folder; returns its path.
     std::string fxt(const std::string &name) { return writeFile(name, "KEY text\r\n"); }
 
-    RecordingPrompts prompts;
+    FakePrompts prompts;
     Paths recentFiles;
     std::unique_ptr<QWidget> window;
     QMenu *fileMenu = nullptr;
@@ -125,7 +109,7 @@ TEST_F(RecentMenuTest, WithoutSettingsFileDisabledUntilFirstStore)
     EXPECT_EQ(items(), (std::vector<Item>{{"opr0", QString::fromStdString("0: " + a)}}));
     EXPECT_EQ(recentFiles, Paths{a});
     EXPECT_EQ(settings(), settingsFor({a}));
-    EXPECT_TRUE(prompts.messages.isEmpty());
+    EXPECT_TRUE(prompts.texts("message").isEmpty());
 }
 
 TEST_F(RecentMenuTest, StartUpShowsTheFileInOrderFromZero)
@@ -136,7 +120,7 @@ TEST_F(RecentMenuTest, StartUpShowsTheFileInOrderFromZero)
     EXPECT_EQ(items(), (std::vector<Item>{{"opr0", "0: /t/a.fxt"},
                                           {"opr1", "1: /t/b.fxt"},
                                           {"opr2", "2: /t/a.fxt"}}));
-    EXPECT_TRUE(prompts.messages.isEmpty());
+    EXPECT_TRUE(prompts.texts("message").isEmpty());
     EXPECT_TRUE(window->isVisible());
 }
 
@@ -185,7 +169,7 @@ TEST_F(RecentMenuTest, ClickingAnItemOpensItAndMovesItToTheTop)
     EXPECT_EQ(items(), (std::vector<Item>{{"opr0", QString::fromStdString("0: " + c)},
                                           {"opr1", QString::fromStdString("1: " + a)},
                                           {"opr2", QString::fromStdString("2: " + b)}}));
-    EXPECT_TRUE(prompts.messages.isEmpty());
+    EXPECT_TRUE(prompts.texts("message").isEmpty());
 }
 
 TEST_F(RecentMenuTest, ClickingAMissingFileReportsAndDropsIt)
@@ -198,12 +182,12 @@ TEST_F(RecentMenuTest, ClickingAMissingFileReportsAndDropsIt)
     recent->startUp();
 
     clickItem(1);
-    EXPECT_EQ(prompts.messages, QStringList{QString::fromStdString("Couldn't find " + gone + ".")});
+    EXPECT_EQ(prompts.texts("message"), QStringList{QString::fromStdString("Couldn't find " + gone + ".")});
     EXPECT_EQ(recentFiles, (Paths{a, aFolder, c}));
 
     // A folder is not a file to open.
     clickItem(1);
-    EXPECT_EQ(prompts.messages.value(1), QString::fromStdString("Couldn't find " + aFolder + "."));
+    EXPECT_EQ(prompts.texts("message").value(1), QString::fromStdString("Couldn't find " + aFolder + "."));
 
     EXPECT_TRUE(opened.empty());
     EXPECT_EQ(recentFiles, (Paths{a, c}));
@@ -220,7 +204,7 @@ TEST_F(RecentMenuTest, UnknownItemIsNoEntry)
     EXPECT_EQ(recent->indexOf(&stranger), -1);
     EXPECT_EQ(recent->existingFileOf(&stranger), std::nullopt);
     EXPECT_EQ(recent->indexOf(openRecent->actions().value(0)), 0);
-    EXPECT_TRUE(prompts.messages.isEmpty());
+    EXPECT_TRUE(prompts.texts("message").isEmpty());
     EXPECT_EQ(recentFiles, Paths{"/t/a.fxt"});
 }
 
@@ -241,14 +225,14 @@ TEST_F(RecentMenuTest, UnreadableSettingsFileClosesTheWindowAfterTheEvent)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(folder + "QUILLET.ini");
-        prompts.messages.clear();
+        prompts.shown.clear();
         recentFiles.clear();
         recent->rebuild();
         window->show();
         c.makeSettings(folder);
 
         EXPECT_FALSE(recent->load());
-        EXPECT_EQ(prompts.messages, QStringList{c.message});
+        EXPECT_EQ(prompts.texts("message"), QStringList{c.message});
         EXPECT_TRUE(window->isVisible()) << "the close waits for the current event to finish";
         QCoreApplication::processEvents();
         EXPECT_FALSE(window->isVisible());
@@ -259,7 +243,7 @@ TEST_F(RecentMenuTest, UnreadableSettingsAtStartUpLeaveTheMenuAsItWas)
 {
     std::filesystem::create_symlink("/proc/self/mem", folder + "QUILLET.ini");
     recent->startUp();
-    EXPECT_EQ(prompts.messages, QStringList{QStringLiteral("Ошибка чтения строки из файла")});
+    EXPECT_EQ(prompts.texts("message"), QStringList{QStringLiteral("Ошибка чтения строки из файла")});
     EXPECT_TRUE(items().empty());
     QCoreApplication::processEvents();
     EXPECT_FALSE(window->isVisible());
@@ -286,20 +270,11 @@ TEST_F(RecentMenuTest, FailedWriteLeavesFileListAndMenu)
     quillet::SetWriteBudgetForTesting(-1);
 
     EXPECT_EQ(opened, Paths{a});
-    EXPECT_EQ(prompts.messages, QStringList{QString::fromStdString("Couldn't find " + gone + ".")});
-    EXPECT_EQ(prompts.platformErrors, (QStringList{"Stream write error", "Stream write error"}));
+    EXPECT_EQ(prompts.texts("message"), QStringList{QString::fromStdString("Couldn't find " + gone + ".")});
+    EXPECT_EQ(prompts.texts("platformError"), (QStringList{"Stream write error.", "Stream write error."}));
     EXPECT_EQ(recentFiles, (Paths{a, gone}));
     EXPECT_EQ(items(), itemsBefore);
     EXPECT_EQ(settings(), before);
     EXPECT_TRUE(submenuEnabled());
     EXPECT_TRUE(window->isVisible());
-}
-
-int main(int argc, char **argv)
-{
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
 }

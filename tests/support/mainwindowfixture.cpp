@@ -1,12 +1,6 @@
 #include "mainwindowfixture.h"
 
-#include "textfile.h"
-
-#include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QStringDecoder>
-#include <QTest>
 
 void MainWindowFixture::SetUp()
 {

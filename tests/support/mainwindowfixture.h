@@ -9,11 +9,16 @@
 #include "fakeprompts.h"
 #include "mainu.h"
 #include "tempfolder.h"
+#include "textfile.h"
 
+#include <QApplication>
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,13 @@
 #include "tempfolder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -46,10 +48,25 @@ std::string TempFolder::read(const std::string &path)
     std::error_code ec;
     if (!fs::is_regular_file(path, ec))
         return "<missing>";
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return "<missing>";
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            bytes = "<missing>"; // a read error is no file content
+            break;
+        }
+        if (got == 0)
+            break;
+        bytes.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    return bytes;
 }
 
 std::vector<std::string> TempFolder::entries() const

@@ -32,8 +32,9 @@ public:
     // written.
     std::string write(const std::string &name, std::string_view bytes) const;
 
-    // Returns the bytes of a file, or "<missing>" when it is no readable
-    // regular file, so that a missing file never passes for an empty one.
+    // Returns the bytes of a file, or "<missing>" when it is no regular file
+    // or cannot be read to its end, so that a missing file never passes for
+    // an empty one.
     static std::string read(const std::string &path);
 
     // Returns the names of the entries in the folder, sorted.

@@ -37,7 +37,7 @@ TEST_F(UiStartup, OpensTheFileNamedOnTheCommandLine)
 TEST_F(UiStartup, RelativePathStaysRelative)
 {
     writeFile("rel.fxt", "A b\r\n");
-    QDir::setCurrent(dir.path());
+    QDir::setCurrent(folderPath());
     start({QStringLiteral("rel.fxt")});
     EXPECT_EQ(doc().CurrentFileName(), "rel.fxt");
     EXPECT_EQ(window->windowTitle(), "rel.fxt");
