@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "aboutu.h"
-#include "recordingprompts.h"
+#include "fakeprompts.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ protected:
         return credits()->cursorRect(middle).center();
     }
 
-    RecordingPrompts prompts;
+    FakePrompts prompts;
     QWidget mainWindow;
     TAboutF dialog{&mainWindow};
 };
@@ -127,13 +127,13 @@ TEST_F(AboutDialogTest, LeftPressOnAnAddressOpensIt)
     dialog.show();
     QWidget *viewport = credits()->viewport();
     for (const QString &address : {kQtAddress, kIcuAddress}) {
-        prompts.openedUrls.clear();
+        prompts.shown.clear();
         const QPoint on = pointOn(address);
         ASSERT_EQ(credits()->anchorAt(on), address);
         QTest::mousePress(viewport, Qt::LeftButton, {}, on);
-        EXPECT_EQ(prompts.openedUrls, QStringList{address});
+        EXPECT_EQ(prompts.texts("url"), QStringList{address});
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, on);
-        EXPECT_EQ(prompts.openedUrls, QStringList{address}) << "the release opens nothing more";
+        EXPECT_EQ(prompts.texts("url"), QStringList{address}) << "the release opens nothing more";
     }
 }
 
@@ -151,7 +151,7 @@ TEST_F(AboutDialogTest, MoveReleaseRightClickAndPlainTextOpenNothing)
     const QPoint plain = pointOn("Quillet team");
     ASSERT_TRUE(credits()->anchorAt(plain).isEmpty());
     QTest::mouseClick(viewport, Qt::LeftButton, {}, plain);
-    EXPECT_TRUE(prompts.openedUrls.isEmpty()) << prompts.openedUrls.join(' ').toStdString();
+    EXPECT_TRUE(prompts.shown.empty()) << prompts.log().join('\n').toStdString();
 }
 
 TEST_F(AboutDialogTest, CreditsCannotBeEditedAndStayTheSame)

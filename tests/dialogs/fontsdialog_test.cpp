@@ -21,7 +21,7 @@
 
 #include "alfabet.h"
 #include "gxt2rus.h"
-#include "recordingprompts.h"
+#include "fakeprompts.h"
 #include "textfile.h"
 
 namespace {
@@ -123,7 +123,7 @@ protected:
     QTemporaryDir programDir;
     QTemporaryDir workDir;
     QString savedCurrent;
-    RecordingPrompts prompts;
+    FakePrompts prompts;
     QWidget mainWindow;
     TFonts dialog{&mainWindow};
 };
@@ -226,7 +226,7 @@ TEST_F(FontsDialogTest, SaveWritesOneLineToTheCurrentFolderAndReloadsIt)
 
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.shown.join('\n').toStdString();
+    EXPECT_TRUE(prompts.shown.empty()) << prompts.log().join('\n').toStdString();
     EXPECT_EQ(GXT2Rus::FontMap(), expected);
     EXPECT_EQ(GXT2Rus::GameToDisplay("\x7F"), zhe);
     EXPECT_EQ(GXT2Rus::DisplayToGame(zhe), "\x7F");
@@ -312,8 +312,9 @@ TEST_F(FontsDialogTest, FailedWriteKeepsTheOldFileAndTheDialogAsTyped)
     retype(96, QString::fromUtf8("Ж"));
     QTest::mouseClick(saveButton(), Qt::LeftButton);
 
-    ASSERT_EQ(prompts.shown.size(), 1);
-    EXPECT_TRUE(prompts.shown[0].startsWith("platformError: ")) << prompts.shown[0].toStdString();
+    ASSERT_EQ(prompts.shown.size(), 1u) << prompts.log().join('\n').toStdString();
+    EXPECT_EQ(prompts.shown[0].kind, "platformError");
+    EXPECT_EQ(prompts.shown[0].text, "Stream write error.");
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(edit(96)->text(), QString::fromUtf8("Ж"));
     EXPECT_EQ(fileBytes(savedFile()), oldFile);
@@ -336,8 +337,9 @@ TEST_F(FontsDialogTest, WriteProtectedFolderReportsAndKeepsTheDialogOpen)
     dialog.show();
     QTest::mouseClick(saveButton(), Qt::LeftButton);
 
-    ASSERT_EQ(prompts.shown.size(), 1);
-    EXPECT_TRUE(prompts.shown[0].startsWith("platformError: Cannot create file")) << prompts.shown[0].toStdString();
+    ASSERT_EQ(prompts.shown.size(), 1u) << prompts.log().join('\n').toStdString();
+    EXPECT_EQ(prompts.shown[0].kind, "platformError");
+    EXPECT_TRUE(prompts.shown[0].text.startsWith("Cannot create file")) << prompts.shown[0].text.toStdString();
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_FALSE(QFile::exists(savedFile()));
     EXPECT_EQ(GXT2Rus::FontMap(), startupMap());
