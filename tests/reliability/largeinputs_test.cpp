@@ -2,7 +2,8 @@
 // crash into exactly the rows the file rules give, and save back.
 // Files are made here at run time; times are measured in bench/, not here.
 
-#include "faultfolder.h"
+#include "gametext.h"
+#include "tempfolder.h"
 
 #include "documenttable.h"
 #include "fxtfile.h"
@@ -17,17 +18,7 @@
 
 namespace {
 
-using reliability::FaultFolder;
-
-// A text in game codes that uses every glyph code 0x21..0xAF in turn, so
-// that large files pass every conversion path.
-std::string gameText(size_t length, size_t seed)
-{
-    std::string t(length, ' ');
-    for (size_t i = 0; i < length; ++i)
-        t[i] = static_cast<char>(0x21 + (seed + i) % (0xB0 - 0x21));
-    return t;
-}
+using reliability::GameText;
 
 class ReliabilityLargeInput : public ::testing::Test
 {
@@ -56,8 +47,8 @@ protected:
         }
     }
 
-    FaultFolder folder;
-    std::string path = folder.path("big.fxt");
+    TempFolder folder;
+    std::string path = folder.file("big.fxt");
     quillet::DocumentTable table;
 };
 
@@ -66,11 +57,11 @@ TEST_F(ReliabilityLargeInput, MillionEntriesReadExactlyAndSaveBack)
     std::vector<std::pair<std::string, std::string>> entries;
     entries.reserve(1000000);
     for (size_t i = 0; i < 1000000; ++i)
-        entries.emplace_back("E" + std::to_string(i), gameText(8 + i % 24, i));
+        entries.emplace_back("E" + std::to_string(i), GameText(8 + i % 24, i));
     writeAndLoad(entries);
     expectRows(entries);
 
-    const std::string saved = folder.path("saved.fxt");
+    const std::string saved = folder.file("saved.fxt");
     quillet::SaveFxtFile(saved, table);
     quillet::DocumentTable reread;
     quillet::LoadFxtFile(saved, reread);
@@ -82,7 +73,7 @@ TEST_F(ReliabilityLargeInput, FiftyMegabyteFileReadsExactly)
 {
     std::vector<std::pair<std::string, std::string>> entries;
     for (size_t i = 0; i < 100000; ++i)
-        entries.emplace_back("LONG_KEY_" + std::to_string(i), gameText(500, i));
+        entries.emplace_back("LONG_KEY_" + std::to_string(i), GameText(500, i));
     writeAndLoad(entries);
     EXPECT_GE(std::filesystem::file_size(path), 50u * 1000 * 1000);
     expectRows(entries);
@@ -90,7 +81,7 @@ TEST_F(ReliabilityLargeInput, FiftyMegabyteFileReadsExactly)
 
 TEST_F(ReliabilityLargeInput, TenMegabyteLineIsOneRow)
 {
-    const std::string text = gameText(10 * 1024 * 1024, 7);
+    const std::string text = GameText(10 * 1024 * 1024, 7);
     writeAndLoad({{"HUGE", text}});
     expectRows({{"HUGE", text}});
 

@@ -2,8 +2,8 @@
 // unsaved changes under every answer and every fault of the save: the work
 // stays in the window until it is safely written or the user said No.
 
-#include "faultfolder.h"
-#include "windowfixture.h"
+#include "gametext.h"
+#include "mainwindowfixture.h"
 
 #include "alfabet.h"
 #include "fxtfile.h"
@@ -22,15 +22,27 @@
 
 namespace {
 
-using reliability::WindowFixture;
+using reliability::GameText;
 
-std::string gameText(size_t length, size_t seed)
+// The main window started before each test, once the program folder holds
+// what prepareProgramFolder puts there.
+class WindowFixture : public MainWindowFixture
 {
-    std::string t(length, ' ');
-    for (size_t i = 0; i < length; ++i)
-        t[i] = static_cast<char>(0x21 + (seed + i) % (0xB0 - 0x21));
-    return t;
-}
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        prepareProgramFolder();
+        start();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(window->isActiveWindow());
+    }
+
+    // Puts what the program folder must hold before the window starts.
+    virtual void prepareProgramFolder() {}
+};
 
 class ReliabilityWindowOpen : public WindowFixture
 {
@@ -58,7 +70,7 @@ protected:
             EXPECT_EQ(shown(last, 0), decoded(table.row(last).name));
             EXPECT_EQ(shown(last, 1), decoded(table.row(last).text));
         }
-        EXPECT_EQ(prompts.reports, expectedReport.isEmpty() ? QStringList() : QStringList{expectedReport});
+        EXPECT_EQ(prompts.reports(), expectedReport.isEmpty() ? QStringList() : QStringList{expectedReport});
         if (expectedReport.isEmpty()) {
             EXPECT_EQ(window->windowTitle(), QStringLiteral("input.fxt"));
             EXPECT_EQ(window->document().Modified(), 0);
@@ -70,7 +82,7 @@ TEST_F(ReliabilityWindowOpen, FiftyMegabyteFile)
 {
     std::string bytes;
     for (size_t i = 0; i < 100000; ++i)
-        bytes += "LONG_KEY_" + std::to_string(i) + " " + gameText(500, i) + "\r\n";
+        bytes += "LONG_KEY_" + std::to_string(i) + " " + GameText(500, i) + "\r\n";
     ASSERT_GE(bytes.size(), 50u * 1000 * 1000);
     openAndExpect(bytes);
 }
@@ -79,19 +91,19 @@ TEST_F(ReliabilityWindowOpen, MillionEntriesThenSaveWithKeys)
 {
     std::string bytes;
     for (size_t i = 0; i < 1000000; ++i)
-        bytes += "E" + std::to_string(i) + " " + gameText(8 + i % 24, i) + "\n";
+        bytes += "E" + std::to_string(i) + " " + GameText(8 + i % 24, i) + "\n";
     openAndExpect(bytes);
 
     typeIntoCell(0, 1, "!");
     EXPECT_EQ(window->document().Modified(), 1);
     QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(window->document().Modified(), 0);
-    EXPECT_EQ(reliability::FileBytes(stdPath("input.fxt")), quillet::FxtFileBytes(window->document().table()));
+    EXPECT_EQ(TempFolder::read(stdPath("input.fxt")), quillet::FxtFileBytes(window->document().table()));
 }
 
 TEST_F(ReliabilityWindowOpen, TenMegabyteLine)
 {
-    openAndExpect("HUGE " + gameText(10 * 1024 * 1024, 3) + "\r\n");
+    openAndExpect("HUGE " + GameText(10 * 1024 * 1024, 3) + "\r\n");
 }
 
 TEST_F(ReliabilityWindowOpen, BinaryGarbageStopsWhereTheRulesSay)
@@ -160,10 +172,10 @@ protected:
 TEST_F(ReliabilityWindowClose, NoClosesAndLeavesTheFile)
 {
     openAndEdit();
-    prompts.answers = {false};
+    prompts.yesNo = {false};
     EXPECT_TRUE(closeWithKeys());
-    EXPECT_EQ(prompts.questions, QStringList{"Save changes to file?"});
-    EXPECT_EQ(reliability::FileBytes(stdPath("texts.fxt")), "A 1\r\nB 2\r\n");
+    EXPECT_EQ(prompts.texts("ask"), QStringList{"Save changes to file?"});
+    EXPECT_EQ(TempFolder::read(stdPath("texts.fxt")), "A 1\r\nB 2\r\n");
 }
 
 TEST_F(ReliabilityWindowClose, FailedSaveKeepsTheWorkUntilItIsWritten)
@@ -171,18 +183,18 @@ TEST_F(ReliabilityWindowClose, FailedSaveKeepsTheWorkUntilItIsWritten)
     openAndEdit();
     // The disk fills half-way through the save.
     quillet::SetWriteBudgetForTesting(20);
-    prompts.answers = {true};
+    prompts.yesNo = {true};
     EXPECT_FALSE(closeWithKeys());
-    EXPECT_EQ(prompts.reports, QStringList{"Stream write error."});
+    EXPECT_EQ(prompts.reports(), QStringList{"Stream write error."});
     expectWorkKept();
-    EXPECT_EQ(reliability::FileBytes(stdPath("texts.fxt")), "A 1\r\nB 2\r\n");
+    EXPECT_EQ(TempFolder::read(stdPath("texts.fxt")), "A 1\r\nB 2\r\n");
 
     // Still working: the next close asks again and the save goes through.
     quillet::SetWriteBudgetForTesting(-1);
-    prompts.answers = {true};
+    prompts.yesNo = {true};
     EXPECT_TRUE(closeWithKeys());
-    EXPECT_EQ(prompts.questions.size(), 2);
-    EXPECT_EQ(reliability::FileBytes(stdPath("texts.fxt")), quillet::FxtFileBytes(window->document().table()));
+    EXPECT_EQ(prompts.texts("ask").size(), 2);
+    EXPECT_EQ(TempFolder::read(stdPath("texts.fxt")), quillet::FxtFileBytes(window->document().table()));
     EXPECT_EQ(window->document().Modified(), 0);
 }
 
@@ -191,13 +203,13 @@ TEST_F(ReliabilityWindowClose, TargetReplacedByAFolderKeepsTheWork)
     openAndEdit();
     std::filesystem::remove(stdPath("texts.fxt"));
     std::filesystem::create_directory(stdPath("texts.fxt"));
-    prompts.answers = {true};
+    prompts.yesNo = {true};
     EXPECT_FALSE(closeWithKeys());
-    EXPECT_EQ(prompts.reports,
+    EXPECT_EQ(prompts.reports(),
               QStringList{"Cannot create file \"" + path("texts.fxt") + "\". Is a directory."});
     expectWorkKept();
     // No answers the next question; the work was given up on purpose.
-    prompts.answers = {false};
+    prompts.yesNo = {false};
     EXPECT_TRUE(closeWithKeys());
 }
 
@@ -205,9 +217,9 @@ TEST_F(ReliabilityWindowClose, FileRemovedWhileOpenIsWrittenAnew)
 {
     openAndEdit();
     std::filesystem::remove(stdPath("texts.fxt"));
-    prompts.answers = {true};
+    prompts.yesNo = {true};
     EXPECT_TRUE(closeWithKeys());
-    EXPECT_TRUE(prompts.reports.isEmpty());
+    EXPECT_TRUE(prompts.reports().isEmpty());
     quillet::DocumentTable reread;
     quillet::LoadFxtFile(stdPath("texts.fxt"), reread);
     EXPECT_EQ(reread.rows(), edited);
@@ -218,17 +230,17 @@ TEST_F(ReliabilityWindowClose, UntitledSaveIntoAMissingFolderKeepsTheWork)
     typeIntoCell(0, 0, "KEY");
     typeIntoCell(0, 1, "text");
     edited = window->document().table().rows();
-    prompts.answers = {true};
+    prompts.yesNo = {true};
     prompts.saveNames = {path("missing/new")};
     EXPECT_FALSE(closeWithKeys());
-    EXPECT_EQ(prompts.reports, QStringList{"Cannot create file \"" + path("missing/new.fxt")
+    EXPECT_EQ(prompts.reports(), QStringList{"Cannot create file \"" + path("missing/new.fxt")
                                            + "\". No such file or directory."});
     expectWorkKept();
     EXPECT_FALSE(std::filesystem::exists(stdPath("missing")));
 
     // The next close saves where the last Save as pointed, once it can.
     std::filesystem::create_directory(stdPath("missing"));
-    prompts.answers = {true};
+    prompts.yesNo = {true};
     EXPECT_TRUE(closeWithKeys());
     quillet::DocumentTable reread;
     quillet::LoadFxtFile(stdPath("missing/new.fxt"), reread);
@@ -240,9 +252,9 @@ TEST_F(ReliabilityWindowClose, UntitledWithTheSaveDialogCancelledKeepsTheWork)
     typeIntoCell(0, 0, "KEY");
     typeIntoCell(0, 1, "text");
     edited = window->document().table().rows();
-    prompts.answers = {true}; // and no name from the save dialog
+    prompts.yesNo = {true}; // and no name from the save dialog
     EXPECT_FALSE(closeWithKeys());
-    EXPECT_TRUE(prompts.reports.isEmpty());
+    EXPECT_TRUE(prompts.reports().isEmpty());
     expectWorkKept();
     EXPECT_TRUE(window->document().CurrentFileName().empty());
 }
@@ -253,11 +265,10 @@ protected:
     void SetUp() override
     {
         WindowFixture::SetUp();
-        savedCurrent = QDir::currentPath();
-        QDir::setCurrent(dir.path());
-        ASSERT_TRUE(GXT2Rus::LoadFontMap(dir.path().toStdString()));
+        QDir::setCurrent(folderPath());
+        ASSERT_TRUE(GXT2Rus::LoadFontMap(folderPath().toStdString()));
         mapBefore = GXT2Rus::FontMap();
-        fileBefore = reliability::FileBytes(stdPath("FONTS.dtf"));
+        fileBefore = TempFolder::read(stdPath("FONTS.dtf"));
         dialog = std::make_unique<TFonts>(window.get());
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
@@ -271,7 +282,6 @@ protected:
     void TearDown() override
     {
         dialog.reset();
-        QDir::setCurrent(savedCurrent);
         WindowFixture::TearDown();
     }
 
@@ -287,11 +297,10 @@ protected:
     {
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_EQ(GXT2Rus::FontMap(), mapBefore) << "the map was reloaded after a failed write";
-        EXPECT_EQ(reliability::FileBytes(stdPath("FONTS.dtf")), fileBefore);
+        EXPECT_EQ(TempFolder::read(stdPath("FONTS.dtf")), fileBefore);
         EXPECT_EQ(dialog->findChild<QLineEdit *>(QStringLiteral("Edit1"))->text(), QStringLiteral("#"));
     }
 
-    QString savedCurrent;
     std::string mapBefore;
     std::string fileBefore;
     std::unique_ptr<TFonts> dialog;
@@ -301,7 +310,7 @@ TEST_F(ReliabilityFontsDialogSave, FullDiskKeepsTheDialogAndTheMapThenSaves)
 {
     quillet::SetWriteBudgetForTesting(60);
     clickSave();
-    EXPECT_EQ(prompts.reports, QStringList{"Stream write error."});
+    EXPECT_EQ(prompts.reports(), QStringList{"Stream write error."});
     expectNothingChanged();
 
     quillet::SetWriteBudgetForTesting(-1);
@@ -309,16 +318,16 @@ TEST_F(ReliabilityFontsDialogSave, FullDiskKeepsTheDialogAndTheMapThenSaves)
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(GXT2Rus::FontMap()[0], '#');
-    EXPECT_EQ(reliability::FileBytes(stdPath("FONTS.dtf")), "SYMB=#" + mapBefore.substr(1) + "\r\n");
+    EXPECT_EQ(TempFolder::read(stdPath("FONTS.dtf")), "SYMB=#" + mapBefore.substr(1) + "\r\n");
 }
 
 TEST_F(ReliabilityFontsDialogSave, FolderInTheFilesPlaceIsReported)
 {
     std::filesystem::remove(stdPath("FONTS.dtf"));
     std::filesystem::create_directory(stdPath("FONTS.dtf"));
-    fileBefore = reliability::FileBytes(stdPath("FONTS.dtf"));
+    fileBefore = TempFolder::read(stdPath("FONTS.dtf"));
     clickSave();
-    EXPECT_EQ(prompts.reports,
+    EXPECT_EQ(prompts.reports(),
               QStringList{"Cannot create file \"" + path("FONTS.dtf") + "\". Is a directory."});
     expectNothingChanged();
 }
@@ -331,7 +340,7 @@ protected:
         quillet::WriteFileSafely(stdPath("old.fxt"), "OLD 1\r\n");
         quillet::WriteFileSafely(stdPath("QUILLET.ini"),
                                  "FilePass=" + stdPath("old.fxt") + "\r\nFilePass=/texts/b.fxt\r\n");
-        settingsBefore = reliability::FileBytes(stdPath("QUILLET.ini"));
+        settingsBefore = TempFolder::read(stdPath("QUILLET.ini"));
     }
 
     QStringList recentItems() const
@@ -344,7 +353,7 @@ protected:
 
     void expectListKept()
     {
-        EXPECT_EQ(reliability::FileBytes(stdPath("QUILLET.ini")), settingsBefore);
+        EXPECT_EQ(TempFolder::read(stdPath("QUILLET.ini")), settingsBefore);
         EXPECT_EQ(window->RecentFiles, listBefore);
         EXPECT_EQ(recentItems(), itemsBefore);
     }
@@ -367,7 +376,7 @@ TEST_F(ReliabilityRecentListWrite, FullDiskOnOpenShowsTheFileAndKeepsTheList)
 {
     quillet::SetWriteBudgetForTesting(10);
     openWithKeys("new.fxt");
-    EXPECT_EQ(prompts.reports, QStringList{"Stream write error."});
+    EXPECT_EQ(prompts.reports(), QStringList{"Stream write error."});
     expectListKept();
     // Writing the list is the last step of Open: the file is open.
     ASSERT_EQ(window->document().table().rowCount(), 1);
@@ -379,7 +388,7 @@ TEST_F(ReliabilityRecentListWrite, FullDiskOnOpenShowsTheFileAndKeepsTheList)
     quillet::SetWriteBudgetForTesting(-1);
     openWithKeys("new.fxt");
     EXPECT_EQ(window->RecentFiles.front(), stdPath("new.fxt"));
-    EXPECT_EQ(reliability::FileBytes(stdPath("QUILLET.ini")),
+    EXPECT_EQ(TempFolder::read(stdPath("QUILLET.ini")),
               quillet::RecentFileBytes(stdPath("new.fxt"), true, listBefore));
 }
 
@@ -387,13 +396,13 @@ TEST_F(ReliabilityRecentListWrite, FolderInTheSettingsFilesPlaceOnSaveAs)
 {
     std::filesystem::remove(stdPath("QUILLET.ini"));
     std::filesystem::create_directory(stdPath("QUILLET.ini"));
-    settingsBefore = reliability::FileBytes(stdPath("QUILLET.ini"));
+    settingsBefore = TempFolder::read(stdPath("QUILLET.ini"));
     typeIntoCell(0, 0, "KEY");
     typeIntoCell(0, 1, "text");
     prompts.saveNames = {path("saved")};
     window->Seveas1->trigger();
     QApplication::processEvents();
-    EXPECT_EQ(prompts.reports,
+    EXPECT_EQ(prompts.reports(),
               QStringList{"Cannot create file \"" + path("QUILLET.ini") + "\". Is a directory."});
     expectListKept();
     // The document itself was written before the list.

@@ -25,7 +25,6 @@
 namespace {
 
 using reliability::FaultFolder;
-using reliability::FileBytes;
 
 quillet::DocumentTable makeDocument(int rows)
 {
@@ -98,11 +97,11 @@ const SaveFault kFaults[] = {
          if (!f.mountSmallDisk(64))
              return std::string("a small file system cannot be mounted here");
          std::ofstream(target, std::ios::binary) << "previous file on a small disk";
-         fillDisk(f.path("filler"));
+         fillDisk(f.file("filler"));
          return std::string();
      },
      streamError,
-     [](FaultFolder &f, const std::string &) { std::remove(f.path("filler").c_str()); }},
+     [](FaultFolder &f, const std::string &) { std::remove(f.file("filler").c_str()); }},
     {"ReadOnlyFolder", true,
      [](FaultFolder &f, const std::string &, size_t) {
          return f.makeReadOnly() ? std::string() : std::string("permissions do not bind root");
@@ -209,7 +208,7 @@ TEST_P(ReliabilityWriteFault, ReportsKeepsPreviousFileAndMemoryThenWrites)
     const SaveFault &fault = std::get<1>(GetParam());
     FaultFolder folder;
     const bool folderMissing = std::string(fault.name) == "FolderMissing";
-    const std::string where = folderMissing ? folder.path("gone") + "/" : folder.folder();
+    const std::string where = folderMissing ? folder.file("gone") + "/" : folder.folder();
     const std::string target = where + writer.fileName;
 
     if (fault.previousFile)
@@ -217,8 +216,8 @@ TEST_P(ReliabilityWriteFault, ReportsKeepsPreviousFileAndMemoryThenWrites)
     std::string skip = fault.inject(folder, target, writer.bytes.size());
     if (!skip.empty())
         GTEST_SKIP() << skip;
-    const std::string previous = FileBytes(target);
-    const auto namesBefore = folder.names();
+    const std::string previous = TempFolder::read(target);
+    const auto namesBefore = folder.entries();
     const std::string memoryBefore = writer.memory();
 
     try {
@@ -227,13 +226,13 @@ TEST_P(ReliabilityWriteFault, ReportsKeepsPreviousFileAndMemoryThenWrites)
     } catch (const quillet::PlatformError &e) {
         EXPECT_EQ(e.what(), fault.message(target));
     }
-    EXPECT_EQ(FileBytes(target), previous);
-    EXPECT_EQ(folder.names(), namesBefore) << "a failed write left a file behind";
+    EXPECT_EQ(TempFolder::read(target), previous);
+    EXPECT_EQ(folder.entries(), namesBefore) << "a failed write left a file behind";
     EXPECT_EQ(writer.memory(), memoryBefore);
 
     fault.clear(folder, target);
     writer.write(where);
-    EXPECT_EQ(FileBytes(target), writer.bytes);
+    EXPECT_EQ(TempFolder::read(target), writer.bytes);
     EXPECT_EQ(writer.memory(), writer.memoryAfter);
 }
 
@@ -260,7 +259,7 @@ protected:
 
 TEST_F(ReliabilityFxtFileChangedOnDisk, RemovedWhileOpenIsWrittenAnewOnSave)
 {
-    const std::string target = folder.path("texts.fxt");
+    const std::string target = folder.file("texts.fxt");
     quillet::SaveFxtFile(target, makeDocument(5));
     quillet::DocumentTable table;
     quillet::LoadFxtFile(target, table);
@@ -268,13 +267,13 @@ TEST_F(ReliabilityFxtFileChangedOnDisk, RemovedWhileOpenIsWrittenAnewOnSave)
 
     table.setText(0, "changed");
     quillet::SaveFxtFile(target, table);
-    EXPECT_EQ(FileBytes(target), quillet::FxtFileBytes(table));
-    EXPECT_EQ(folder.names(), std::set<std::string>{"texts.fxt"});
+    EXPECT_EQ(TempFolder::read(target), quillet::FxtFileBytes(table));
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"texts.fxt"});
 }
 
 TEST_F(ReliabilityFxtFileChangedOnDisk, ReplacedWhileOpenIsOverwrittenWithTheDocument)
 {
-    const std::string target = folder.path("texts.fxt");
+    const std::string target = folder.file("texts.fxt");
     quillet::SaveFxtFile(target, makeDocument(5));
     quillet::DocumentTable table;
     quillet::LoadFxtFile(target, table);
@@ -290,7 +289,7 @@ TEST_F(ReliabilityFxtFileChangedOnDisk, ReadDuringReplacementSeesOldOrNewWhole)
 {
     // Another program keeps replacing the file (write a copy, rename it
     // over); every read must see one version whole, never a mix.
-    const std::string target = folder.path("texts.fxt");
+    const std::string target = folder.file("texts.fxt");
     const std::string oldBytes = quillet::FxtFileBytes(makeDocument(3000));
     const std::string newBytes = quillet::FxtFileBytes(makeDocument(2000));
     quillet::WriteFileSafely(target, oldBytes);
