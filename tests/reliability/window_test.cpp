@@ -150,6 +150,15 @@ protected:
         edited = window->document().table().rows();
     }
 
+    // Types one entry into the untitled document.
+    void typeUntitledEntry()
+    {
+        typeIntoCell(0, 0, "KEY");
+        typeIntoCell(0, 1, "text");
+        ASSERT_EQ(window->document().Modified(), 1);
+        edited = window->document().table().rows();
+    }
+
     // Closes with Ctrl+Q. Returns whether the window closed.
     bool closeWithKeys()
     {
@@ -227,14 +236,12 @@ TEST_F(ReliabilityWindowClose, FileRemovedWhileOpenIsWrittenAnew)
 
 TEST_F(ReliabilityWindowClose, UntitledSaveIntoAMissingFolderKeepsTheWork)
 {
-    typeIntoCell(0, 0, "KEY");
-    typeIntoCell(0, 1, "text");
-    edited = window->document().table().rows();
+    typeUntitledEntry();
     prompts.yesNo = {true};
     prompts.saveNames = {path("missing/new")};
     EXPECT_FALSE(closeWithKeys());
     EXPECT_EQ(prompts.reports(), QStringList{"Cannot create file \"" + path("missing/new.fxt")
-                                           + "\". No such file or directory."});
+                                             + "\". No such file or directory."});
     expectWorkKept();
     EXPECT_FALSE(std::filesystem::exists(stdPath("missing")));
 
@@ -249,9 +256,7 @@ TEST_F(ReliabilityWindowClose, UntitledSaveIntoAMissingFolderKeepsTheWork)
 
 TEST_F(ReliabilityWindowClose, UntitledWithTheSaveDialogCancelledKeepsTheWork)
 {
-    typeIntoCell(0, 0, "KEY");
-    typeIntoCell(0, 1, "text");
-    edited = window->document().table().rows();
+    typeUntitledEntry();
     prompts.yesNo = {true}; // and no name from the save dialog
     EXPECT_FALSE(closeWithKeys());
     EXPECT_TRUE(prompts.reports().isEmpty());
