@@ -26,7 +26,7 @@ using reliability::GameText;
 
 // The main window started before each test, once the program folder holds
 // what prepareProgramFolder puts there.
-class WindowFixture : public MainWindowFixture
+class StartedWindow : public MainWindowFixture
 {
 protected:
     void SetUp() override
@@ -44,7 +44,7 @@ protected:
     virtual void prepareProgramFolder() {}
 };
 
-class ReliabilityWindowOpen : public WindowFixture
+class ReliabilityWindowOpen : public StartedWindow
 {
 protected:
     // Writes entries as an FXT file, opens it with Ctrl+O and checks that
@@ -137,7 +137,7 @@ TEST_F(ReliabilityWindowOpen, EveryByteValueInNamesAndTexts)
         ASSERT_EQ(shown(i, 0), decoded(window->document().table().row(i).name)) << "row " << i;
 }
 
-class ReliabilityWindowClose : public WindowFixture
+class ReliabilityWindowClose : public StartedWindow
 {
 protected:
     // Opens a small file and changes its first text by typing.
@@ -264,12 +264,12 @@ TEST_F(ReliabilityWindowClose, UntitledWithTheSaveDialogCancelledKeepsTheWork)
     EXPECT_TRUE(window->document().CurrentFileName().empty());
 }
 
-class ReliabilityFontsDialogSave : public WindowFixture
+class ReliabilityFontsDialogSave : public StartedWindow
 {
 protected:
     void SetUp() override
     {
-        WindowFixture::SetUp();
+        StartedWindow::SetUp();
         QDir::setCurrent(folderPath());
         ASSERT_TRUE(GXT2Rus::LoadFontMap(folderPath().toStdString()));
         mapBefore = GXT2Rus::FontMap();
@@ -287,7 +287,7 @@ protected:
     void TearDown() override
     {
         dialog.reset();
-        WindowFixture::TearDown();
+        StartedWindow::TearDown();
     }
 
     void clickSave()
@@ -337,7 +337,7 @@ TEST_F(ReliabilityFontsDialogSave, FolderInTheFilesPlaceIsReported)
     expectNothingChanged();
 }
 
-class ReliabilityRecentListWrite : public WindowFixture
+class ReliabilityRecentListWrite : public StartedWindow
 {
 protected:
     void prepareProgramFolder() override
@@ -365,7 +365,7 @@ protected:
 
     void SetUp() override
     {
-        WindowFixture::SetUp();
+        StartedWindow::SetUp();
         listBefore = window->RecentFiles;
         itemsBefore = recentItems();
         ASSERT_EQ(listBefore.size(), 2u);
