@@ -24,6 +24,23 @@ void showBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, cons
     box.exec();
 }
 
+// Shows the FXT file dialog with no initial folder, name or default
+// extension. Returns the chosen path, or an empty string when cancelled.
+QString runFileDialog(QWidget *parent, QFileDialog::AcceptMode mode)
+{
+    QFileDialog dialog(parent, QString(), QString(), kFilter);
+    dialog.setAcceptMode(mode);
+    if (mode == QFileDialog::AcceptOpen) {
+        dialog.setFileMode(QFileDialog::AnyFile);
+    } else {
+        // An existing file is replaced without a question.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
 } // namespace
 
 UserPrompts &UserPrompts::instance()
@@ -71,23 +88,12 @@ bool DesktopPrompts::askYesNo(QWidget *parent, const QString &question)
 QString DesktopPrompts::openFileName(QWidget *parent)
 {
     // The dialog also accepts a name that does not exist; the read reports it.
-    QFileDialog dialog(parent, QString(), QString(), kFilter);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().constFirst();
+    return runFileDialog(parent, QFileDialog::AcceptOpen);
 }
 
 QString DesktopPrompts::saveFileName(QWidget *parent)
 {
-    QFileDialog dialog(parent, QString(), QString(), kFilter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    // An existing file is replaced without a question.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().constFirst();
+    return runFileDialog(parent, QFileDialog::AcceptSave);
 }
 
 void DesktopPrompts::openUrl(const QString &url)
