@@ -27,7 +27,7 @@ QWidget *ContentDelegate::createEditor(QWidget *parent, const QStyleOptionViewIt
 {
     auto *editor = new QLineEdit(parent);
     editor->setFrame(false);
-    editor->setValidator(new Cp1251Validator(editor));
+    editor->setValidator(new Cp1251Validator(editor, index.column() == ContentModel::NameColumn));
     QString value = index.data(Qt::EditRole).toString();
     editor->setText(value);
     editor->setProperty(kLastText, value);

@@ -2,7 +2,14 @@
 
 #include "cp1251text.h"
 
+Cp1251Validator::Cp1251Validator(QObject *parent, bool forName)
+    : QValidator(parent)
+    , m_forName(forName)
+{}
+
 QValidator::State Cp1251Validator::validate(QString &input, int &) const
 {
+    if (m_forName && (input.contains(u'\n') || input.contains(u'\r') || input.contains(QChar(0))))
+        return Invalid;
     return ToCp1251(input) ? Acceptable : Invalid;
 }

@@ -8,9 +8,14 @@ class Cp1251Validator : public QValidator
 {
     Q_OBJECT
 public:
-    using QValidator::QValidator;
+    // For a name, line breaks and NUL are refused too: a name is written to
+    // the file unconverted, and they would cut its line there.
+    explicit Cp1251Validator(QObject *parent, bool forName = false);
 
-    // Returns Acceptable when every character has a Windows-1251 byte,
-    // Invalid otherwise.
+    // Returns Acceptable when every character has a Windows-1251 byte (and,
+    // for a name, none is CR, LF or NUL), Invalid otherwise.
     State validate(QString &input, int &pos) const override;
+
+private:
+    bool m_forName;
 };

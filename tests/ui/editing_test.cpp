@@ -49,6 +49,24 @@ TEST_F(UiEditing, CharactersOutsideTheCodePageAreRefused)
     EXPECT_TRUE(prompts.shown.empty());
 }
 
+TEST_F(UiEditing, PastedLineBreaksAreRefusedInANameOnly)
+{
+    start();
+    QLineEdit *name = cell(0, 0);
+    type(name, "KEY");
+    for (const char *pasted : {"A\nB", "A\rB", "A\r\nB"}) {
+        name->insert(QString::fromLatin1(pasted)); // what a paste inserts
+        EXPECT_EQ(name->text(), "KEY") << pasted;
+    }
+    name->insert(QString(QChar(0)));
+    EXPECT_EQ(rows().row(0).name, "KEY");
+
+    // A text keeps them; the save writes them through the font map.
+    QLineEdit *text = cell(0, 1);
+    text->insert(QStringLiteral("one\ntwo"));
+    EXPECT_EQ(rows().row(0).text, "one\ntwo");
+}
+
 TEST_F(UiEditing, EqualsSignInANameIsRefusedWithItsMessage)
 {
     start();
