@@ -7,6 +7,9 @@ FontsCharValidator::FontsCharValidator(QObject *parent) : QValidator(parent) {}
 
 QValidator::State FontsCharValidator::validate(QString &input, int &) const
 {
+    // A line break or Ctrl-Z would end the map line, or the file, early.
+    if (input == u"\n" || input == u"\r" || input == QStringLiteral("\x1A"))
+        return Invalid;
     return input.isEmpty() || isCp1251Char(input) ? Acceptable : Invalid;
 }
 

@@ -10,7 +10,8 @@ class FontsCharValidator : public QValidator
 public:
     explicit FontsCharValidator(QObject *parent = nullptr);
 
-    // Returns Acceptable for "" or one Windows-1251 character, else Invalid.
+    // Returns Acceptable for "" or one Windows-1251 character other than CR,
+    // LF and Ctrl-Z, else Invalid.
     State validate(QString &input, int &pos) const override;
 
     // Returns true when text is one character that survives the trip to a

@@ -205,6 +205,20 @@ TEST_F(FontsDialogTest, BoxTakesOneWindows1251Character)
     }
 }
 
+TEST_F(FontsDialogTest, PastedLineBreakOrCtrlZCannotSplitTheMapLine)
+{
+    dialog.show();
+    for (const char *pasted : {"\n", "\r", "\x1A"}) {
+        retype(7, "q");
+        edit(7)->selectAll();
+        edit(7)->insert(QString::fromLatin1(pasted)); // what a paste inserts
+        EXPECT_EQ(edit(7)->text(), "q") << int(pasted[0]);
+    }
+    edit(7)->selectAll();
+    edit(7)->insert(QStringLiteral("\t")); // other control characters are bytes like any
+    EXPECT_EQ(edit(7)->text(), "\t");
+}
+
 TEST_F(FontsDialogTest, SaveWritesOneLineToTheCurrentFolderAndReloadsIt)
 {
     const std::string programFileBefore = fileBytes(programDir.filePath("FONTS.dtf"));
