@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
 #include <string>
 #include <utility>
@@ -102,6 +103,18 @@ std::string shippedMapLine()
     return line;
 }
 
+// The map line of the FONTS.dtf that ships with the program, read from the
+// source tree as it is.
+std::string shippedFileMapLine()
+{
+    std::ifstream in(QUILLET_DATA_DIR "/FONTS.dtf", std::ios::binary);
+    std::string line;
+    std::getline(in, line);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return line.rfind("SYMB=", 0) == 0 ? line.substr(5) : std::string();
+}
+
 struct MapCase
 {
     const char *label;
@@ -119,6 +132,7 @@ std::vector<MapCase> mapCases()
     std::vector<MapCase> cases;
     cases.push_back({"AllSpaces", "", true});
     cases.push_back({"AsciiAndCyrillic", shippedMapLine()});
+    cases.push_back({"ShippedFile", shippedFileMapLine()});
     {
         std::string line(144, ' ');
         line[9] = '\xC6';  // Ж in slot 10
@@ -165,6 +179,7 @@ class EncodingConversionTables : public ::testing::TestWithParam<MapCase>
 TEST_P(EncodingConversionTables, EveryByteMatchesTheSearch)
 {
     const MapCase &c = GetParam();
+    ASSERT_TRUE(c.noMapLine || !c.line.empty()) << "the case has no map line to load";
     GXT2Rus::LoadFontMapFromBytes(c.noMapLine ? std::string() : "SYMB=" + c.line + "\r\n");
     const std::string map = c.noMapLine ? std::string(144, ' ') : referenceMap(c.line);
     ASSERT_EQ(GXT2Rus::FontMap(), map);
