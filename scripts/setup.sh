@@ -10,7 +10,7 @@ PACKAGES=(
   g++-mingw-w64-x86-64-posix
   shared-mime-info xdg-utils desktop-file-utils
   libfile-mimeinfo-perl   # "mimetype": xdg-mime query filetype outside a desktop session
-  xvfb xauth fonts-dejavu-core
+  fonts-dejavu-core       # a font for text metrics on the offscreen platform
 )
 
 missing=()
