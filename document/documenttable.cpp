@@ -69,7 +69,7 @@ uint64_t DocumentTable::nameKey(std::string_view name)
 int DocumentTable::scanName(std::string_view name, int except) const
 {
     for (int i = 0; i < rowCount(); ++i)
-        if (i != except && sameName(m_rows[static_cast<size_t>(i)].name, name))
+        if (i != except && sameName(m_rows[static_cast<size_t>(i)]->name, name))
             return i;
     return -1;
 }
@@ -134,7 +134,7 @@ void DocumentTable::appendRow(std::string name, std::string text)
     checkOrThrow(name, key);
     if (!name.empty())
         m_nameKeys.insert(key);
-    m_rows.push_back(Row{std::move(name), std::move(text)});
+    m_rows.push_back(makeRow(std::move(name), std::move(text)));
 }
 
 void DocumentTable::insertRow(int index, std::string name, std::string text)
@@ -143,13 +143,16 @@ void DocumentTable::insertRow(int index, std::string name, std::string text)
     checkOrThrow(name, key);
     if (!name.empty())
         m_nameKeys.insert(key);
-    m_rows.insert(m_rows.begin() + index, Row{std::move(name), std::move(text)});
+    m_rows.insert(m_rows.begin() + index, makeRow(std::move(name), std::move(text)));
 }
 
 void DocumentTable::removeRow(int index)
 {
-    forget(m_rows[static_cast<size_t>(index)].name);
+    Row *row = m_rows[static_cast<size_t>(index)];
+    forget(row->name);
     m_rows.erase(m_rows.begin() + index);
+    *row = Row{};
+    m_free.push_back(row);
 }
 
 NameCheck DocumentTable::setName(int index, std::string name)
@@ -157,7 +160,7 @@ NameCheck DocumentTable::setName(int index, std::string name)
     NameCheck check = checkName(name, index);
     if (check != NameCheck::Accepted)
         return check;
-    Row &r = m_rows[static_cast<size_t>(index)];
+    Row &r = *m_rows[static_cast<size_t>(index)];
     forget(r.name);
     remember(name);
     r.name = std::move(name);
@@ -166,12 +169,42 @@ NameCheck DocumentTable::setName(int index, std::string name)
 
 void DocumentTable::setText(int index, std::string text)
 {
-    m_rows[static_cast<size_t>(index)].text = std::move(text);
+    m_rows[static_cast<size_t>(index)]->text = std::move(text);
+}
+
+std::vector<Row> DocumentTable::copyRows() const
+{
+    std::vector<Row> rows;
+    rows.reserve(m_rows.size());
+    for (const auto &r : m_rows)
+        rows.push_back(*r);
+    return rows;
+}
+
+Row *DocumentTable::makeRow(std::string name, std::string text)
+{
+    Row *row;
+    if (!m_free.empty()) {
+        row = m_free.back();
+        m_free.pop_back();
+    } else {
+        if (m_usedInLastBlock == kBlockRows) {
+            m_blocks.push_back(std::make_unique<Row[]>(kBlockRows));
+            m_usedInLastBlock = 0;
+        }
+        row = &m_blocks.back()[m_usedInLastBlock++];
+    }
+    row->name = std::move(name);
+    row->text = std::move(text);
+    return row;
 }
 
 void DocumentTable::clear()
 {
     m_rows.clear();
+    m_free.clear();
+    m_blocks.clear();
+    m_usedInLastBlock = kBlockRows;
     m_nameKeys.clear();
 }
 

@@ -5,6 +5,7 @@
 // name contains "=". Every check is a hash look-up.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -35,10 +36,19 @@ std::string NameCheckMessage(NameCheck check, std::string_view name);
 class DocumentTable
 {
 public:
+    DocumentTable() = default;
+    DocumentTable(const DocumentTable &) = delete;
+    DocumentTable &operator=(const DocumentTable &) = delete;
+    DocumentTable(DocumentTable &&) = default; // the blocks stay where they are
+    DocumentTable &operator=(DocumentTable &&) = default;
+
     int rowCount() const { return static_cast<int>(m_rows.size()); }
     bool isEmpty() const { return m_rows.empty(); }
-    const Row &row(int index) const { return m_rows[static_cast<size_t>(index)]; }
-    const std::vector<Row> &rows() const { return m_rows; }
+    const Row &row(int index) const { return *m_rows[static_cast<size_t>(index)]; }
+
+    // Returns a copy of every row, in order; for checks and tests, as it
+    // copies the whole document.
+    std::vector<Row> copyRows() const;
 
     // Returns whether name may become the name of the row at index (-1 for a
     // row not yet in the table). An empty name is always accepted.
@@ -87,7 +97,18 @@ private:
     void forget(const std::string &name);
     void remember(const std::string &name);
 
-    std::vector<Row> m_rows;
+    // Returns a slot holding a new row, reusing a removed row's slot first.
+    Row *makeRow(std::string name, std::string text);
+
+    // The rows live in blocks that never move, and m_rows holds them in
+    // document order: inserting or removing a row in a big document moves
+    // pointers, not strings, and reading a file allocates once per block,
+    // not per row. Slots of removed rows wait in m_free.
+    static constexpr size_t kBlockRows = 4096;
+    std::vector<std::unique_ptr<Row[]>> m_blocks;
+    size_t m_usedInLastBlock = kBlockRows;
+    std::vector<Row *> m_rows;
+    std::vector<Row *> m_free;
     // One hash of the upper-cased name per non-empty name. A hash alone keeps
     // a big document small; a match is confirmed against the rows.
     std::unordered_multiset<uint64_t, KeyHash> m_nameKeys;

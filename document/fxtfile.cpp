@@ -57,12 +57,13 @@ void LoadFxtFile(const std::string &path, DocumentTable &table)
 std::string FxtFileBytes(const DocumentTable &table)
 {
     size_t size = kHeader.size();
-    for (const Row &r : table.rows())
-        size += r.name.size() + r.text.size() + 3;
+    for (int i = 0; i < table.rowCount(); ++i)
+        size += table.row(i).name.size() + table.row(i).text.size() + 3;
     std::string out;
     out.reserve(size);
     out.append(kHeader);
-    for (const Row &r : table.rows()) {
+    for (int i = 0; i < table.rowCount(); ++i) {
+        const Row &r = table.row(i);
         if (r.name.empty() || r.text.empty())
             continue;
         out.append(UpperCp1251(r.name));

@@ -55,7 +55,7 @@ std::string rstripSpaces(std::string s)
 std::vector<quillet::Row> expectedAfterSave(const quillet::DocumentTable &table)
 {
     std::vector<quillet::Row> rows;
-    for (const quillet::Row &r : table.rows()) {
+    for (const quillet::Row &r : table.copyRows()) {
         if (r.name.empty() || r.text.empty())
             continue;
         std::string game = rstripSpaces(GXT2Rus::DisplayToGame(r.text));
@@ -129,6 +129,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } catch (const quillet::PlatformError &) {
         check(false, "a saved file reads back without refusal");
     }
-    check(reread.rows() == expectedAfterSave(table), "saved rows read back as written");
+    check(reread.copyRows() == expectedAfterSave(table), "saved rows read back as written");
     return 0;
 }

@@ -185,7 +185,7 @@ void BM_LoadFxtFile(benchmark::State &state)
     for (auto _ : state) {
         quillet::DocumentTable table;
         quillet::LoadFxtFile(path, table);
-        benchmark::DoNotOptimize(table.rows().data());
+        benchmark::DoNotOptimize(table.rowCount());
     }
     setFileCounters(state, path);
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -33,7 +35,7 @@ TEST(DocumentTable, NamesAreUniqueWithoutRegardToCase)
     t.appendRow("KEY1", "a");
     t.appendRow("\xCA\xCB\xDE\xD7", "b"); // КЛЮЧ
     t.appendRow("\xA8\xEB\xEA\xE0", "c"); // Ёлка
-    const std::vector<Row> before = t.rows();
+    const std::vector<Row> before = t.copyRows();
 
     struct Case { std::string name; std::string message; };
     const Case refused[] = {
@@ -49,7 +51,7 @@ TEST(DocumentTable, NamesAreUniqueWithoutRegardToCase)
         EXPECT_EQ(errorOf([&] { t.insertRow(0, c.name, "x"); }), c.message) << c.name;
         EXPECT_EQ(quillet::NameCheckMessage(t.checkName(c.name), c.name), c.message) << c.name;
     }
-    EXPECT_EQ(t.rows(), before);
+    EXPECT_EQ(t.copyRows(), before);
 
     // Names that differ only where the code page has no case rule.
     EXPECT_EQ(t.checkName("KEY1 "), NameCheck::Accepted);
@@ -75,7 +77,7 @@ TEST(DocumentTable, InsertKeepsOrder)
     t.appendRow("B", "2");
     t.insertRow(0, "A", "1");
     t.insertRow(2, "C", "3");
-    EXPECT_EQ(t.rows(), (std::vector<Row>{{"A", "1"}, {"B", "2"}, {"C", "3"}}));
+    EXPECT_EQ(t.copyRows(), (std::vector<Row>{{"A", "1"}, {"B", "2"}, {"C", "3"}}));
     EXPECT_EQ(t.findName("c"), 2);
     EXPECT_EQ(t.findName("b"), 1);
     EXPECT_EQ(t.findName("D"), -1);
@@ -106,7 +108,7 @@ TEST(DocumentTable, RenameAndRemoveFreeTheOldName)
     t.removeRow(0);
     EXPECT_EQ(t.checkName("KEY1"), NameCheck::Accepted);
     t.appendRow("KEY1", "again");
-    EXPECT_EQ(t.rows(), (std::vector<Row>{{"KEY3", "b"}, {"KEY1", "again"}}));
+    EXPECT_EQ(t.copyRows(), (std::vector<Row>{{"KEY3", "b"}, {"KEY1", "again"}}));
 
     // Emptying a name frees it too.
     EXPECT_EQ(t.setName(0, ""), NameCheck::Accepted);
@@ -123,3 +125,58 @@ TEST(DocumentTable, RenameAndRemoveFreeTheOldName)
 }
 
 } // namespace
+
+// Rows keep their order and contents through any mix of edits, also across
+// the storage blocks and the reuse of removed rows' slots: compared after
+// every step with a plain list of rows.
+TEST(DocumentTable, AnyMixOfEditsMatchesAPlainList)
+{
+    DocumentTable table;
+    std::vector<Row> expected;
+    std::mt19937 random(7);
+    auto nameFor = [](unsigned n) { return n % 3 == 0 ? std::string() : "K" + std::to_string(n); };
+    unsigned next = 0;
+    for (int step = 0; step < 20000; ++step) {
+        const int size = static_cast<int>(expected.size());
+        const unsigned op = random() % 10;
+        if (op < 4 || size == 0) { // grows past several blocks
+            std::string name = nameFor(next++);
+            table.appendRow(name, "text " + std::to_string(step));
+            expected.push_back({name, "text " + std::to_string(step)});
+        } else if (op < 6) {
+            const int at = static_cast<int>(random() % (size + 1));
+            table.insertRow(at, "", "inserted");
+            expected.insert(expected.begin() + at, Row{"", "inserted"});
+        } else if (op < 8) {
+            const int at = static_cast<int>(random() % size);
+            table.removeRow(at);
+            expected.erase(expected.begin() + at);
+        } else if (op == 8) {
+            const int at = static_cast<int>(random() % size);
+            std::string name = nameFor(next++);
+            ASSERT_EQ(table.setName(at, name), NameCheck::Accepted);
+            expected[at].name = name;
+        } else {
+            const int at = static_cast<int>(random() % size);
+            table.setText(at, "edited " + std::to_string(step));
+            expected[at].text = "edited " + std::to_string(step);
+        }
+        ASSERT_EQ(table.rowCount(), static_cast<int>(expected.size())) << "step " << step;
+        if (step % 997 == 0)
+            ASSERT_EQ(table.copyRows(), expected) << "step " << step;
+    }
+    EXPECT_EQ(table.copyRows(), expected);
+    // Every name still counts as taken, and a removed one is free again.
+    for (const Row &r : expected)
+        if (!r.name.empty())
+            EXPECT_EQ(table.checkName(r.name), NameCheck::Duplicate) << r.name;
+    EXPECT_EQ(table.checkName("K1"), expected.end() == std::find_if(expected.begin(), expected.end(),
+                                                                    [](const Row &r) { return r.name == "K1"; })
+                                         ? NameCheck::Accepted
+                                         : NameCheck::Duplicate);
+
+    table.clear();
+    EXPECT_EQ(table.rowCount(), 0);
+    table.appendRow("K1", "after clear");
+    EXPECT_EQ(table.copyRows(), (std::vector<Row>{{"K1", "after clear"}}));
+}

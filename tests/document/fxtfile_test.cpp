@@ -45,7 +45,7 @@ protected:
     {
         DocumentTable t;
         quillet::ReadFxtBytes(bytes, t);
-        return t.rows();
+        return t.copyRows();
     }
 
     // Returns the message of the error the call raises, or "" for none.
@@ -134,7 +134,7 @@ TEST_F(DocumentFxt, RefusedNameStopsTheRead)
         const std::string path = folder.write("in.fxt", c.file);
         DocumentTable t;
         EXPECT_EQ(errorOf([&] { quillet::LoadFxtFile(path, t); }), c.message) << c.label;
-        EXPECT_EQ(t.rows(), c.kept) << c.label;
+        EXPECT_EQ(t.copyRows(), c.kept) << c.label;
         EXPECT_EQ(TempFolder::read(path), c.file) << c.label;
     }
 }
@@ -144,7 +144,7 @@ TEST_F(DocumentFxt, LoadReplacesTheTable)
     DocumentTable t = tableOf({{"OLD", "x"}, {"KEY1", "y"}});
     const std::string path = folder.write("in.fxt", "# header\r\nkey1 new\r\n");
     quillet::LoadFxtFile(path, t);
-    EXPECT_EQ(t.rows(), (Rows{{"key1", "new"}}));
+    EXPECT_EQ(t.copyRows(), (Rows{{"key1", "new"}}));
 
     folder.write("comments.fxt", "# only\r\n; comments\r\n");
     quillet::LoadFxtFile(folder.file("comments.fxt"), t);
@@ -230,7 +230,7 @@ TEST_F(DocumentFxt, SaveAndReadBack)
 
     DocumentTable back;
     quillet::LoadFxtFile(path, back);
-    EXPECT_EQ(back.rows(), (Rows{{"KEY1", "Hello"}, {"TWO", "WORDS x y"}, {"K3", "  three spaces"}}));
+    EXPECT_EQ(back.copyRows(), (Rows{{"KEY1", "Hello"}, {"TWO", "WORDS x y"}, {"K3", "  three spaces"}}));
 }
 
 // A file without comments, with upper-case names and one space after each

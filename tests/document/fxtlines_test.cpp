@@ -101,7 +101,7 @@ TEST(FxtLines, AgreeWithTheEditorsReaderOnRandomFiles)
             continue; // a repeated name: the reader stops, compared elsewhere
         }
         ++compared;
-        ASSERT_EQ(rowsByLineRules(bytes), table.rows()) << testing::PrintToString(bytes);
+        ASSERT_EQ(rowsByLineRules(bytes), table.copyRows()) << testing::PrintToString(bytes);
     }
     EXPECT_GT(compared, 1000);
 }

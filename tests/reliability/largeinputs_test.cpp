@@ -166,7 +166,7 @@ TEST_F(ReliabilityLargeInput, EveryByteValueInNamesAndTexts)
     // byte, whatever the bytes.
     const std::string saved = quillet::FxtFileBytes(table);
     size_t at = saved.find("\r\n\r\n") + 4;
-    for (const quillet::Row &r : table.rows()) {
+    for (const quillet::Row &r : table.copyRows()) {
         std::string line = reference::Upper(r.name) + " " + GXT2Rus::DisplayToGame(r.text) + "\r\n";
         ASSERT_EQ(saved.substr(at, line.size()), line) << "row " << r.name;
         at += line.size();

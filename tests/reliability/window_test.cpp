@@ -147,7 +147,7 @@ protected:
         openWithKeys("texts.fxt");
         typeIntoCell(0, 1, "9");
         ASSERT_EQ(window->document().Modified(), 1);
-        edited = window->document().table().rows();
+        edited = window->document().table().copyRows();
     }
 
     // Types one entry into the untitled document.
@@ -156,7 +156,7 @@ protected:
         typeIntoCell(0, 0, "KEY");
         typeIntoCell(0, 1, "text");
         ASSERT_EQ(window->document().Modified(), 1);
-        edited = window->document().table().rows();
+        edited = window->document().table().copyRows();
     }
 
     // Closes with Ctrl+Q. Returns whether the window closed.
@@ -171,7 +171,7 @@ protected:
     void expectWorkKept()
     {
         EXPECT_TRUE(window->isVisible());
-        EXPECT_EQ(window->document().table().rows(), edited);
+        EXPECT_EQ(window->document().table().copyRows(), edited);
         EXPECT_EQ(window->document().Modified(), 1);
     }
 
@@ -231,7 +231,7 @@ TEST_F(ReliabilityWindowClose, FileRemovedWhileOpenIsWrittenAnew)
     EXPECT_TRUE(prompts.reports().isEmpty());
     quillet::DocumentTable reread;
     quillet::LoadFxtFile(stdPath("texts.fxt"), reread);
-    EXPECT_EQ(reread.rows(), edited);
+    EXPECT_EQ(reread.copyRows(), edited);
 }
 
 TEST_F(ReliabilityWindowClose, UntitledSaveIntoAMissingFolderKeepsTheWork)
@@ -251,7 +251,7 @@ TEST_F(ReliabilityWindowClose, UntitledSaveIntoAMissingFolderKeepsTheWork)
     EXPECT_TRUE(closeWithKeys());
     quillet::DocumentTable reread;
     quillet::LoadFxtFile(stdPath("missing/new.fxt"), reread);
-    EXPECT_EQ(reread.rows(), edited);
+    EXPECT_EQ(reread.copyRows(), edited);
 }
 
 TEST_F(ReliabilityWindowClose, UntitledWithTheSaveDialogCancelledKeepsTheWork)
@@ -413,7 +413,7 @@ TEST_F(ReliabilityRecentListWrite, FolderInTheSettingsFilesPlaceOnSaveAs)
     // The document itself was written before the list.
     quillet::DocumentTable reread;
     quillet::LoadFxtFile(stdPath("saved.fxt"), reread);
-    EXPECT_EQ(reread.rows(), window->document().table().rows());
+    EXPECT_EQ(reread.copyRows(), window->document().table().copyRows());
     EXPECT_EQ(window->document().Modified(), 0);
 }
 

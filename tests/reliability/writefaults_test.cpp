@@ -161,7 +161,7 @@ Writer fxtWriter()
     auto table = std::make_shared<quillet::DocumentTable>(makeDocument(1500)); // about 40 KB
     auto rows = [table] {
         std::string out;
-        for (const quillet::Row &r : table->rows())
+        for (const quillet::Row &r : table->copyRows())
             out += r.name + "=" + r.text + "|";
         return out;
     };
@@ -282,7 +282,7 @@ TEST_F(ReliabilityFxtFileChangedOnDisk, ReplacedWhileOpenIsOverwrittenWithTheDoc
     quillet::SaveFxtFile(target, table);
     quillet::DocumentTable reread;
     quillet::LoadFxtFile(target, reread);
-    EXPECT_EQ(reread.rows(), table.rows());
+    EXPECT_EQ(reread.copyRows(), table.copyRows());
 }
 
 TEST_F(ReliabilityFxtFileChangedOnDisk, ReadDuringReplacementSeesOldOrNewWhole)
