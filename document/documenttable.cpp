@@ -188,8 +188,9 @@ Row *DocumentTable::makeRow(std::string name, std::string text)
         row = m_free.back();
         m_free.pop_back();
     } else {
-        if (m_usedInLastBlock == kBlockRows) {
-            m_blocks.push_back(std::make_unique<Row[]>(kBlockRows));
+        if (m_usedInLastBlock == m_lastBlockRows) {
+            m_lastBlockRows = m_blocks.empty() ? kFirstBlockRows : std::min(2 * m_lastBlockRows, kMaxBlockRows);
+            m_blocks.push_back(std::make_unique<Row[]>(m_lastBlockRows));
             m_usedInLastBlock = 0;
         }
         row = &m_blocks.back()[m_usedInLastBlock++];
@@ -204,7 +205,8 @@ void DocumentTable::clear()
     m_rows.clear();
     m_free.clear();
     m_blocks.clear();
-    m_usedInLastBlock = kBlockRows;
+    m_lastBlockRows = 0;
+    m_usedInLastBlock = 0;
     m_nameKeys.clear();
 }
 

@@ -103,10 +103,13 @@ private:
     // The rows live in blocks that never move, and m_rows holds them in
     // document order: inserting or removing a row in a big document moves
     // pointers, not strings, and reading a file allocates once per block,
-    // not per row. Slots of removed rows wait in m_free.
-    static constexpr size_t kBlockRows = 4096;
+    // not per row. Blocks double from 16 rows up to 4,096, so a small
+    // document stays small. Slots of removed rows wait in m_free.
+    static constexpr size_t kFirstBlockRows = 16;
+    static constexpr size_t kMaxBlockRows = 4096;
     std::vector<std::unique_ptr<Row[]>> m_blocks;
-    size_t m_usedInLastBlock = kBlockRows;
+    size_t m_lastBlockRows = 0;
+    size_t m_usedInLastBlock = 0;
     std::vector<Row *> m_rows;
     std::vector<Row *> m_free;
     // One hash of the upper-cased name per non-empty name. A hash alone keeps
