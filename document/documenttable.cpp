@@ -93,13 +93,6 @@ NameCheck DocumentTable::checkKeyed(std::string_view name, uint64_t key, int ind
     return scanName(name, index) < 0 ? NameCheck::Accepted : NameCheck::Duplicate;
 }
 
-int DocumentTable::findName(std::string_view name) const
-{
-    if (name.empty() || m_nameKeys.find(nameKey(name)) == m_nameKeys.end())
-        return -1;
-    return scanName(name, -1);
-}
-
 void DocumentTable::checkOrThrow(std::string_view name, uint64_t key) const
 {
     NameCheck check = checkKeyed(name, key, -1);

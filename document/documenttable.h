@@ -54,10 +54,6 @@ public:
     // row not yet in the table). An empty name is always accepted.
     NameCheck checkName(std::string_view name, int index = -1) const;
 
-    // Returns the index of the row named name without regard to case, or -1.
-    // Costs a scan; for look-ups by the user, not for checks.
-    int findName(std::string_view name) const;
-
     // Appends a row. Throws PlatformError with the refusal message when the
     // name is refused; the table is then unchanged.
     void appendRow(std::string name, std::string text);

@@ -3,6 +3,7 @@
 #include "textfile.h"
 
 #include <array>
+#include <vector>
 
 namespace GXT2Rus {
 
@@ -73,10 +74,10 @@ struct TablesAtStart
     TablesAtStart() { rebuildTables(); }
 } tablesAtStart;
 
-void applyMapLine(std::string_view fileBytes)
+void applyMapLine(const std::vector<std::string> &lines)
 {
     State &s = state();
-    for (const std::string &line : quillet::SplitSettingsLines(fileBytes)) {
+    for (const std::string &line : lines) {
         if (line.compare(0, 5, "SYMB=") != 0)
             continue;
         std::string_view rest(line);
@@ -126,14 +127,11 @@ std::string PadToLength(std::string_view text, int length)
 
 bool LoadFontMap(const std::string &folder)
 {
-    std::string path = folder;
-    if (!path.empty() && path.back() != '\\' && path.back() != '/')
-        path += '/';
-    path += "FONTS.dtf";
+    const std::string path = quillet::FolderWithSeparator(folder) + "FONTS.dtf";
 
     resetMap();
-    std::string bytes;
-    quillet::ReadStatus status = quillet::ReadFileBytes(path, bytes);
+    std::vector<std::string> lines;
+    quillet::ReadStatus status = quillet::ReadSettingsLines(path, lines);
     Reporter *reporter = state().reporter;
     if (status == quillet::ReadStatus::CannotOpen) {
         rebuildTables();
@@ -141,8 +139,8 @@ bool LoadFontMap(const std::string &folder)
             reporter->showError("Файл FONTS.dtf не найден. Программа будет закрыта.");
         return false;
     }
-    // What was read before a failed read still fills its slots.
-    applyMapLine(bytes);
+    // The lines read before a failed read still fill their slots.
+    applyMapLine(lines);
     rebuildTables();
     if (status == quillet::ReadStatus::ReadFailed) {
         if (reporter)
@@ -155,8 +153,18 @@ bool LoadFontMap(const std::string &folder)
 void LoadFontMapFromBytes(std::string_view fileBytes)
 {
     resetMap();
-    applyMapLine(fileBytes);
+    applyMapLine(quillet::SplitSettingsLines(fileBytes));
     rebuildTables();
+}
+
+std::string FontMapFileBytes(std::string_view slots)
+{
+    return "SYMB=" + PadToLength(slots, kSlotCount) + "\r\n";
+}
+
+void SaveFontMapFile(const std::string &folder, std::string_view slots)
+{
+    quillet::WriteFileSafely(quillet::FolderWithSeparator(folder) + "FONTS.dtf", FontMapFileBytes(slots));
 }
 
 char SearchGameToDisplay(char ch)

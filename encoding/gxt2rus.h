@@ -54,6 +54,17 @@ bool LoadFontMap(const std::string &folder);
 // line rules as LoadFontMap.
 void LoadFontMapFromBytes(std::string_view fileBytes);
 
+// Returns the bytes of a "FONTS.dtf" holding slots: the single line
+// "SYMB=" + the 144 slots + CR LF. Slots are cut or padded with spaces to
+// 144, so no slot moves when the file is read again.
+std::string FontMapFileBytes(std::string_view slots);
+
+// Writes FontMapFileBytes(slots) to folder + "FONTS.dtf" (folder checked as
+// LoadFontMap does), replacing the file only once every byte is on disk.
+// Throws PlatformError when it cannot be written; the previous file is then
+// unchanged.
+void SaveFontMapFile(const std::string &folder, std::string_view slots);
+
 // Returns game codes converted to display text; same length.
 std::string GameToDisplay(std::string_view text);
 

@@ -2,6 +2,7 @@
 
 #include "platformerror.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +16,7 @@ namespace quillet {
 namespace {
 
 long long g_writeBudget = -1;
+long long g_readBudget = -1;
 std::string g_programFolderOverride;
 
 // Closes a descriptor when it goes out of scope.
@@ -101,7 +103,18 @@ ReadStatus ReadFileBytes(const std::string &path, std::string &out, std::string 
     }
     char buffer[1 << 16];
     for (;;) {
-        ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        size_t chunk = sizeof buffer;
+        if (g_readBudget >= 0) {
+            if (g_readBudget == 0) {
+                if (reason)
+                    *reason = SystemErrorText(EIO);
+                return ReadStatus::ReadFailed;
+            }
+            chunk = std::min<size_t>(chunk, static_cast<size_t>(g_readBudget));
+        }
+        ssize_t n = ::read(fd.get(), buffer, chunk);
+        if (n > 0 && g_readBudget >= 0)
+            g_readBudget -= n;
         if (n == 0)
             break;
         if (n < 0) {
@@ -146,6 +159,34 @@ std::vector<std::string> SplitSettingsLines(std::string_view bytes)
     if (pending)
         lines.push_back(std::move(line));
     return lines;
+}
+
+ReadStatus ReadSettingsLines(const std::string &path, std::vector<std::string> &lines)
+{
+    std::string bytes;
+    ReadStatus status = ReadFileBytes(path, bytes);
+    if (status == ReadStatus::CannotOpen) {
+        lines.clear();
+        return status;
+    }
+    if (status == ReadStatus::ReadFailed) {
+        if (bytes.find('\x1A') != std::string::npos) {
+            status = ReadStatus::Ok; // the file had ended before the failure
+        } else {
+            // A line cut off by the failure was not read.
+            const size_t lastEnd = bytes.rfind('\n');
+            bytes.resize(lastEnd == std::string::npos ? 0 : lastEnd + 1);
+        }
+    }
+    lines = SplitSettingsLines(bytes);
+    return status;
+}
+
+std::string FolderWithSeparator(const std::string &folder)
+{
+    if (folder.empty() || folder.back() == '\\' || folder.back() == '/')
+        return folder;
+    return folder + '/';
 }
 
 void WriteFileSafely(const std::string &path, std::string_view bytes)
@@ -199,6 +240,11 @@ void WriteFileSafely(const std::string &path, std::string_view bytes)
 void SetWriteBudgetForTesting(long long bytes)
 {
     g_writeBudget = bytes < 0 ? -1 : bytes;
+}
+
+void SetReadBudgetForTesting(long long bytes)
+{
+    g_readBudget = bytes < 0 ? -1 : bytes;
 }
 
 std::string ProgramFolder()

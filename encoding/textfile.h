@@ -30,6 +30,16 @@ std::string ReadFileOrThrow(const std::string &path);
 // file, and a last line without a line end counts.
 std::vector<std::string> SplitSettingsLines(std::string_view bytes);
 
+// Reads the settings-style text file at path into lines, split as
+// SplitSettingsLines does. Returns the status; after a read that fails
+// part-way, lines holds the lines read whole before the failure (and the
+// status is Ok when a Ctrl-Z read before it had already ended the file).
+ReadStatus ReadSettingsLines(const std::string &path, std::vector<std::string> &lines);
+
+// Returns folder with "/" appended unless it is empty or already ends with
+// "\" or "/".
+std::string FolderWithSeparator(const std::string &folder);
+
 // Writes bytes to path so that the previous file survives any failure: the
 // bytes go to a new file in the same folder, are flushed to disk, and only
 // then replace the target. Throws PlatformError
@@ -41,6 +51,10 @@ void WriteFileSafely(const std::string &path, std::string_view bytes);
 // Test seam: after this many more bytes are written by WriteFileSafely, the
 // next write fails as on a full disk. A negative value turns it off.
 void SetWriteBudgetForTesting(long long bytes);
+
+// Test seam: after this many more bytes are read by ReadFileBytes, the next
+// read fails as on a bad disk (EIO). A negative value turns it off.
+void SetReadBudgetForTesting(long long bytes);
 
 // Returns the system's text for an errno value, such as "Permission denied".
 std::string SystemErrorText(int error);

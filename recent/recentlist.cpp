@@ -37,6 +37,14 @@ void appendLine(std::string &out, std::string_view path)
     out.append(kLineEnd);
 }
 
+// Appends the entries that lines give, in order.
+void appendEntries(const std::vector<std::string> &lines, std::vector<std::string> &entries)
+{
+    for (const std::string &line : lines)
+        if (auto entry = RecentEntryFromLine(line))
+            entries.push_back(std::move(*entry));
+}
+
 } // namespace
 
 std::string RecentSettingsPath(const std::string &folder)
@@ -64,10 +72,7 @@ std::optional<std::string> RecentEntryFromLine(std::string_view line)
 std::vector<std::string> ReadRecentEntries(std::string_view bytes)
 {
     std::vector<std::string> entries;
-    for (const std::string &line : SplitSettingsLines(bytes)) {
-        if (auto entry = RecentEntryFromLine(line))
-            entries.push_back(std::move(*entry));
-    }
+    appendEntries(SplitSettingsLines(bytes), entries);
     return entries;
 }
 
@@ -100,26 +105,12 @@ std::string RecentFileBytes(const std::string &path, bool putFirst,
 
 RecentLoad LoadRecentList(const std::string &folder, std::vector<std::string> &recentFiles)
 {
-    std::string bytes;
-    RecentLoad status = RecentLoad::Ok;
-    switch (ReadFileBytes(RecentSettingsPath(folder), bytes)) {
-    case ReadStatus::Ok:
-        break;
-    case ReadStatus::CannotOpen:
+    std::vector<std::string> lines;
+    const ReadStatus status = ReadSettingsLines(RecentSettingsPath(folder), lines);
+    if (status == ReadStatus::CannotOpen)
         return RecentLoad::Missing;
-    case ReadStatus::ReadFailed:
-        // A Ctrl-Z already read ends the file before the failed read does.
-        // Otherwise only the lines read up to their line end count.
-        if (bytes.find('\x1A') == std::string::npos) {
-            const size_t lastEnd = bytes.rfind('\n');
-            bytes.resize(lastEnd == std::string::npos ? 0 : lastEnd + 1);
-            status = RecentLoad::ReadFailed;
-        }
-        break;
-    }
-    for (std::string &entry : ReadRecentEntries(bytes))
-        recentFiles.push_back(std::move(entry));
-    return status;
+    appendEntries(lines, recentFiles);
+    return status == ReadStatus::Ok ? RecentLoad::Ok : RecentLoad::ReadFailed;
 }
 
 RecentLoad StoreRecentList(const std::string &folder, const std::string &path, bool putFirst,

@@ -105,19 +105,6 @@ bool loadLines(const std::string &path, Lines &lines)
     return true;
 }
 
-bool saveLines(const std::string &path, const Lines &lines)
-{
-    std::string bytes;
-    for (const std::string &line : lines)
-        bytes += line + '\n';
-    try {
-        WriteFileSafely(path, bytes);
-        return true;
-    } catch (const std::exception &) {
-        return false;
-    }
-}
-
 bool saveBytes(const std::string &path, std::string_view bytes)
 {
     try {
@@ -126,6 +113,14 @@ bool saveBytes(const std::string &path, std::string_view bytes)
     } catch (const std::exception &) {
         return false;
     }
+}
+
+bool saveLines(const std::string &path, const Lines &lines)
+{
+    std::string bytes;
+    for (const std::string &line : lines)
+        bytes += line + '\n';
+    return saveBytes(path, bytes);
 }
 
 bool isGroupHeader(std::string_view line)

@@ -7,20 +7,13 @@
 #include <QScrollBar>
 #include <QTextBrowser>
 
+#include "designfont.h"
 #include "userprompts.h"
 
 namespace {
 
 const QColor kMaroon(0x80, 0x00, 0x00);
 const QColor kNavy(0x00, 0x00, 0x80);
-
-QFont sansSerif(int pixels, bool bold)
-{
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
 
 // The credits as rich text: one paragraph per line, web addresses made into
 // links, as the desktop's automatic address recognition would show them.
@@ -55,12 +48,12 @@ TAboutF::TAboutF(QWidget *parent) : QDialog(parent)
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowCloseButtonHint);
     setFixedSize(225, 154);
-    setFont(sansSerif(11, false));
+    setFont(DesignFont(11, false));
 
     Label1 = new QLabel(QStringLiteral("Quillet (Rus) 1.0"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(32, 8, 143, 16);
-    QFont title = sansSerif(13, true);
+    QFont title = DesignFont(13, true);
     title.setUnderline(true);
     Label1->setFont(title);
     QPalette maroonText = Label1->palette();
@@ -76,7 +69,7 @@ TAboutF::TAboutF(QWidget *parent) : QDialog(parent)
     RichEdit1->setLineWrapMode(QTextEdit::WidgetWidth);
     RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     RichEdit1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    RichEdit1->setFont(sansSerif(11, true));
+    RichEdit1->setFont(DesignFont(11, true));
     QPalette box = RichEdit1->palette();
     box.setColor(QPalette::Base, box.color(QPalette::ToolTipBase));
     box.setColor(QPalette::Text, kNavy);
@@ -85,7 +78,7 @@ TAboutF::TAboutF(QWidget *parent) : QDialog(parent)
     BitBtn1 = new QPushButton(QStringLiteral("Close"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setGeometry(80, 120, 65, 25);
-    BitBtn1->setFont(sansSerif(11, true));
+    BitBtn1->setFont(DesignFont(11, true));
     QPalette maroonButton = BitBtn1->palette();
     maroonButton.setColor(QPalette::ButtonText, kMaroon);
     BitBtn1->setPalette(maroonButton);

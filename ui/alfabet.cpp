@@ -1,18 +1,18 @@
 #include "alfabet.h"
 
-#include <QKeyEvent>
+#include "cp1251text.h"
+#include "designfont.h"
+#include "fontsslotedit.h"
+#include "gxt2rus.h"
+#include "platformerror.h"
+#include "textfile.h"
+#include "userprompts.h"
 
 #include <QDir>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QStringDecoder>
-#include <QStringEncoder>
-
-#include "fontsmapfile.h"
-#include "fontsslotedit.h"
-#include "platformerror.h"
-#include "userprompts.h"
 
 namespace {
 
@@ -24,20 +24,6 @@ constexpr int kClientWidth = 386;
 constexpr int kClientHeight = 255;
 constexpr int kPanelTop = 216;
 constexpr int kPanelHeight = 39;
-
-QFont dialogFont(bool bold)
-{
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11);
-    font.setBold(bold);
-    return font;
-}
-
-QString byteToText(char byte)
-{
-    QStringDecoder decoder("windows-1251");
-    return decoder.decode(QByteArrayView(&byte, 1));
-}
 
 QString codeText(unsigned code)
 {
@@ -53,7 +39,7 @@ TFonts::TFonts(QWidget *parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(kClientWidth, kClientHeight);
-    setFont(dialogFont(false));
+    setFont(DesignFont(11, false));
     QPalette look = palette();
     look.setColor(QPalette::Window, look.color(QPalette::Button));
     setPalette(look);
@@ -80,12 +66,11 @@ QString TFonts::SlotHint(int slot)
 std::string TFonts::SlotBytes() const
 {
     std::string bytes(GXT2Rus::kSlotCount, ' ');
-    QStringEncoder encoder("windows-1251");
     for (int i = 0; i < GXT2Rus::kSlotCount; ++i) {
         // The boxes only take characters with a byte of their own.
-        const QByteArray encoded = encoder.encode(m_edits[i]->text());
-        if (encoded.size() == 1)
-            bytes[i] = encoded[0];
+        const std::optional<std::string> encoded = ToCp1251(m_edits[i]->text());
+        if (encoded && encoded->size() == 1)
+            bytes[i] = (*encoded)[0];
     }
     return bytes;
 }
@@ -113,7 +98,7 @@ void TFonts::FormActivate()
 {
     const std::string &map = GXT2Rus::FontMap();
     for (int i = 0; i < GXT2Rus::kSlotCount; ++i)
-        m_edits[i]->setText(byteToText(map[static_cast<size_t>(i)]));
+        m_edits[i]->setText(FromCp1251(std::string_view(&map[static_cast<size_t>(i)], 1)));
     m_edits[0]->selectAll();
     m_edits[0]->setFocus(Qt::OtherFocusReason);
 }
@@ -122,7 +107,7 @@ void TFonts::BitBtn1Click()
 {
     const std::string folder = quillet::FolderWithSeparator(QDir::currentPath().toStdString());
     try {
-        quillet::SaveFontMapFile(folder, SlotBytes());
+        GXT2Rus::SaveFontMapFile(folder, SlotBytes());
         GXT2Rus::LoadFontMap(folder);
     } catch (const quillet::PlatformError &e) {
         UserPrompts::instance().platformError(this, QString::fromStdString(e.what()));
@@ -160,12 +145,12 @@ void TFonts::buildPanel()
     BitBtn1 = new QPushButton(QStringLiteral("Save Changes"), Panel1);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setGeometry(64, 6, 129, 25);
-    BitBtn1->setFont(dialogFont(true));
+    BitBtn1->setFont(DesignFont(11, true));
 
     BitBtn2 = new QPushButton(QStringLiteral("Canceal"), Panel1);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     BitBtn2->setGeometry(224, 6, 75, 25);
-    BitBtn2->setFont(dialogFont(true));
+    BitBtn2->setFont(DesignFont(11, true));
     QPalette red = BitBtn2->palette();
     red.setColor(QPalette::ButtonText, Qt::red);
     BitBtn2->setPalette(red);

@@ -1,7 +1,6 @@
 #include "fontscharvalidator.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
+#include "cp1251text.h"
 
 FontsCharValidator::FontsCharValidator(QObject *parent) : QValidator(parent) {}
 
@@ -17,12 +16,7 @@ bool FontsCharValidator::isCp1251Char(const QString &text)
 {
     if (text.size() != 1)
         return false;
-    QStringEncoder encoder("windows-1251");
-    const QByteArray bytes = encoder.encode(text);
-    if (encoder.hasError() || bytes.size() != 1)
-        return false;
-    // The converter may map a look-alike ("best fit"); only an exact round
-    // trip means the byte shows this very character.
-    QStringDecoder decoder("windows-1251");
-    return QString(decoder.decode(bytes)) == text;
+    // Only an exact round trip means the byte shows this very character.
+    const std::optional<std::string> byte = ToCp1251(text);
+    return byte && byte->size() == 1 && FromCp1251(*byte) == text;
 }

@@ -172,15 +172,13 @@ TEST_F(AboutDialogTest, CreditsCannotBeEditedAndStayTheSame)
 
 TEST_F(AboutDialogTest, FirstShownCentredThenWhereItWasLeft)
 {
-    int result = -1;
     QPoint centre;
     QTimer::singleShot(0, &dialog, [&] {
         centre = dialog.frameGeometry().center();
         moveLikeTheUser(dialog, 40, 50);
         QTest::mouseClick(closeButton(), Qt::LeftButton);
     });
-    result = dialog.exec();
-    EXPECT_NE(result, -1);
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected); // ended by "Close"
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_LE((centre - mainWindow.frameGeometry().center()).manhattanLength(), 2);
 

@@ -309,9 +309,13 @@ TEST_F(FontsDialogTest, CancealAndCloseBoxWriteNothingAndReopenShowsTheMap)
         EXPECT_FALSE(QFile::exists(savedFile()));
         EXPECT_EQ(GXT2Rus::FontMap(), startupMap());
 
+        edit(50)->setFocus();
         dialog.show();
         EXPECT_EQ(edit(1)->text(), " ");
         EXPECT_EQ(edit(100)->text(), fromCp1251(startupMap().substr(99, 1)));
+        // Every showing selects and focuses the first box again.
+        EXPECT_EQ(dialog.focusWidget(), edit(1));
+        EXPECT_EQ(edit(1)->selectedText(), " ");
         dialog.hide();
     }
 }

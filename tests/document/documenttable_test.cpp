@@ -67,7 +67,6 @@ TEST(DocumentTable, EmptyNamesRepeat)
     t.insertRow(1, "", "between");
     ASSERT_EQ(t.rowCount(), 3);
     EXPECT_EQ(t.row(1), (Row{"", "between"}));
-    EXPECT_EQ(t.findName(""), -1);
     EXPECT_EQ(t.setName(2, ""), NameCheck::Accepted);
 }
 
@@ -78,9 +77,6 @@ TEST(DocumentTable, InsertKeepsOrder)
     t.insertRow(0, "A", "1");
     t.insertRow(2, "C", "3");
     EXPECT_EQ(t.copyRows(), (std::vector<Row>{{"A", "1"}, {"B", "2"}, {"C", "3"}}));
-    EXPECT_EQ(t.findName("c"), 2);
-    EXPECT_EQ(t.findName("b"), 1);
-    EXPECT_EQ(t.findName("D"), -1);
 }
 
 TEST(DocumentTable, RenameAndRemoveFreeTheOldName)

@@ -41,7 +41,6 @@ TEST(FxtLines, EveryLineEndCountsOneLine)
     using L = std::vector<std::pair<int, std::string>>;
     EXPECT_EQ(lines("a\r\nb\rc\nd"), (L{{1, "a"}, {2, "b"}, {3, "c"}, {4, "d"}}));
     EXPECT_EQ(lines("a\n\n\r\r\nb\r\n"), (L{{1, "a"}, {2, ""}, {3, ""}, {4, ""}, {5, "b"}}));
-    EXPECT_EQ(lines("a\nb\0c\nd"), (L{{1, "a"}, {2, "b"}}));
     EXPECT_EQ(lines(std::string_view("a\nb\0c\nd", 7)), (L{{1, "a"}, {2, "b"}}));
     EXPECT_TRUE(lines("").empty());
 }

@@ -3,6 +3,7 @@
 
 #include "gxt2rus.h"
 #include "tempfolder.h"
+#include "textfile.h"
 
 #include <gtest/gtest.h>
 
@@ -143,6 +144,23 @@ TEST_F(EncodingLoadFontMap, ReadFailure)
     EXPECT_EQ(GXT2Rus::FontMap(), std::string(144, ' '));
     EXPECT_TRUE(reporter.errors.empty());
     EXPECT_EQ(reporter.messages, std::vector<std::string>{kReadFailed});
+}
+
+TEST_F(EncodingLoadFontMap, ReadFailingPartWayKeepsTheLinesReadWhole)
+{
+    const std::string map = "SYMB=ABC\r\n";
+    folder.write("FONTS.dtf", map + "SYMB=XYZ\r\n");
+    for (long long readable : {static_cast<long long>(map.size()) + 3, static_cast<long long>(map.size()) - 3}) {
+        reporter.messages.clear();
+        quillet::SetReadBudgetForTesting(readable);
+        const bool loaded = GXT2Rus::LoadFontMap(folder.path().string());
+        quillet::SetReadBudgetForTesting(-1);
+        EXPECT_FALSE(loaded) << readable;
+        EXPECT_EQ(reporter.messages, std::vector<std::string>{kReadFailed}) << readable;
+        // The map line read whole fills its slots; one cut off by the failure does not.
+        EXPECT_EQ(GXT2Rus::FontMap(), readable > static_cast<long long>(map.size()) ? padded("ABC") : padded(""))
+            << readable;
+    }
 }
 
 TEST_F(EncodingLoadFontMap, WithoutReporter)

@@ -65,6 +65,40 @@ TEST(EncodingReadFile, Statuses)
     EXPECT_EQ(reason, "Input/output error");
 }
 
+// A read that fails part-way keeps only the lines read whole before it;
+// a Ctrl-Z read before the failure had already ended the file.
+TEST(EncodingReadSettingsLines, KeepsTheWholeLinesReadBeforeAFailure)
+{
+    struct Case
+    {
+        const char *label;
+        std::string bytes;
+        long long readable; // bytes read before the failure; -1 for none
+        quillet::ReadStatus status;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"no failure", "one\r\ntwo", -1, quillet::ReadStatus::Ok, {"one", "two"}},
+        {"inside the second line", "one\r\ntwo\r\n", 7, quillet::ReadStatus::ReadFailed, {"one"}},
+        {"right after a line end", "one\r\ntwo\r\n", 5, quillet::ReadStatus::ReadFailed, {"one"}},
+        {"inside the first line", "one\r\ntwo\r\n", 2, quillet::ReadStatus::ReadFailed, {}},
+        {"after a Ctrl-Z", "one\r\n\x1Atwo\r\n", 7, quillet::ReadStatus::Ok, {"one"}},
+    };
+    TempFolder folder;
+    for (const Case &c : cases) {
+        const std::string path = folder.write("settings.ini", c.bytes);
+        quillet::SetReadBudgetForTesting(c.readable);
+        std::vector<std::string> lines{"stale"};
+        const quillet::ReadStatus status = quillet::ReadSettingsLines(path, lines);
+        quillet::SetReadBudgetForTesting(-1);
+        EXPECT_EQ(status, c.status) << c.label;
+        EXPECT_EQ(lines, c.lines) << c.label;
+    }
+    std::vector<std::string> lines{"stale"};
+    EXPECT_EQ(quillet::ReadSettingsLines(folder.file("missing"), lines), quillet::ReadStatus::CannotOpen);
+    EXPECT_TRUE(lines.empty());
+}
+
 TEST(EncodingReadFile, OrThrowReportsPathAndReason)
 {
     TempFolder folder;
@@ -176,6 +210,19 @@ TEST_F(EncodingWriteFileSafely, FailurePartWayKeepsThePreviousFile)
     quillet::SetWriteBudgetForTesting(10);
     EXPECT_EQ(writeError(path, "0123456789"), "");
     EXPECT_EQ(TempFolder::read(path), "0123456789");
+}
+
+TEST(EncodingFolderWithSeparator, AddsASlashUnlessOneIsThere)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},                        // the current directory stays empty
+        {"/home/u", "/home/u/"},
+        {"/home/u/", "/home/u/"},
+        {"C:\\texts\\", "C:\\texts\\"},  // a backslash counts as an ending too
+        {"rel", "rel/"},
+    };
+    for (const auto &[folder, expected] : cases)
+        EXPECT_EQ(quillet::FolderWithSeparator(folder), expected) << folder;
 }
 
 TEST(EncodingProgramFolder, EndsWithSeparator)

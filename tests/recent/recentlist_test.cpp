@@ -197,6 +197,18 @@ TEST_F(RecentSettingsFile, ReadFailureIsReported)
     EXPECT_TRUE(list.empty());
 }
 
+TEST_F(RecentSettingsFile, ReadFailingPartWayKeepsTheEntriesReadWhole)
+{
+    const std::string first = "FilePass=/texts/a.fxt\r\n";
+    writeSettings(first + "FilePass=/texts/b.fxt\r\n");
+    quillet::SetReadBudgetForTesting(static_cast<long long>(first.size()) + 8);
+    Paths list{"/kept"};
+    const RecentLoad status = quillet::LoadRecentList(folder, list);
+    quillet::SetReadBudgetForTesting(-1);
+    EXPECT_EQ(status, RecentLoad::ReadFailed);
+    EXPECT_EQ(list, (Paths{"/kept", "/texts/a.fxt"}));
+}
+
 TEST_F(RecentSettingsFile, StoreWritesTheFileAndReadsItBack)
 {
     Paths list;

@@ -133,6 +133,27 @@ TEST_F(RecentWindow, SettingsThatCannotBeWrittenLeaveTheListAsItWas)
     EXPECT_TRUE(window->isVisible());
 }
 
+TEST_F(RecentWindow, SettingsThatCannotBeWrittenAfterAnItemClickLeaveTheListAsItWas)
+{
+    start();
+    openFile("a.fxt", "A one\r\n");
+    openFile("b.fxt", "B two\r\n");
+    const QByteArray before = readFile("QUILLET.ini");
+    const QStringList listed = captions();
+    prompts.shown.clear();
+
+    quillet::SetWriteBudgetForTesting(0);
+    clickRecentItem(1); // a.fxt
+    quillet::SetWriteBudgetForTesting(-1);
+
+    EXPECT_EQ(prompts.texts("platformError"), QStringList{"Stream write error."});
+    ASSERT_EQ(rows().rowCount(), 1);
+    EXPECT_EQ(rows().row(0).name, "A") << "the file itself was opened";
+    EXPECT_EQ(readFile("QUILLET.ini"), before);
+    EXPECT_EQ(captions(), listed);
+    EXPECT_TRUE(window->isVisible());
+}
+
 TEST_F(RecentWindow, UnreadableSettingsCloseTheWindowOnceStartUpIsDone)
 {
     std::filesystem::create_symlink("/proc/self/mem", stdPath("QUILLET.ini"));

@@ -6,7 +6,6 @@
 #include "faultfolder.h"
 
 #include "documenttable.h"
-#include "fontsmapfile.h"
 #include "fxtfile.h"
 #include "gxt2rus.h"
 #include "platformerror.h"
@@ -175,8 +174,8 @@ Writer fontMapWriter()
     std::string slots(144, ' ');
     for (int i = 0; i < 144; ++i)
         slots[static_cast<size_t>(i)] = static_cast<char>(0x21 + i % 90);
-    return {"FONTS.dtf", quillet::FontMapFileBytes("ABC"), quillet::FontMapFileBytes(slots),
-            [slots](const std::string &folder) { quillet::SaveFontMapFile(folder, slots); },
+    return {"FONTS.dtf", GXT2Rus::FontMapFileBytes("ABC"), GXT2Rus::FontMapFileBytes(slots),
+            [slots](const std::string &folder) { GXT2Rus::SaveFontMapFile(folder, slots); },
             [] { return GXT2Rus::FontMap(); }, GXT2Rus::FontMap()};
 }
 
@@ -295,10 +294,16 @@ TEST_F(ReliabilityFxtFileChangedOnDisk, ReadDuringReplacementSeesOldOrNewWhole)
     quillet::WriteFileSafely(target, oldBytes);
 
     std::atomic<bool> stop{false};
+    std::atomic<int> writes{0};
     std::thread writer([&] {
-        for (int i = 0; !stop; ++i)
+        for (int i = 0; !stop; ++i) {
             quillet::WriteFileSafely(target, i % 2 ? oldBytes : newBytes);
+            ++writes;
+        }
     });
+    while (writes == 0)
+        std::this_thread::yield();
+    const int writesBefore = writes;
     int oldSeen = 0, newSeen = 0;
     for (int i = 0; i < 300; ++i) {
         quillet::DocumentTable table;
@@ -310,8 +315,10 @@ TEST_F(ReliabilityFxtFileChangedOnDisk, ReadDuringReplacementSeesOldOrNewWhole)
         else
             ADD_FAILURE() << "read a mix of two versions: " << table.rowCount() << " rows";
     }
+    const int writesDuring = writes - writesBefore;
     stop = true;
     writer.join();
+    EXPECT_GT(writesDuring, 0) << "the file was never replaced while it was read";
     EXPECT_EQ(oldSeen + newSeen, 300);
 }
 

@@ -77,6 +77,8 @@ TEST_F(FxtconvProgram, ExitStatusAndMessageForEachUsageOrFileError)
 {
     std::string fxt = write("in.fxt", kFxt);
     std::string missing = path("missing.fxt");
+    const std::string folderTarget = path("out.fxt.d");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folderTarget)));
     struct Case
     {
         std::vector<std::string> args;
@@ -97,6 +99,7 @@ TEST_F(FxtconvProgram, ExitStatusAndMessageForEachUsageOrFileError)
         {{"check", missing}, "Cannot open file \"" + missing + "\""},
         {{"decode", "--font-map", missing, fxt}, "Cannot open file \"" + missing + "\""},
         {{"decode", fxt, "-o", path("no/such/folder/out.txt")}, "Cannot create file"},
+        {{"decode", fxt, "-o", folderTarget}, "Cannot create file \"" + folderTarget + "\". Is a directory"},
     };
     for (const Case &c : cases) {
         Outcome r = run(c.args);
@@ -104,6 +107,7 @@ TEST_F(FxtconvProgram, ExitStatusAndMessageForEachUsageOrFileError)
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_TRUE(r.out.empty()) << r.out;
     }
+    EXPECT_TRUE(QDir(QString::fromStdString(folderTarget)).isEmpty()) << "nothing was left in the folder";
 }
 
 TEST_F(FxtconvProgram, HelpExplainsCommandsReportsAndExitStatus)

@@ -1,9 +1,10 @@
-// The real message boxes behind the prompt seam: their titles, icons,
-// buttons, and the keys that answer them.
+// The real message boxes and file dialogs behind the prompt seam: their
+// titles, icons, buttons, filter, and the keys that answer them.
 
 #include "userprompts.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -17,6 +18,7 @@ namespace {
 
 struct SeenBox
 {
+    bool seen = false;
     QString title;
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -24,19 +26,53 @@ struct SeenBox
     bool yesIsDefault = false;
 };
 
-// Waits for the message box that the next call opens, records it, then
-// presses key in it.
+// Runs handle on the modal dialog of type T that the next call opens; it
+// does nothing when no such dialog comes.
+template<typename T>
+void onNextModal(std::function<void(T *)> handle)
+{
+    QTimer::singleShot(0, [handle] {
+        if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget()))
+            handle(dialog);
+    });
+}
+
+// Records the message box that the next call opens, then presses key in it.
+// seen.seen tells whether a box came at all.
 void answerNextBox(SeenBox &seen, Qt::Key key)
 {
-    QTimer::singleShot(0, [&seen, key] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
+    onNextModal<QMessageBox>([&seen, key](QMessageBox *box) {
+        seen.seen = true;
         seen.title = box->windowTitle();
         seen.text = box->text();
         seen.icon = box->icon();
         seen.buttons = static_cast<int>(box->buttons().size());
         seen.yesIsDefault = box->defaultButton() == box->button(QMessageBox::Yes);
         QTest::keyClick(box, key);
+    });
+}
+
+struct SeenDialog
+{
+    bool seen = false;
+    QStringList filters;
+    QString defaultSuffix;
+    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+    QFileDialog::FileMode fileMode = QFileDialog::AnyFile;
+    bool confirmsOverwrite = true;
+};
+
+// Records the file dialog that the next call opens, then cancels it.
+void cancelNextFileDialog(SeenDialog &seen)
+{
+    onNextModal<QFileDialog>([&seen](QFileDialog *dialog) {
+        seen.seen = true;
+        seen.filters = dialog->nameFilters();
+        seen.defaultSuffix = dialog->defaultSuffix();
+        seen.mode = dialog->acceptMode();
+        seen.fileMode = dialog->fileMode();
+        seen.confirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+        dialog->reject();
     });
 }
 
@@ -48,14 +84,17 @@ TEST(UiDesktopPrompts, QuestionDefaultsToYesAndEscapeAnswersNo)
     SeenBox seen;
     answerNextBox(seen, Qt::Key_Return);
     EXPECT_TRUE(prompts.askYesNo(nullptr, QStringLiteral("Save changes to file?")));
+    ASSERT_TRUE(seen.seen);
     EXPECT_EQ(seen.title, "Quillet (Rus)");
     EXPECT_EQ(seen.text, "Save changes to file?");
     EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
     EXPECT_EQ(seen.buttons, 2);
     EXPECT_TRUE(seen.yesIsDefault);
 
-    answerNextBox(seen, Qt::Key_Escape);
+    SeenBox escaped;
+    answerNextBox(escaped, Qt::Key_Escape);
     EXPECT_FALSE(prompts.askYesNo(nullptr, QStringLiteral("Save changes to file?")));
+    EXPECT_TRUE(escaped.seen);
 }
 
 TEST(UiDesktopPrompts, ReportsCarryTheirTitleIconAndFinalPeriod)
@@ -83,9 +122,49 @@ TEST(UiDesktopPrompts, ReportsCarryTheirTitleIconAndFinalPeriod)
         SeenBox seen;
         answerNextBox(seen, Qt::Key_Return);
         c.show(c.message);
+        ASSERT_TRUE(seen.seen) << c.message.toStdString();
         EXPECT_EQ(seen.title, c.title) << c.message.toStdString();
         EXPECT_EQ(seen.text, c.text) << c.message.toStdString();
         EXPECT_EQ(seen.icon, c.icon) << c.message.toStdString();
         EXPECT_EQ(seen.buttons, 1) << c.message.toStdString();
     }
+}
+
+// A "." is added when the last character's code is above that of ".".
+TEST(UiDesktopPrompts, FinalPeriodFollowsTheLastCharacter)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"", ""},
+        {"Done.", "Done."},
+        {"Denied (13)", "Denied (13)"},    // ")" is below "."
+        {"Quoted ''", "Quoted ''"},        // "'" is below "."
+        {"Wait -", "Wait -"},              // "-" is below "."
+        {"At a/", "At a/."},               // "/" is just above "."
+        {"Is a directory", "Is a directory."},
+        {QString::fromUtf8("Отсутствует файл"), QString::fromUtf8("Отсутствует файл.")},
+    };
+    for (const auto &[message, shown] : cases)
+        EXPECT_EQ(UserPrompts::withFinalPeriod(message), shown) << message.toStdString();
+}
+
+TEST(UiDesktopPrompts, FileDialogsOfferTheFxtFilterAndNothingElse)
+{
+    DesktopPrompts prompts;
+    SeenDialog open;
+    cancelNextFileDialog(open);
+    EXPECT_TRUE(prompts.openFileName(nullptr).isEmpty()); // cancelled
+    ASSERT_TRUE(open.seen);
+    EXPECT_EQ(open.filters, QStringList{"File(.FXT) (*.fxt)"});
+    EXPECT_EQ(open.mode, QFileDialog::AcceptOpen);
+    EXPECT_EQ(open.fileMode, QFileDialog::AnyFile); // a name that does not exist is taken too
+    EXPECT_TRUE(open.defaultSuffix.isEmpty());
+
+    SeenDialog save;
+    cancelNextFileDialog(save);
+    EXPECT_TRUE(prompts.saveFileName(nullptr).isEmpty());
+    ASSERT_TRUE(save.seen);
+    EXPECT_EQ(save.filters, QStringList{"File(.FXT) (*.fxt)"});
+    EXPECT_EQ(save.mode, QFileDialog::AcceptSave);
+    EXPECT_FALSE(save.confirmsOverwrite); // an existing file is replaced without a question
+    EXPECT_TRUE(save.defaultSuffix.isEmpty());
 }

@@ -2,6 +2,8 @@
 
 #include "mainwindowfixture.h"
 
+#include <QImage>
+
 #include "hintmanager.h"
 #include "tokens.h"
 
@@ -139,6 +141,8 @@ TEST_F(UiTokenPicker, TextTypedBeforeTheTildeIsKept)
     selectToken(window->ListBox1, "~n~");
     QTest::keyClick(window->ListBox1, Qt::Key_Space);
     EXPECT_EQ(rows().row(0).text, "Hi~n~");
+    EXPECT_FALSE(window->ListBox1->isVisible());
+    EXPECT_TRUE(window->sToolBar1->hasFocus());
 }
 
 TEST_F(UiTokenPicker, TildeInTheNameColumnAppendsToTheText)
@@ -147,6 +151,7 @@ TEST_F(UiTokenPicker, TildeInTheNameColumnAppendsToTheText)
     openFile("texts.fxt", "KEY1 Hello\r\n");
     append(0, 0, "~");
     ASSERT_TRUE(window->ListBox1->isVisible());
+    ASSERT_EQ(doc().Modified(), 0); // the "~" itself changed nothing
     QListView *list = window->ListBox1;
     const int row = selectToken(list, "~r~");
     const QPoint item = list->visualRect(list->model()->index(row, 0)).center();
@@ -156,6 +161,8 @@ TEST_F(UiTokenPicker, TildeInTheNameColumnAppendsToTheText)
     EXPECT_EQ(rows().row(0).name, "KEY1");
     EXPECT_EQ(rows().row(0).text, "Hello~r~");
     EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(doc().Modified(), 1);
+    EXPECT_TRUE(window->sToolBar1->hasFocus());
 }
 
 TEST_F(UiTokenPicker, EscapeCancelsToTheToolbar)
@@ -270,6 +277,17 @@ TEST_F(UiTokenPicker, HintsExplainTheTokenUnderThePointer)
     const int itemRight = list->viewport()->width();
     EXPECT_EQ(hint->pos(), list->viewport()->mapToGlobal(QPoint(itemRight - 150, left.y() - 3)));
     EXPECT_LT(hint->height(), 2 * hint->fontMetrics().lineSpacing()); // one line: it fits
+    // Light yellow, with bold red text.
+    const QImage shot = const_cast<QLabel *>(hint)->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(1, shot.height() / 2), QColor(0xFF, 0xFF, 0xE1));
+    bool redText = false;
+    for (int y = 0; y < shot.height() && !redText; ++y)
+        for (int x = 0; x < shot.width() && !redText; ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            redText = c.red() > 200 && c.green() < 80 && c.blue() < 80;
+        }
+    EXPECT_TRUE(redText);
+    EXPECT_TRUE(hint->font().bold());
 
     // Onto the next item: the hint goes, and comes back for the new item.
     const QRect right = list->visualRect(list->model()->index(32, 0));

@@ -38,13 +38,13 @@ void warnIfChangedByRereading(int line, const std::string &name, const std::stri
 DecodeResult DecodeFxt(std::string_view fxtBytes)
 {
     DecodeResult result;
-    quillet::DocumentTable table;
+    quillet::DocumentTable names; // only for the editor's name rules
     result.text.reserve(fxtBytes.size() + fxtBytes.size() / 2);
     quillet::ForEachFxtLine(fxtBytes, [&](int number, std::string_view raw) {
         quillet::FxtEntry e = quillet::ParseFxtLine(raw);
         if (!e.isEntry)
             return;
-        quillet::NameCheck check = table.checkName(e.name);
+        quillet::NameCheck check = names.checkName(e.name);
         if (check != quillet::NameCheck::Accepted) {
             result.errors.push_back({number, 0, quillet::NameCheckMessage(check, e.name)});
             return;
@@ -58,7 +58,7 @@ DecodeResult DecodeFxt(std::string_view fxtBytes)
         }
         AppendCp1251AsUtf8(result.text, text);
         result.text.push_back('\n');
-        table.appendRow(std::move(name), std::move(text));
+        names.appendRow(std::move(name), {});
     });
     if (!result.errors.empty())
         result.text.clear();
