@@ -7,7 +7,8 @@
 // - reading either succeeds or stops with the table's refusal (a duplicate
 //   name or "=" in a name) at the first refused entry, and the table then
 //   holds exactly the entries before it, as a plain second reading of the
-//   file rules finds them, texts passed through GameToDisplay;
+//   file rules finds them, texts converted as a plain second conversion
+//   (its own fallback list and glyph template) converts them;
 // - so: at most one row per line, names unique without regard to case,
 //   no "=" or space in a name, every text as long as it is in the file;
 // - re-reading the saved bytes never fails and gives one row per written
@@ -52,18 +53,19 @@ std::string rstripSpaces(std::string s)
     return s;
 }
 
-std::vector<quillet::Row> expectedAfterSave(const quillet::DocumentTable &table)
+std::vector<quillet::Row> expectedAfterSave(const quillet::DocumentTable &table,
+                                           const std::string &map)
 {
     std::vector<quillet::Row> rows;
     for (const quillet::Row &r : table.copyRows()) {
         if (r.name.empty() || r.text.empty())
             continue;
-        std::string game = rstripSpaces(GXT2Rus::DisplayToGame(r.text));
+        std::string game = rstripSpaces(reference::DisplayToGame(map, r.text));
         std::string name = reference::Upper(r.name);
         if (game.empty())
-            rows.push_back({"", GXT2Rus::GameToDisplay(reference::StripFxt(name))});
+            rows.push_back({"", reference::GameToDisplay(map, reference::StripFxt(name))});
         else
-            rows.push_back({name, GXT2Rus::GameToDisplay(game)});
+            rows.push_back({name, reference::GameToDisplay(map, game)});
     }
     return rows;
 }
@@ -85,12 +87,15 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     std::string_view bytes(reinterpret_cast<const char *>(data), size);
+    std::string map;
     if (bytes.substr(0, 5) == "SYMB=") {
         size_t lf = bytes.find('\n');
         GXT2Rus::LoadFontMapFromBytes(bytes.substr(0, lf));
+        map = reference::FontMapOf(bytes.substr(0, lf));
         bytes = lf == std::string_view::npos ? std::string_view() : bytes.substr(lf + 1);
     } else {
         GXT2Rus::LoadFontMapFromBytes(g_shippedMap);
+        map = reference::FontMapOf(g_shippedMap);
     }
 
     reference::Accepted want = reference::AcceptedEntries(reference::FxtEntries(bytes));
@@ -114,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const quillet::Row &r = table.row(i);
         const reference::Entry &e = want.entries[static_cast<size_t>(i)];
         check(r.name == e.name, "name as in the file");
-        check(r.text == GXT2Rus::GameToDisplay(e.gameText), "text converted from the file");
+        check(r.text == reference::GameToDisplay(map, e.gameText), "text converted from the file");
         check(r.name.find_first_of("= ") == std::string::npos, "no space or = in a name");
         check(r.name.empty() || !r.text.empty(), "a named row has a text");
     }
@@ -129,6 +134,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } catch (const quillet::PlatformError &) {
         check(false, "a saved file reads back without refusal");
     }
-    check(reread.copyRows() == expectedAfterSave(table), "saved rows read back as written");
+    check(reread.copyRows() == expectedAfterSave(table, map), "saved rows read back as written");
     return 0;
 }

@@ -1,13 +1,15 @@
 #pragma once
 
-// A second, deliberately plain reading of the FXT and settings-file rules,
-// written apart from the readers so that fuzzers and tests can compare the
+// A second, deliberately plain reading of the FXT and settings-file rules
+// and of the text conversions (fallback list and glyph template written out
+// again), kept apart from the readers so that fuzzers and tests can compare the
 // two. Slow and simple on purpose: character by character, no look-up
 // tables.
 
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace reference {
@@ -207,6 +209,87 @@ inline std::vector<std::string> RecentEntriesOf(std::string_view bytes)
             entries.push_back(rest);
     }
     return entries;
+}
+
+// The fixed fallback table of the conversions, written out again from the
+// table of letters: (from, to) pairs, capital then small letter, read
+// column by column, then the characters that stand for themselves. Ь and ь
+// have none.
+inline const std::vector<std::pair<unsigned char, char>> &Fallbacks()
+{
+    static const std::vector<std::pair<unsigned char, char>> table = [] {
+        std::vector<std::pair<unsigned char, char>> t;
+        const std::pair<int, char> capitals[] = {
+            {0xC0, 'A'}, {0xC1, '6'}, {0xC2, 'B'}, {0xC3, 'F'}, {0xC4, 'D'},
+            {0xC5, 'E'}, {0xC6, 'G'}, {0xC7, '3'}, {0xC8, 'N'}, {0xC9, 'N'},
+            {0xCA, 'K'}, {0xCB, 'L'}, {0xCC, 'M'}, {0xCD, 'H'}, {0xCE, 'O'},
+            {0xCF, 'Z'}, {0xD0, 'P'}, {0xD1, 'C'}, {0xD2, 'T'}, {0xD3, 'Y'},
+            {0xD4, 'V'}, {0xD5, 'X'}, {0xD6, 'Q'}, {0xD7, '4'}, {0xD8, 'W'},
+            {0xD9, 'W'}, {0xDA, 'J'}, {0xDB, 'S'}, {0xDE, 'U'}, {0xDF, 'R'},
+        };
+        for (auto [from, to] : capitals) {
+            t.push_back({static_cast<unsigned char>(from), to});
+            char small = (to >= 'A' && to <= 'Z') ? static_cast<char>(to - 'A' + 'a') : to;
+            t.push_back({static_cast<unsigned char>(from + 0x20), small});
+        }
+        for (int c : {0x23, 0x40, 0x28, 0x29, 0x7B, 0x7D, 0x5B, 0x5D, 0x60, 0x5E, 0x7E,
+                      0xA8, 0xB8, 0xB9, 0x7C, 0xDD, 0xFD, 0xAF, 0xBF, 0xB2, 0xB3, 0x5F})
+            t.push_back({static_cast<unsigned char>(c), static_cast<char>(c)});
+        return t;
+    }();
+    return table;
+}
+
+// The game code of each of the 144 glyph slots: 0x20..0x7D, then "(" in
+// place of "~", then 0x7F..0xAF.
+inline const std::string &GlyphTemplate()
+{
+    static const std::string t = [] {
+        std::string s;
+        for (int c = 0x20; c <= 0x7D; ++c)
+            s += static_cast<char>(c);
+        s += '(';
+        for (int c = 0x7F; c <= 0xAF; ++c)
+            s += static_cast<char>(c);
+        return s;
+    }();
+    return t;
+}
+
+inline char Fallback(char ch)
+{
+    for (auto [from, to] : Fallbacks())
+        if (static_cast<char>(from) == ch)
+            return to;
+    return ' ';
+}
+
+// Game codes to display text with the 144-slot map: a slot found in the
+// template gives its map character (its own code when the slot is blank);
+// any other byte takes its fallback or a space.
+inline std::string GameToDisplay(const std::string &map, std::string_view text)
+{
+    std::string out;
+    for (char ch : text) {
+        size_t p = GlyphTemplate().find(ch);
+        if (p == std::string::npos)
+            out += Fallback(ch);
+        else
+            out += map[p] == ' ' ? ch : map[p];
+    }
+    return out;
+}
+
+// Display text to game codes: the lowest map slot holding the character
+// gives its template code; otherwise the fallback or a space.
+inline std::string DisplayToGame(const std::string &map, std::string_view text)
+{
+    std::string out;
+    for (char ch : text) {
+        size_t p = map.find(ch);
+        out += p == std::string::npos ? Fallback(ch) : GlyphTemplate()[p];
+    }
+    return out;
 }
 
 } // namespace reference
