@@ -26,13 +26,21 @@ bool IsAssociated(RegistryBackend &registry)
 
 void RegisterAssociation(RegistryBackend &registry, const std::string &programPath)
 {
-    for (const AssociationValue &step : AssociationValues(programPath)) {
+    const std::vector<AssociationValue> steps = AssociationValues(programPath);
+    bool extensionWritten = false;
+    for (const AssociationValue &step : steps) {
         std::unique_ptr<RegistryKey> key = registry.OpenOrCreateKey(step.key);
         if (!key)
             continue; // a key that cannot be made is not reported by itself
         if (!key->WriteDefaultString(step.value))
             throw PlatformError(kSetDataFailed);
+        if (&step == &steps.front())
+            extensionWritten = true;
     }
+    // Without the extension key there is no association, whatever else was
+    // written: report it as the failed write it is, so no mark is set.
+    if (!extensionWritten)
+        throw PlatformError(kSetDataFailed);
     registry.NotifyAssociationChanged();
 }
 

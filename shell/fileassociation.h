@@ -55,7 +55,10 @@ bool IsAssociated(RegistryBackend &registry);
 // cannot be written throws PlatformError(kSetDataFailed): the values written
 // before it stay and the shell is not notified. A key that cannot be opened
 // or created is not reported by itself; its value is skipped (it never goes
-// into another key) and registering goes on with the next step.
+// into another key) and registering goes on with the next step. When the
+// ".fxt" value could not be written (no key could be made, as in
+// a read-only home folder), it throws PlatformError(kSetDataFailed) and the
+// shell is not notified.
 void RegisterAssociation(RegistryBackend &registry, const std::string &programPath);
 
 // Deletes ".fxt" with all its subkeys, then notifies the shell. Reports

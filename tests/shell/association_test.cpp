@@ -119,6 +119,34 @@ TEST(ShellAssociation, KeyThatCannotBeCreatedIsSkippedNotReported)
     EXPECT_EQ(registry.notifications, 1);
 }
 
+TEST(ShellAssociation, NoKeyCreatedReportsTheFailedWrite)
+{
+    // As with a read-only home folder: no key can be made, nothing is
+    // written, and the association must not look done.
+    struct Case
+    {
+        const char *what;
+        std::vector<std::string> uncreatable;
+    };
+    const Case cases[] = {
+        {"no key at all", {".fxt", "Quillet_File"}},
+        {"only the extension key", {".fxt"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryRegistry registry;
+        registry.uncreatableKeys = c.uncreatable;
+        try {
+            RegisterAssociation(registry, kProgram);
+            ADD_FAILURE() << "no error reported";
+        } catch (const quillet::PlatformError &error) {
+            EXPECT_STREQ(error.what(), "Failed to set data for ''");
+        }
+        EXPECT_FALSE(IsAssociated(registry));
+        EXPECT_EQ(registry.notifications, 0);
+    }
+}
+
 TEST(ShellAssociation, RegisteringTwiceGivesTheSameState)
 {
     MemoryRegistry registry;

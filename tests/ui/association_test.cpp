@@ -84,6 +84,17 @@ TEST_F(UiAssociation, FailedWriteReportsAndLeavesTheItemUnmarked)
     EXPECT_EQ(registry.notifications, 0);
 }
 
+TEST_F(UiAssociation, NothingWrittenReportsAndLeavesTheItemUnmarked)
+{
+    registry.uncreatableKeys = {".fxt", "Quillet_File"};
+    start();
+    clickItem();
+    EXPECT_FALSE(window->asf1->isChecked());
+    EXPECT_EQ(prompts.texts("platformError"), QStringList{"Failed to set data for ''"});
+    EXPECT_EQ(registry.writesSoFar, 0);
+    EXPECT_EQ(registry.notifications, 0);
+}
+
 TEST_F(UiAssociation, FailedRemovalReportsNothingAndClearsTheMark)
 {
     registry.Ensure({".fxt"}).defaultValue = "Quillet_File";
