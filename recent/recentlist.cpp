@@ -1,5 +1,6 @@
 #include "recentlist.h"
 
+#include "platformerror.h"
 #include "textfile.h"
 
 #include <filesystem>
@@ -87,6 +88,16 @@ bool SameRecentPath(std::string_view a, std::string_view b)
     return true;
 }
 
+bool RecentListCanHold(std::string_view path)
+{
+    if (path.find_first_of("\r\n\x1A") != std::string_view::npos)
+        return false;
+    std::string line(kPrefix);
+    line.append(path);
+    const std::optional<std::string> entry = RecentEntryFromLine(line);
+    return entry && *entry == path;
+}
+
 std::string RecentFileBytes(const std::string &path, bool putFirst,
                             const std::vector<std::string> &entries)
 {
@@ -116,6 +127,10 @@ RecentLoad LoadRecentList(const std::string &folder, std::vector<std::string> &r
 RecentLoad StoreRecentList(const std::string &folder, const std::string &path, bool putFirst,
                            std::vector<std::string> &recentFiles)
 {
+    // A path that would read back as another one (such as the first half of
+    // a name with a line break) must never be offered as a recent file.
+    if (putFirst && !RecentListCanHold(path))
+        throw PlatformError("The path \"" + path + "\" cannot be kept in the recent-files list");
     WriteFileSafely(RecentSettingsPath(folder), RecentFileBytes(path, putFirst, recentFiles));
     recentFiles.clear();
     return LoadRecentList(folder, recentFiles);

@@ -38,6 +38,11 @@ std::vector<std::string> ReadRecentEntries(std::string_view bytes);
 // ASCII letters a-z are upper-cased; every other byte compares as it is.
 bool SameRecentPath(std::string_view a, std::string_view b);
 
+// Returns true when the settings file can hold path so that it reads back
+// as the same entry: no CR, LF or Ctrl-Z in it, and no byte 0x00-0x20 at
+// either end.
+bool RecentListCanHold(std::string_view path);
+
 // Returns the bytes of a rewritten settings file: path first when putFirst,
 // then those of entries 0-8 that are not the same path as path, each line
 // "FilePass=" + path ended by CR LF. Never fails.
@@ -53,7 +58,9 @@ RecentLoad LoadRecentList(const std::string &folder, std::vector<std::string> &r
 // Rewrites the settings file in folder from path, putFirst and recentFiles
 // as RecentFileBytes gives it, then empties recentFiles and reads the new
 // file back into it. Returns the status of the read-back. Throws
-// PlatformError when the file cannot be written; the previous file and
+// PlatformError when the file cannot be written, and
+// "The path "<path>" cannot be kept in the recent-files list" when putFirst
+// and the file cannot hold path (RecentListCanHold); the previous file and
 // recentFiles are then unchanged.
 RecentLoad StoreRecentList(const std::string &folder, const std::string &path, bool putFirst,
                            std::vector<std::string> &recentFiles);

@@ -223,6 +223,34 @@ TEST_F(RecentSettingsFile, StoreWritesTheFileAndReadsItBack)
     EXPECT_EQ(list, (Paths{odd, "/texts/a.fxt"}));
 }
 
+TEST_F(RecentSettingsFile, PathTheFileCannotHoldIsRefusedAndTheListKept)
+{
+    // Each would read back as another path: split at the line end, cut at
+    // Ctrl-Z, or stripped at its ends.
+    const Paths refused = {"/t/notes\n.fxt", "/t/notes\r\n.fxt", "/t/a\r.fxt",
+                           "/t/a\x1A.fxt", " /t/lead.fxt", "/t/trail.fxt\t"};
+    const std::string before = lines({"/a", "/b"});
+    for (const std::string &path : refused) {
+        SCOPED_TRACE(path);
+        writeSettings(before);
+        Paths list{"/a", "/b"};
+        try {
+            quillet::StoreRecentList(folder, path, true, list);
+            ADD_FAILURE() << "the path was stored";
+        } catch (const quillet::PlatformError &e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "The path \"" + path + "\" cannot be kept in the recent-files list");
+        }
+        EXPECT_EQ(settings(), before);
+        EXPECT_EQ(list, (Paths{"/a", "/b"}));
+    }
+    // Dropping an entry never needs to write the dropped path.
+    writeSettings(before);
+    Paths list{"/a", "/b"};
+    EXPECT_EQ(quillet::StoreRecentList(folder, "/t/notes\n.fxt", false, list), RecentLoad::Ok);
+    EXPECT_EQ(list, (Paths{"/a", "/b"}));
+}
+
 TEST_F(RecentSettingsFile, HandEditedFileIsShownWholeAndRewrittenShort)
 {
     const Paths twelve = tenEntries(12);

@@ -133,6 +133,30 @@ TEST_F(RecentWindow, SettingsThatCannotBeWrittenLeaveTheListAsItWas)
     EXPECT_TRUE(window->isVisible());
 }
 
+TEST_F(RecentWindow, PathWithALineBreakIsReportedAndNeverListed)
+{
+    // The first half of the name is another, existing file, which a stored
+    // "FilePass=" line would later name.
+    writeFile("notes", "unrelated\n");
+    start();
+    openFile("a.fxt", "A one\r\n");
+    const QByteArray before = readFile("QUILLET.ini");
+
+    openFile("notes\n.fxt", "N text\r\n");
+    EXPECT_EQ(prompts.texts("platformError"),
+              QStringList{"The path \"" + path("notes\n.fxt") + "\" cannot be kept in the recent-files list."});
+    EXPECT_EQ(rows().row(0).name, "N") << "the file itself was opened";
+    EXPECT_EQ(readFile("QUILLET.ini"), before);
+    EXPECT_EQ(captions(), QStringList{"0: " + path("a.fxt")});
+
+    prompts.saveNames.push_back(path("copy\n.fxt"));
+    window->Seveas1Click();
+    EXPECT_TRUE(readFile("copy\n.fxt").endsWith("N text\r\n")) << "the file itself was saved";
+    EXPECT_EQ(prompts.count("platformError"), 2);
+    EXPECT_EQ(readFile("QUILLET.ini"), before);
+    EXPECT_EQ(readFile("notes"), "unrelated\n");
+}
+
 TEST_F(RecentWindow, SettingsThatCannotBeWrittenAfterAnItemClickLeaveTheListAsItWas)
 {
     start();
