@@ -105,6 +105,8 @@ void TFonts::FormActivate()
 
 void TFonts::BitBtn1Click()
 {
+    if (!isVisible())
+        return; // closed before the click's turn came
     const std::string folder = quillet::FolderWithSeparator(QDir::currentPath().toStdString());
     try {
         GXT2Rus::SaveFontMapFile(folder, SlotBytes());
@@ -160,7 +162,9 @@ void TFonts::buildPanel()
         button->setAutoDefault(false);
         button->setDefault(false);
     }
-    connect(BitBtn1, &QPushButton::clicked, this, &TFonts::BitBtn1Click);
+    // The save runs once the click has been handled: its reports are
+    // modal boxes with event loops of their own.
+    connect(BitBtn1, &QPushButton::clicked, this, &TFonts::BitBtn1Click, Qt::QueuedConnection);
     connect(BitBtn2, &QPushButton::clicked, this, &TFonts::BitBtn2Click);
 }
 

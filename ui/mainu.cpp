@@ -53,7 +53,9 @@ TMainF::TMainF(const QStringList &arguments, QWidget *parent)
     connect(m_model, &ContentModel::contentsChanged, this, &TMainF::ContentStringsChange);
     connect(Content, &ContentTable::characterTyped, this, &TMainF::ContentKeyPress, Qt::DirectConnection);
     connect(Content, &ContentTable::cellClicked, this, &TMainF::ContentClick);
-    connect(Content, &ContentTable::editRefused, this, &TMainF::reportRefusal);
+    // Reported once the keystroke or cell change that was refused has been
+    // handled: the box's own event loop closes and deletes the cell editor.
+    connect(Content, &ContentTable::editRefused, this, &TMainF::reportRefusal, Qt::QueuedConnection);
 
     buildActions();
     buildMenu();

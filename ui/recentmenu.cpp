@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMetaObject>
+#include <QPointer>
 #include <QWidget>
 
 #include <filesystem>
@@ -92,7 +93,16 @@ void RecentMenu::rebuild()
     for (int i = 0; i < int(m_recentFiles.size()); ++i) {
         auto *item = new QAction(captionFor(i, m_recentFiles[size_t(i)]), m_menu);
         item->setObjectName(kItemPrefix + QString::number(i));
-        connect(item, &QAction::triggered, this, [this, item] { emit itemClicked(item); });
+        // Handled once the menu's own event has returned: opening the file
+        // may show boxes, and rebuilding the menu deletes this item.
+        connect(item, &QAction::triggered, this, [this, item] {
+            QMetaObject::invokeMethod(
+                this, [this, item = QPointer<QAction>(item)] {
+                    if (item)
+                        emit itemClicked(item);
+                },
+                Qt::QueuedConnection);
+        });
         m_menu->addAction(item);
     }
     enableSubmenu(true);

@@ -108,6 +108,13 @@ protected:
     QPushButton *saveButton() { return dialog.findChild<QPushButton *>("BitBtn1"); }
     QPushButton *cancelButton() { return dialog.findChild<QPushButton *>("BitBtn2"); }
 
+    // Clicks "Save Changes" and lets the save run (it follows the click).
+    void clickSave()
+    {
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QApplication::processEvents();
+    }
+
     // Replaces the text of box k by typing over it.
     void retype(int k, const QString &text)
     {
@@ -228,7 +235,7 @@ TEST_F(FontsDialogTest, SaveWritesOneLineToTheCurrentFolderAndReloadsIt)
     dialog.show();
     retype(96, QString::fromUtf8("Ж"));
     retype(34, QString::fromUtf8("Я"));
-    QTest::mouseClick(saveButton(), Qt::LeftButton);
+    clickSave();
 
     std::string expected = startupMap();
     expected[95] = zhe[0];
@@ -255,7 +262,7 @@ TEST_F(FontsDialogTest, EmptyBoxIsWrittenAsSpaceSoNoSlotMoves)
     dialog.show();
     retype(5, "");
     ASSERT_TRUE(edit(5)->text().isEmpty());
-    QTest::mouseClick(saveButton(), Qt::LeftButton);
+    clickSave();
 
     std::string expected = startupMap();
     expected[4] = ' ';
@@ -276,7 +283,7 @@ TEST_F(FontsDialogTest, UntouchedBoxesSaveTheMapByteForByte)
     ASSERT_TRUE(GXT2Rus::LoadFontMap(quillet::ProgramFolder()));
 
     dialog.show();
-    QTest::mouseClick(saveButton(), Qt::LeftButton);
+    clickSave();
     EXPECT_EQ(fileBytes(savedFile()), "SYMB=" + map + "\r\n");
     EXPECT_EQ(GXT2Rus::FontMap(), map);
 }
@@ -328,11 +335,13 @@ TEST_F(FontsDialogTest, FailedWriteKeepsTheOldFileAndTheDialogAsTyped)
 
     dialog.show();
     retype(96, QString::fromUtf8("Ж"));
-    QTest::mouseClick(saveButton(), Qt::LeftButton);
+    clickSave();
 
     ASSERT_EQ(prompts.shown.size(), 1u) << prompts.log().join('\n').toStdString();
     EXPECT_EQ(prompts.shown[0].kind, "platformError");
     EXPECT_EQ(prompts.shown[0].text, "Stream write error.");
+    // Shown after the button's click had been handled, not from inside it.
+    EXPECT_FALSE(prompts.shown[0].insideInputEvent);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(edit(96)->text(), QString::fromUtf8("Ж"));
     EXPECT_EQ(fileBytes(savedFile()), oldFile);
@@ -341,7 +350,7 @@ TEST_F(FontsDialogTest, FailedWriteKeepsTheOldFileAndTheDialogAsTyped)
 
     // Once the disk has room again, the same click saves what was typed.
     quillet::SetWriteBudgetForTesting(-1);
-    QTest::mouseClick(saveButton(), Qt::LeftButton);
+    clickSave();
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(static_cast<unsigned char>(GXT2Rus::FontMap()[95]), 0xC6);
 }
@@ -353,7 +362,7 @@ TEST_F(FontsDialogTest, WriteProtectedFolderReportsAndKeepsTheDialogOpen)
     ASSERT_TRUE(QFile::setPermissions(workDir.path(), QFile::ReadOwner | QFile::ExeOwner));
 
     dialog.show();
-    QTest::mouseClick(saveButton(), Qt::LeftButton);
+    clickSave();
 
     ASSERT_EQ(prompts.shown.size(), 1u) << prompts.log().join('\n').toStdString();
     EXPECT_EQ(prompts.shown[0].kind, "platformError");
@@ -378,7 +387,7 @@ TEST_F(FontsDialogTest, ModalShowingIsCentredOnTheMainWindowEachTime)
 
     QTimer::singleShot(0, &dialog, [&] {
         centre = dialog.frameGeometry().center();
-        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        clickSave();
     });
     result = dialog.exec();
     EXPECT_EQ(result, QDialog::Accepted);

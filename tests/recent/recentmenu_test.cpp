@@ -77,6 +77,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(openRecent));
         QTest::mouseClick(openRecent, Qt::LeftButton, {},
                           openRecent->actionGeometry(item).center());
+        QCoreApplication::processEvents(); // the click is handled after the menu's event
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -183,6 +184,9 @@ TEST_F(RecentMenuTest, ClickingAMissingFileReportsAndDropsIt)
 
     clickItem(1);
     EXPECT_EQ(prompts.texts("message"), QStringList{QString::fromStdString("Couldn't find " + gone + ".")});
+    // Shown after the menu's click had been handled, not from inside it.
+    ASSERT_FALSE(prompts.shown.empty());
+    EXPECT_FALSE(prompts.shown.back().insideInputEvent);
     EXPECT_EQ(recentFiles, (Paths{a, aFolder, c}));
 
     // A folder is not a file to open.

@@ -1,5 +1,15 @@
 #include "fakeprompts.h"
 
+#include "eventdelivery.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
 namespace {
 
 template<class T>
@@ -21,7 +31,14 @@ bool isReport(const QString &kind)
 
 } // namespace
 
-FakePrompts::FakePrompts()
+FakePrompts::Answering FakePrompts::defaultAnswering()
+{
+    return qEnvironmentVariable("QUILLET_TEST_PROMPTS") == QLatin1String("modal") ? Answering::AfterModalBox
+                                                                                  : Answering::AtOnce;
+}
+
+FakePrompts::FakePrompts(Answering how)
+    : answering(how)
 {
     UserPrompts::setInstance(this);
     m_previousReporter = GXT2Rus::SetReporter(this);
@@ -33,52 +50,87 @@ FakePrompts::~FakePrompts()
     UserPrompts::setInstance(nullptr);
 }
 
-void FakePrompts::platformError(QWidget *, const QString &message)
+void FakePrompts::platformError(QWidget *parent, const QString &message)
 {
-    shown.push_back({QStringLiteral("platformError"), UserPrompts::withFinalPeriod(message)});
+    record(QStringLiteral("platformError"), UserPrompts::withFinalPeriod(message), parent);
 }
 
-void FakePrompts::error(QWidget *, const QString &message)
+void FakePrompts::error(QWidget *parent, const QString &message)
 {
-    shown.push_back({QStringLiteral("error"), message});
+    record(QStringLiteral("error"), message, parent);
 }
 
-void FakePrompts::message(QWidget *, const QString &message)
+void FakePrompts::message(QWidget *parent, const QString &message)
 {
-    shown.push_back({QStringLiteral("message"), message});
+    record(QStringLiteral("message"), message, parent);
 }
 
-bool FakePrompts::askYesNo(QWidget *, const QString &question)
+bool FakePrompts::askYesNo(QWidget *parent, const QString &question)
 {
-    shown.push_back({QStringLiteral("ask"), question});
+    record(QStringLiteral("ask"), question, parent);
     return take(yesNo, false);
 }
 
-QString FakePrompts::openFileName(QWidget *)
+QString FakePrompts::openFileName(QWidget *parent)
 {
-    shown.push_back({QStringLiteral("open"), QString()});
+    record(QStringLiteral("open"), QString(), parent);
     return take(openNames, QString());
 }
 
-QString FakePrompts::saveFileName(QWidget *)
+QString FakePrompts::saveFileName(QWidget *parent)
 {
-    shown.push_back({QStringLiteral("save"), QString()});
+    record(QStringLiteral("save"), QString(), parent);
     return take(saveNames, QString());
 }
 
 void FakePrompts::openUrl(const QString &url)
 {
-    shown.push_back({QStringLiteral("url"), url});
+    record(QStringLiteral("url"), url, nullptr);
 }
 
 void FakePrompts::showError(const std::string &message)
 {
-    shown.push_back({QStringLiteral("mapError"), QString::fromStdString(message)});
+    record(QStringLiteral("mapError"), QString::fromStdString(message), QApplication::activeWindow());
 }
 
 void FakePrompts::showMessage(const std::string &message)
 {
-    shown.push_back({QStringLiteral("mapMessage"), QString::fromStdString(message)});
+    record(QStringLiteral("mapMessage"), QString::fromStdString(message), QApplication::activeWindow());
+}
+
+void FakePrompts::record(const QString &kind, const QString &text, QWidget *parent)
+{
+    std::vector<WidgetInDelivery> &handling = WidgetsInDelivery();
+    shown.push_back({kind, text, !handling.empty()});
+    if (answering != Answering::AfterModalBox)
+        return;
+    const std::vector<WidgetInDelivery> handlingBefore = handling;
+    // What the window manager gives the focus back to when the box closes.
+    const QPointer<QWidget> previous = QApplication::activeWindow();
+    QMessageBox box(QMessageBox::NoIcon, kind, text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    // Closed once it is the active modal window (the focus has left the
+    // window under it), or after a second at the latest.
+    QTimer closer;
+    int ticks = 0;
+    QObject::connect(&closer, &QTimer::timeout, &box, [&] {
+        const bool up = QApplication::activeModalWidget() == &box && box.isActiveWindow();
+        if (up || ++ticks > 200)
+            box.done(QMessageBox::Ok);
+    });
+    closer.start(5);
+    box.exec();
+    ++modalBoxesRun;
+    for (const WidgetInDelivery &w : handlingBefore) {
+        if (!w.widget)
+            ADD_FAILURE() << "the widget at " << w.address << " was deleted while it was handling an input event"
+                          << " and the prompt \"" << kind.toStdString() << ": " << text.toStdString()
+                          << "\" ran its event loop";
+    }
+    if (previous) {
+        previous->activateWindow();
+        QTest::qWaitFor([&] { return !previous || previous->isActiveWindow(); }, 1000);
+    }
 }
 
 QStringList FakePrompts::texts(const QString &kind) const

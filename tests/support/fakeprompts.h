@@ -4,6 +4,14 @@
 // map's reports in tests: records everything shown, in order, and answers
 // from scripted queues. Installs itself as the prompts in use and as the
 // font map's reporter for its lifetime.
+//
+// A real box runs its own event loop: the window loses the focus, cell
+// editors close, deferred deletes run. With answering set to
+// AfterModalBox, every prompt first shows a real modal QMessageBox with its
+// text and waits until the box has taken the focus before it closes it and
+// answers, so a handler that cannot survive that is caught: a widget whose
+// input event was being handled when the prompt came, and that was deleted
+// while the box ran, fails the test.
 
 #include "gxt2rus.h"
 #include "userprompts.h"
@@ -26,9 +34,20 @@ public:
     {
         QString kind;
         QString text;
+        // Whether it was shown from inside a widget's handling of an input
+        // event (rather than after the event had returned).
+        bool insideInputEvent = false;
     };
 
-    FakePrompts();
+    enum class Answering {
+        AtOnce,        // answers without running an event loop
+        AfterModalBox, // a real modal box runs first, as a person answers it
+    };
+
+    // how: by default AtOnce, or AfterModalBox when the environment sets
+    // QUILLET_TEST_PROMPTS=modal (the suites run once each way).
+    explicit FakePrompts(Answering how = defaultAnswering());
+    static Answering defaultAnswering();
     ~FakePrompts() override;
     FakePrompts(const FakePrompts &) = delete;
     FakePrompts &operator=(const FakePrompts &) = delete;
@@ -61,7 +80,12 @@ public:
     std::deque<QString> openNames;
     std::deque<QString> saveNames;
     std::vector<Shown> shown;
+    Answering answering;
+    // How many real modal boxes ran to their end (AfterModalBox only).
+    int modalBoxesRun = 0;
 
 private:
+    void record(const QString &kind, const QString &text, QWidget *parent);
+
     GXT2Rus::Reporter *m_previousReporter = nullptr;
 };

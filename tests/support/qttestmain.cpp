@@ -1,16 +1,40 @@
 // Runs a suite that needs widgets inside one application object, on the
-// offscreen platform unless the environment names another one, with the
-// display name the program itself sets.
+// offscreen platform unless the environment names another one. The
+// application notes which widgets are handling an input event (see
+// eventdelivery.h).
+
+#include "eventdelivery.h"
 
 #include <QApplication>
 
 #include <gtest/gtest.h>
 
+namespace {
+
+class TestApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (!receiver->isWidgetType() || !IsInputEvent(event))
+            return QApplication::notify(receiver, event);
+        std::vector<WidgetInDelivery> &widgets = WidgetsInDelivery();
+        widgets.push_back({receiver, receiver});
+        const bool handled = QApplication::notify(receiver, event);
+        widgets.pop_back();
+        return handled;
+    }
+};
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TestApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Quillet (Rus)"));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

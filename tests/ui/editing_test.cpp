@@ -3,9 +3,26 @@
 
 #include "mainwindowfixture.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 
-using UiEditing = MainWindowFixture;
+class UiEditing : public MainWindowFixture
+{
+protected:
+    // Types text into editor and returns whether the editor was still alive
+    // when its key events had been handled (a widget deleted inside its own
+    // event handler is used after it was freed).
+    static bool survivesTyping(QLineEdit *editor, const QString &text)
+    {
+        bool typing = true;
+        bool deletedWhileTyping = false;
+        QObject watch; // disconnects the lambda when this call returns
+        QObject::connect(editor, &QObject::destroyed, &watch, [&] { deletedWhileTyping = typing; });
+        type(editor, text);
+        typing = false;
+        return !deletedWhileTyping;
+    }
+};
 
 TEST_F(UiEditing, EveryKeystrokeIsStoredAndCounted)
 {
@@ -72,12 +89,63 @@ TEST_F(UiEditing, EqualsSignInANameIsRefusedWithItsMessage)
     start();
     QLineEdit *editor = cell(0, 0);
     type(editor, "AB=C");
+    QApplication::processEvents(); // the report follows the keystroke
     EXPECT_EQ(prompts.texts("platformError"), QStringList{"Key may not contain equals sign (\"=\")"});
     EXPECT_EQ(rows().row(0).name, "ABC");
     // Texts may hold "=".
     type(cell(0, 1), "x=1");
     EXPECT_EQ(rows().row(0).text, "x=1");
     EXPECT_EQ(prompts.count("platformError"), 1);
+}
+
+// A real box runs its own event loop, which takes the focus from the table
+// and closes the cell editor; the report must come after the keystroke that
+// caused it has been handled, not from inside it.
+TEST_F(UiEditing, RefusalReportsSurviveARealModalBox)
+{
+    prompts.answering = FakePrompts::Answering::AfterModalBox;
+    start();
+    // No file open: "ab=" in the first name cell.
+    EXPECT_TRUE(survivesTyping(cell(0, 0), "ab="));
+    QTest::qWait(20);
+    EXPECT_EQ(prompts.texts("platformError"), QStringList{"Key may not contain equals sign (\"=\")"});
+    EXPECT_FALSE(prompts.shown.back().insideInputEvent);
+    EXPECT_EQ(rows().row(0).name, "ab");
+
+    openFile("texts.fxt", "KEY1 a\r\nOTHER b\r\n");
+    QLineEdit *editor = cell(1, 0);
+    ASSERT_NE(editor, nullptr);
+    editor->end(false);
+    EXPECT_TRUE(survivesTyping(editor, "="));
+    QTest::qWait(20);
+    EXPECT_EQ(prompts.texts("platformError").value(1), "Key may not contain equals sign (\"=\")");
+    EXPECT_EQ(rows().row(1).name, "OTHER");
+    // Typing goes on in the reopened editor.
+    ASSERT_NE(table()->cellEditor(), nullptr);
+    table()->cellEditor()->end(false);
+    type(table()->cellEditor(), "X");
+    EXPECT_EQ(rows().row(1).name, "OTHERX");
+
+    // A duplicate reported while "~" hands the focus to the token list.
+    QLineEdit *name = cell(1, 0);
+    name->selectAll();
+    type(name, "key1");
+    EXPECT_TRUE(survivesTyping(name, "~"));
+    QTest::qWait(20);
+    EXPECT_EQ(prompts.texts("platformError").value(2), "A key with the name of \"key1\" already exists.");
+    EXPECT_FALSE(prompts.shown.back().insideInputEvent);
+    EXPECT_EQ(rows().row(1).name, "key");
+
+    // A duplicate reported on leaving the cell by keyboard.
+    name = cell(1, 0);
+    name->selectAll();
+    type(name, "KEY1");
+    press(Qt::Key_Up);
+    QTest::qWait(20);
+    EXPECT_EQ(prompts.texts("platformError").value(3), "A key with the name of \"KEY1\" already exists.");
+    EXPECT_FALSE(prompts.shown.back().insideInputEvent);
+    EXPECT_EQ(rows().row(1).name, "KEY");
+    EXPECT_EQ(prompts.modalBoxesRun, 5); // the open dialog's and the four reports
 }
 
 TEST_F(UiEditing, DuplicateNameIsNotTakenAndReportedWhenTheCellIsLeft)
