@@ -4,6 +4,9 @@
 #include "platformerror.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
+#include <utility>
 
 namespace quillet {
 
@@ -32,175 +35,388 @@ std::string NameCheckMessage(NameCheck check, std::string_view name)
 
 namespace {
 
-char upper(const char *table, char c)
-{
-    return table[static_cast<unsigned char>(c)];
-}
-
 bool sameName(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
-    const char *table = UpperCp1251Table();
+    const auto *table = reinterpret_cast<const unsigned char *>(UpperCp1251Table());
     for (size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i] && upper(table, a[i]) != upper(table, b[i]))
+        if (a[i] != b[i] && table[static_cast<unsigned char>(a[i])] != table[static_cast<unsigned char>(b[i])])
             return false;
     return true;
 }
 
-} // namespace
-
-uint64_t DocumentTable::nameKey(std::string_view name)
+uint64_t mix(uint64_t h)
 {
-    // FNV-1a over the upper-cased bytes, then a final mix so that every bit
-    // of the key depends on every byte.
-    const char *table = UpperCp1251Table();
-    uint64_t h = 0xcbf29ce484222325ull;
-    for (char c : name) {
-        h ^= static_cast<unsigned char>(upper(table, c));
-        h *= 0x100000001b3ull;
-    }
     h ^= h >> 33;
     h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
     h ^= h >> 33;
     return h;
 }
 
-int DocumentTable::scanName(std::string_view name, int except) const
+void throwIfTooLong(std::string_view name, std::string_view text)
 {
-    for (int i = 0; i < rowCount(); ++i)
-        if (i != except && sameName(m_rows[static_cast<size_t>(i)]->name, name))
-            return i;
-    return -1;
+    if (name.size() > UINT32_MAX || text.size() > UINT32_MAX)
+        throw std::bad_alloc();
+}
+
+} // namespace
+
+DocumentTable::~DocumentTable()
+{
+    clear();
+}
+
+DocumentTable::DocumentTable(DocumentTable &&other) noexcept
+{
+    *this = std::move(other);
+}
+
+DocumentTable &DocumentTable::operator=(DocumentTable &&other) noexcept
+{
+    if (this == &other)
+        return *this;
+    clear();
+    // The slots' bytes stay where they are: the adopted block and the
+    // owned blocks move with their pointers.
+    m_bytes = std::move(other.m_bytes);
+    m_blocks = std::move(other.m_blocks);
+    m_lastBlockSlots = std::exchange(other.m_lastBlockSlots, 0);
+    m_usedInLastBlock = std::exchange(other.m_usedInLastBlock, 0);
+    m_order = std::move(other.m_order);
+    m_free = std::move(other.m_free);
+    m_index = std::move(other.m_index);
+    m_indexed = std::exchange(other.m_indexed, 0);
+    m_stagedHashes = std::move(other.m_stagedHashes);
+    m_stagedFrom = std::exchange(other.m_stagedFrom, 0);
+    other.clear();
+    return *this;
+}
+
+uint64_t DocumentTable::nameHash(std::string_view name)
+{
+    // The upper-cased bytes eight at a time, each word folded in with a
+    // multiply, and a final mix so that every bit depends on every byte.
+    const auto *table = reinterpret_cast<const unsigned char *>(UpperCp1251Table());
+    uint64_t h = name.size() * 0x9e3779b97f4a7c15ull;
+    size_t i = 0;
+    while (i < name.size()) {
+        uint64_t word = 0;
+        const size_t n = std::min<size_t>(8, name.size() - i);
+        for (size_t k = 0; k < n; ++k)
+            word |= uint64_t(table[static_cast<unsigned char>(name[i + k])]) << (8 * k);
+        h = (h ^ word) * 0x100000001b3ull;
+        h ^= h >> 29;
+        i += n;
+    }
+    return mix(h);
+}
+
+uint32_t DocumentTable::findName(std::string_view name, uint64_t hash) const
+{
+    if (m_index.empty())
+        return kNoSlot;
+    const size_t mask = m_index.size() - 1;
+    const uint32_t tag = static_cast<uint32_t>(hash >> 32);
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        const uint64_t e = m_index[at];
+        if (e == kEmpty)
+            return kNoSlot;
+        const uint32_t id = static_cast<uint32_t>(e);
+        if (static_cast<uint32_t>(e >> 32) == tag && sameName(view(slot(id)).name, name))
+            return id;
+    }
+}
+
+void DocumentTable::indexName(uint64_t hash, uint32_t id)
+{
+    growIndexFor(m_indexed + 1);
+    const size_t mask = m_index.size() - 1;
+    size_t at = hash & mask;
+    while (m_index[at] != kEmpty)
+        at = (at + 1) & mask;
+    m_index[at] = (hash >> 32 << 32) | id;
+    ++m_indexed;
+}
+
+void DocumentTable::unindexName(std::string_view name, uint32_t id)
+{
+    if (name.empty() || m_index.empty())
+        return;
+    const size_t mask = m_index.size() - 1;
+    const uint64_t hash = nameHash(name);
+    size_t at = hash & mask;
+    while (m_index[at] != kEmpty && static_cast<uint32_t>(m_index[at]) != id)
+        at = (at + 1) & mask;
+    if (m_index[at] == kEmpty)
+        return;
+    // Backward-shift deletion: later entries of the probe run move up, so
+    // no look-up ever stops at the gap.
+    size_t gap = at;
+    for (size_t next = (gap + 1) & mask; m_index[next] != kEmpty; next = (next + 1) & mask) {
+        const uint32_t otherId = static_cast<uint32_t>(m_index[next]);
+        const size_t home = nameHash(view(slot(otherId)).name) & mask;
+        // The entry may fill the gap when its home is not in (gap, next].
+        const bool homeBetween = gap <= next ? (home > gap && home <= next) : (home > gap || home <= next);
+        if (!homeBetween) {
+            m_index[gap] = m_index[next];
+            gap = next;
+        }
+    }
+    m_index[gap] = kEmpty;
+    --m_indexed;
+}
+
+void DocumentTable::growIndexFor(size_t names)
+{
+    // At most 70 % full, so that probe runs stay short.
+    size_t size = m_index.empty() ? 16 : m_index.size();
+    while (names * 10 > size * 7)
+        size *= 2;
+    if (size == m_index.size())
+        return;
+    std::vector<uint64_t> old(size, kEmpty);
+    old.swap(m_index);
+    const size_t mask = size - 1;
+    for (uint64_t e : old) {
+        if (e == kEmpty)
+            continue;
+        const uint32_t id = static_cast<uint32_t>(e);
+        size_t at = nameHash(view(slot(id)).name) & mask;
+        while (m_index[at] != kEmpty)
+            at = (at + 1) & mask;
+        m_index[at] = e;
+    }
 }
 
 NameCheck DocumentTable::checkName(std::string_view name, int index) const
 {
-    return checkKeyed(name, name.empty() ? 0 : nameKey(name), index);
+    return checkHashed(name, name.empty() ? 0 : nameHash(name), index);
 }
 
-NameCheck DocumentTable::checkKeyed(std::string_view name, uint64_t key, int index) const
+NameCheck DocumentTable::checkHashed(std::string_view name, uint64_t hash, int index) const
 {
     if (name.empty())
         return NameCheck::Accepted;
-    if (name.find('=') != std::string_view::npos)
+    if (std::memchr(name.data(), '=', name.size()))
         return NameCheck::ContainsEquals;
-    if (m_nameKeys.find(key) == m_nameKeys.end())
+    const uint32_t found = findName(name, hash);
+    if (found == kNoSlot)
         return NameCheck::Accepted;
     // The row may keep its own name, in another case too.
-    if (index >= 0 && index < rowCount() && sameName(row(index).name, name))
+    if (index >= 0 && index < rowCount() && m_order[static_cast<size_t>(index)] == found)
         return NameCheck::Accepted;
-    return scanName(name, index) < 0 ? NameCheck::Accepted : NameCheck::Duplicate;
+    return NameCheck::Duplicate;
 }
 
-void DocumentTable::checkOrThrow(std::string_view name, uint64_t key) const
+void DocumentTable::checkOrThrow(std::string_view name, uint64_t hash) const
 {
-    NameCheck check = checkKeyed(name, key, -1);
+    NameCheck check = checkHashed(name, hash, -1);
     if (check != NameCheck::Accepted)
         throw PlatformError(NameCheckMessage(check, name));
 }
 
-void DocumentTable::forget(const std::string &name)
-{
-    if (name.empty())
-        return;
-    auto it = m_nameKeys.find(nameKey(name));
-    if (it != m_nameKeys.end())
-        m_nameKeys.erase(it);
-}
-
-void DocumentTable::remember(const std::string &name)
-{
-    if (!name.empty())
-        m_nameKeys.insert(nameKey(name));
-}
-
 void DocumentTable::reserve(int count)
 {
-    m_rows.reserve(static_cast<size_t>(count));
-    m_nameKeys.reserve(static_cast<size_t>(count));
+    m_order.reserve(static_cast<size_t>(count));
+    growIndexFor(static_cast<size_t>(count));
 }
 
-void DocumentTable::appendRow(std::string name, std::string text)
+uint32_t DocumentTable::newSlot()
 {
-    const uint64_t key = name.empty() ? 0 : nameKey(name);
-    checkOrThrow(name, key);
-    if (!name.empty())
-        m_nameKeys.insert(key);
-    m_rows.push_back(makeRow(std::move(name), std::move(text)));
+    if (!m_free.empty()) {
+        const uint32_t id = m_free.back();
+        m_free.pop_back();
+        return id;
+    }
+    if (m_usedInLastBlock == m_lastBlockSlots) {
+        if (m_blocks.size() >= (size_t(1) << (32 - kBlockBits)) - 1)
+            throw std::bad_alloc();
+        m_lastBlockSlots = m_blocks.empty() ? kFirstBlockSlots : std::min(2 * m_lastBlockSlots, 1u << kBlockBits);
+        m_blocks.push_back(std::make_unique<Slot[]>(m_lastBlockSlots));
+        m_usedInLastBlock = 0;
+    }
+    return static_cast<uint32_t>((m_blocks.size() - 1) << kBlockBits) | m_usedInLastBlock++;
 }
 
-void DocumentTable::insertRow(int index, std::string name, std::string text)
+void DocumentTable::freeBytes(Slot &s)
 {
-    const uint64_t key = name.empty() ? 0 : nameKey(name);
-    checkOrThrow(name, key);
+    if (owns(s))
+        delete[] s.base;
+    s = Slot{};
+}
+
+void DocumentTable::setBytes(Slot &s, std::string_view name, std::string_view text)
+{
+    throwIfTooLong(name, text);
+    Slot made;
+    if (!name.empty() || !text.empty()) {
+        const size_t size = name.size() + (name.empty() ? 0 : 1) + text.size();
+        char *bytes = new char[size];
+        std::memcpy(bytes, name.data(), name.size());
+        char *textAt = bytes + name.size();
+        if (!name.empty())
+            *textAt++ = ' ';
+        std::memcpy(textAt, text.data(), text.size());
+        made = {bytes, static_cast<uint32_t>(name.size()), static_cast<uint32_t>(text.size())};
+    }
+    freeBytes(s);
+    s = made;
+}
+
+uint32_t DocumentTable::makeRow(std::string_view name, std::string_view text, uint64_t hash)
+{
+    checkOrThrow(name, hash);
+    m_order.reserve(m_order.size() + 1);
     if (!name.empty())
-        m_nameKeys.insert(key);
-    m_rows.insert(m_rows.begin() + index, makeRow(std::move(name), std::move(text)));
+        growIndexFor(m_indexed + 1);
+    const uint32_t id = newSlot();
+    try {
+        setBytes(slot(id), name, text);
+    } catch (...) {
+        m_free.push_back(id);
+        throw;
+    }
+    if (!name.empty())
+        indexName(hash, id);
+    return id;
+}
+
+void DocumentTable::appendRow(std::string_view name, std::string_view text)
+{
+    m_order.push_back(makeRow(name, text, name.empty() ? 0 : nameHash(name)));
+}
+
+void DocumentTable::insertRow(int index, std::string_view name, std::string_view text)
+{
+    const uint32_t id = makeRow(name, text, name.empty() ? 0 : nameHash(name));
+    m_order.insert(m_order.begin() + index, id);
 }
 
 void DocumentTable::removeRow(int index)
 {
-    Row *row = m_rows[static_cast<size_t>(index)];
-    forget(row->name);
-    m_rows.erase(m_rows.begin() + index);
-    *row = Row{};
-    m_free.push_back(row);
+    const uint32_t id = m_order[static_cast<size_t>(index)];
+    Slot &s = slot(id);
+    unindexName(view(s).name, id);
+    m_order.erase(m_order.begin() + index);
+    freeBytes(s);
+    m_free.push_back(id);
 }
 
-NameCheck DocumentTable::setName(int index, std::string name)
+NameCheck DocumentTable::setName(int index, std::string_view name)
 {
-    NameCheck check = checkName(name, index);
+    const uint64_t hash = name.empty() ? 0 : nameHash(name);
+    NameCheck check = checkHashed(name, hash, index);
     if (check != NameCheck::Accepted)
         return check;
-    Row &r = *m_rows[static_cast<size_t>(index)];
-    forget(r.name);
-    remember(name);
-    r.name = std::move(name);
+    const uint32_t id = m_order[static_cast<size_t>(index)];
+    Slot &s = slot(id);
+    // The old bytes go with setBytes; the index is changed only once the
+    // new ones are in place.
+    const RowView old = view(s);
+    const std::string oldName(old.name);
+    const std::string text(old.text);
+    if (!name.empty())
+        growIndexFor(m_indexed + 1);
+    setBytes(s, name, text);
+    unindexName(oldName, id);
+    if (!name.empty())
+        indexName(hash, id);
     return check;
 }
 
-void DocumentTable::setText(int index, std::string text)
+void DocumentTable::setText(int index, std::string_view text)
 {
-    m_rows[static_cast<size_t>(index)]->text = std::move(text);
+    Slot &s = slot(m_order[static_cast<size_t>(index)]);
+    const std::string name(view(s).name);
+    setBytes(s, name, text);
 }
 
 std::vector<Row> DocumentTable::copyRows() const
 {
     std::vector<Row> rows;
-    rows.reserve(m_rows.size());
-    for (const auto &r : m_rows)
-        rows.push_back(*r);
-    return rows;
-}
-
-Row *DocumentTable::makeRow(std::string name, std::string text)
-{
-    Row *row;
-    if (!m_free.empty()) {
-        row = m_free.back();
-        m_free.pop_back();
-    } else {
-        if (m_usedInLastBlock == m_lastBlockRows) {
-            m_lastBlockRows = m_blocks.empty() ? kFirstBlockRows : std::min(2 * m_lastBlockRows, kMaxBlockRows);
-            m_blocks.push_back(std::make_unique<Row[]>(m_lastBlockRows));
-            m_usedInLastBlock = 0;
-        }
-        row = &m_blocks.back()[m_usedInLastBlock++];
+    rows.reserve(m_order.size());
+    for (uint32_t id : m_order) {
+        const RowView r = view(slot(id));
+        rows.push_back({std::string(r.name), std::string(r.text)});
     }
-    row->name = std::move(name);
-    row->text = std::move(text);
-    return row;
+    return rows;
 }
 
 void DocumentTable::clear()
 {
-    m_rows.clear();
-    m_free.clear();
-    m_blocks.clear();
-    m_lastBlockRows = 0;
+    for (uint32_t id : m_order)
+        freeBytes(slot(id));
+    m_order = decltype(m_order)();
+    m_free = decltype(m_free)();
+    m_blocks = decltype(m_blocks)();
+    m_lastBlockSlots = 0;
     m_usedInLastBlock = 0;
-    m_nameKeys.clear();
+    m_index = decltype(m_index)();
+    m_indexed = 0;
+    m_stagedHashes = decltype(m_stagedHashes)();
+    m_stagedFrom = 0;
+    m_bytes = ByteBuffer();
+}
+
+void DocumentTable::adoptBytes(ByteBuffer bytes)
+{
+    clear();
+    m_bytes = std::move(bytes);
+}
+
+void DocumentTable::stageRow(std::string_view name, std::string_view text)
+{
+    if (m_stagedHashes.empty())
+        m_stagedFrom = m_order.size();
+    m_stagedHashes.push_back(name.empty() ? 0 : nameHash(name));
+    const uint32_t id = newSlot();
+    m_order.push_back(id);
+    const bool inBytes = name.empty() ? m_bytes.contains(text.data())
+                                      : m_bytes.contains(name.data()) && text.data() == name.data() + name.size() + 1;
+    if (inBytes && name.size() <= UINT32_MAX && text.size() <= UINT32_MAX)
+        slot(id) = {name.empty() ? text.data() : name.data(), static_cast<uint32_t>(name.size()),
+                    static_cast<uint32_t>(text.size())};
+    else
+        setBytes(slot(id), name, text);
+}
+
+void DocumentTable::commitStagedRows()
+{
+    const size_t from = m_stagedFrom;
+    const size_t count = m_stagedHashes.size();
+    size_t names = 0;
+    for (uint64_t h : m_stagedHashes)
+        names += h != 0;
+    growIndexFor(m_indexed + names);
+    // The index is far bigger than the caches: its entries for the rows a
+    // little ahead are fetched while this row is checked.
+    constexpr size_t kAhead = 16;
+    const size_t mask = m_index.size() - 1;
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count)
+            __builtin_prefetch(&m_index[m_stagedHashes[i + kAhead] & mask]);
+        const uint32_t id = m_order[from + i];
+        const std::string_view name = view(slot(id)).name;
+        if (name.empty())
+            continue;
+        const uint64_t hash = m_stagedHashes[i];
+        const NameCheck check = checkHashed(name, hash, -1);
+        if (check != NameCheck::Accepted) {
+            std::string message = NameCheckMessage(check, name);
+            for (size_t k = from + i; k < m_order.size(); ++k) {
+                freeBytes(slot(m_order[k]));
+                m_free.push_back(m_order[k]);
+            }
+            m_order.resize(from + i);
+            m_stagedHashes = decltype(m_stagedHashes)();
+            throw PlatformError(message);
+        }
+        indexName(hash, id);
+    }
+    m_stagedHashes = decltype(m_stagedHashes)();
 }
 
 } // namespace quillet

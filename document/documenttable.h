@@ -2,22 +2,34 @@
 
 // The open document's rows: (name, text) pairs of Windows-1251 bytes in
 // display form. Non-empty names are unique without regard to case, and no
-// name contains "=". Every check is a hash look-up.
+// name contains "=". Every check is a look-up in a flat hash index.
+
+#include "bytebuffer.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace quillet {
 
+// A row's bytes, owned: for copies of the document and for tests.
 struct Row
 {
     std::string name;
     std::string text;
     bool operator==(const Row &) const = default;
+};
+
+// A row as the table holds it: views of its bytes, valid until the table
+// changes.
+struct RowView
+{
+    std::string_view name;
+    std::string_view text;
+    bool operator==(const RowView &) const = default;
+    bool operator==(const Row &r) const { return name == r.name && text == r.text; }
 };
 
 enum class NameCheck {
@@ -37,14 +49,16 @@ class DocumentTable
 {
 public:
     DocumentTable() = default;
+    ~DocumentTable();
     DocumentTable(const DocumentTable &) = delete;
     DocumentTable &operator=(const DocumentTable &) = delete;
-    DocumentTable(DocumentTable &&) = default; // the blocks stay where they are
-    DocumentTable &operator=(DocumentTable &&) = default;
+    DocumentTable(DocumentTable &&other) noexcept;
+    DocumentTable &operator=(DocumentTable &&other) noexcept;
 
-    int rowCount() const { return static_cast<int>(m_rows.size()); }
-    bool isEmpty() const { return m_rows.empty(); }
-    const Row &row(int index) const { return *m_rows[static_cast<size_t>(index)]; }
+    int rowCount() const { return static_cast<int>(m_order.size()); }
+    bool isEmpty() const { return m_order.empty(); }
+    // Returns the row at index (0 ... rowCount() - 1).
+    RowView row(int index) const { return view(slot(m_order[static_cast<size_t>(index)])); }
 
     // Returns a copy of every row, in order; for checks and tests, as it
     // copies the whole document.
@@ -56,20 +70,20 @@ public:
 
     // Appends a row. Throws PlatformError with the refusal message when the
     // name is refused; the table is then unchanged.
-    void appendRow(std::string name, std::string text);
+    void appendRow(std::string_view name, std::string_view text);
 
     // Inserts a row before index (0 ... rowCount()). Throws like appendRow.
-    void insertRow(int index, std::string name, std::string text);
+    void insertRow(int index, std::string_view name, std::string_view text);
 
     // Removes the row at index.
     void removeRow(int index);
 
     // Renames the row at index. Returns the check; a refused name leaves the
     // row as it was.
-    NameCheck setName(int index, std::string name);
+    NameCheck setName(int index, std::string_view name);
 
     // Sets the text of the row at index.
-    void setText(int index, std::string text);
+    void setText(int index, std::string_view text);
 
     // Removes every row.
     void clear();
@@ -77,40 +91,75 @@ public:
     // Reserves room for count rows.
     void reserve(int count);
 
+    // Filling the table from a file's bytes without a copy per row: the
+    // table is emptied and keeps bytes, stageRow appends rows whose name and
+    // text lie in them (text may follow name after one space, as in the
+    // file) unchecked, and commitStagedRows checks the staged names in
+    // order. Until then the name rules do not hold.
+    void adoptBytes(ByteBuffer bytes);
+    char *adoptedBytes() { return m_bytes.data(); }
+    void stageRow(std::string_view name, std::string_view text);
+    // Checks and indexes the staged rows in order. Throws PlatformError
+    // with the refusal message at the first refused name; the rows before
+    // it stay and it and the rows after it are dropped.
+    void commitStagedRows();
+
 private:
-    // The keys are already well mixed hashes.
-    struct KeyHash
+    // A row's bytes: the name, then (when the name is not empty) one byte,
+    // then the text. They lie either in m_bytes (a row read from a file and
+    // not edited since) or in a block of their own that the row owns.
+    struct Slot
     {
-        size_t operator()(uint64_t key) const { return static_cast<size_t>(key); }
+        const char *base = nullptr;
+        uint32_t nameSize = 0;
+        uint32_t textSize = 0;
     };
+    static RowView view(const Slot &s)
+    {
+        return {{s.base, s.nameSize}, {s.base + (s.nameSize ? s.nameSize + 1 : 0), s.textSize}};
+    }
 
-    static uint64_t nameKey(std::string_view name);
-    // Returns the index of a row other than except whose name equals name
-    // without regard to case, or -1. A scan, made only when the keys match.
-    int scanName(std::string_view name, int except) const;
-    NameCheck checkKeyed(std::string_view name, uint64_t key, int index) const;
-    void checkOrThrow(std::string_view name, uint64_t key) const;
-    void forget(const std::string &name);
-    void remember(const std::string &name);
+    // Slots live in blocks that never move, named by 32-bit ids (block
+    // number << 12 | place); m_order holds the ids in document order, so an
+    // insert or a removal moves 4 bytes per row after it. Blocks double
+    // from 16 slots up to 4,096, so a small document stays small. Ids of
+    // removed rows wait in m_free.
+    static constexpr uint32_t kBlockBits = 12;
+    static constexpr uint32_t kFirstBlockSlots = 16;
+    Slot &slot(uint32_t id) { return m_blocks[id >> kBlockBits][id & ((1u << kBlockBits) - 1)]; }
+    const Slot &slot(uint32_t id) const { return m_blocks[id >> kBlockBits][id & ((1u << kBlockBits) - 1)]; }
+    uint32_t newSlot();
+    void setBytes(Slot &s, std::string_view name, std::string_view text);
+    void freeBytes(Slot &s);
+    bool owns(const Slot &s) const { return s.base && !m_bytes.contains(s.base); }
 
-    // Returns a slot holding a new row, reusing a removed row's slot first.
-    Row *makeRow(std::string name, std::string text);
+    // The name index: open addressing with linear probing. Each entry holds
+    // 32 bits of the name's hash and the slot id; a matching hash is
+    // confirmed against the slot's name. Only non-empty names are indexed.
+    static constexpr uint64_t kEmpty = ~uint64_t(0);
+    static uint64_t nameHash(std::string_view name);
+    // Returns the slot id of a row whose name equals name without regard
+    // to case, or kNoSlot.
+    static constexpr uint32_t kNoSlot = ~uint32_t(0);
+    uint32_t findName(std::string_view name, uint64_t hash) const;
+    void indexName(uint64_t hash, uint32_t id);
+    void unindexName(std::string_view name, uint32_t id);
+    void growIndexFor(size_t names);
+    NameCheck checkHashed(std::string_view name, uint64_t hash, int index) const;
+    void checkOrThrow(std::string_view name, uint64_t hash) const;
+    uint32_t makeRow(std::string_view name, std::string_view text, uint64_t hash);
 
-    // The rows live in blocks that never move, and m_rows holds them in
-    // document order: inserting or removing a row in a big document moves
-    // pointers, not strings, and reading a file allocates once per block,
-    // not per row. Blocks double from 16 rows up to 4,096, so a small
-    // document stays small. Slots of removed rows wait in m_free.
-    static constexpr size_t kFirstBlockRows = 16;
-    static constexpr size_t kMaxBlockRows = 4096;
-    std::vector<std::unique_ptr<Row[]>> m_blocks;
-    size_t m_lastBlockRows = 0;
-    size_t m_usedInLastBlock = 0;
-    std::vector<Row *> m_rows;
-    std::vector<Row *> m_free;
-    // One hash of the upper-cased name per non-empty name. A hash alone keeps
-    // a big document small; a match is confirmed against the rows.
-    std::unordered_multiset<uint64_t, KeyHash> m_nameKeys;
+    ByteBuffer m_bytes;
+    std::vector<std::unique_ptr<Slot[]>> m_blocks;
+    uint32_t m_lastBlockSlots = 0;
+    uint32_t m_usedInLastBlock = 0;
+    std::vector<uint32_t> m_order;
+    std::vector<uint32_t> m_free;
+    std::vector<uint64_t> m_index;
+    size_t m_indexed = 0;
+    // Hashes of the staged rows' names, from m_stagedFrom in m_order on.
+    std::vector<uint64_t> m_stagedHashes;
+    size_t m_stagedFrom = 0;
 };
 
 } // namespace quillet

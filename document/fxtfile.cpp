@@ -6,6 +6,7 @@
 #include "textfile.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace quillet {
 
@@ -16,69 +17,130 @@ constexpr std::string_view kHeader =
     "# ------------------------------------------------------------\r\n"
     "\r\n";
 
-// Returns the number of lines of bytes: LF, CR LF and a lone CR each end
-// one, and a last line may have no end.
-size_t countLines(std::string_view bytes)
+bool isStripped(char c)
 {
-    size_t lines = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
-    for (size_t cr = bytes.find('\r'); cr != std::string_view::npos; cr = bytes.find('\r', cr + 1))
-        if (cr + 1 == bytes.size() || bytes[cr + 1] != '\n')
-            ++lines;
-    return lines + 1;
+    return static_cast<unsigned char>(c) - 1u < 0x20u; // 0x01 ... 0x20
+}
+
+// Takes the entry of the line [begin, end) into the table, as ParseFxtLine
+// reads it; the text is converted to display form where it lies.
+void stageLine(char *begin, char *end, DocumentTable &table)
+{
+    while (begin < end && isStripped(*begin))
+        ++begin;
+    while (end > begin && isStripped(end[-1]))
+        --end;
+    if (begin == end || *begin == '#' || *begin == ';' || (*begin == '/' && end - begin > 1 && begin[1] == '/'))
+        return;
+    char *space = static_cast<char *>(std::memchr(begin, ' ', static_cast<size_t>(end - begin)));
+    char *text = space ? space + 1 : begin;
+    GXT2Rus::GameToDisplayInPlace(text, static_cast<size_t>(end - text));
+    table.stageRow({begin, static_cast<size_t>(space ? space - begin : 0)}, {text, static_cast<size_t>(end - text)});
+}
+
+// Fills table from bytes, which it keeps, so that the rows point into them
+// and no row costs an allocation of its own. The line rules are those of
+// ForEachFxtLine: CR LF, CR and LF each end a line, and a NUL ends the text.
+void fillTable(ByteBuffer bytes, DocumentTable &table)
+{
+    size_t size = bytes.size();
+    table.adoptBytes(std::move(bytes));
+    char *const data = table.adoptedBytes();
+    if (const void *nul = size ? std::memchr(data, '\0', size) : nullptr)
+        size = static_cast<size_t>(static_cast<const char *>(nul) - data);
+    char *const end = data + size;
+    char *start = data;
+    try {
+    while (start < end) {
+        char *lf = static_cast<char *>(std::memchr(start, '\n', static_cast<size_t>(end - start)));
+        char *lineEnd = lf ? lf : end;
+        char *next = lf ? lf + 1 : end;
+        // A CR ends the line too: usually the one just before the LF.
+        if (char *cr = static_cast<char *>(std::memchr(start, '\r', static_cast<size_t>(lineEnd - start)))) {
+            lineEnd = cr;
+            next = cr + 1;
+            if (next < end && *next == '\n')
+                ++next;
+        }
+        stageLine(start, lineEnd, table);
+        start = next;
+    }
+    } catch (...) {
+        table.clear(); // out of memory while staging: nothing half-checked stays
+        throw;
+    }
+    table.commitStagedRows();
 }
 
 } // namespace
 
 void ReadFxtBytes(std::string_view bytes, DocumentTable &table)
 {
-    table.clear();
-    // A NUL byte ends the text.
-    bytes = bytes.substr(0, bytes.find('\0'));
-    // Room for every line, so a big file neither regrows the table nor
-    // holds much more than it needs.
-    table.reserve(static_cast<int>(std::min<size_t>(countLines(bytes), 1u << 30)));
-    ForEachFxtLine(bytes, [&](int, std::string_view raw) {
-        FxtEntry entry = ParseFxtLine(raw);
-        if (!entry.isEntry)
-            return;
-        std::string text(entry.text);
-        GXT2Rus::GameToDisplayInPlace(text);
-        table.appendRow(std::string(entry.name), std::move(text));
-    });
+    ByteBuffer copy(bytes.size());
+    if (!bytes.empty())
+        std::memcpy(copy.data(), bytes.data(), bytes.size());
+    fillTable(std::move(copy), table);
 }
 
 void LoadFxtFile(const std::string &path, DocumentTable &table)
 {
     table.clear();
-    std::string bytes = ReadFileOrThrow(path);
-    ReadFxtBytes(bytes, table);
+    fillTable(ReadFileBufferOrThrow(path), table);
 }
+
+namespace {
+
+bool isWritten(RowView r)
+{
+    return !r.name.empty() && !r.text.empty();
+}
+
+size_t fxtFileSize(const DocumentTable &table)
+{
+    size_t size = kHeader.size();
+    for (int i = 0; i < table.rowCount(); ++i) {
+        const RowView r = table.row(i);
+        if (isWritten(r))
+            size += r.name.size() + r.text.size() + 3;
+    }
+    return size;
+}
+
+// Writes the file's bytes for table to out, which holds fxtFileSize bytes.
+void formFxtFile(const DocumentTable &table, char *out)
+{
+    const auto *upper = reinterpret_cast<const unsigned char *>(UpperCp1251Table());
+    std::memcpy(out, kHeader.data(), kHeader.size());
+    out += kHeader.size();
+    for (int i = 0; i < table.rowCount(); ++i) {
+        const RowView r = table.row(i);
+        if (!isWritten(r))
+            continue;
+        for (char c : r.name)
+            *out++ = static_cast<char>(upper[static_cast<unsigned char>(c)]);
+        *out++ = ' ';
+        std::memcpy(out, r.text.data(), r.text.size());
+        GXT2Rus::DisplayToGameInPlace(out, r.text.size());
+        out += r.text.size();
+        *out++ = '\r';
+        *out++ = '\n';
+    }
+}
+
+} // namespace
 
 std::string FxtFileBytes(const DocumentTable &table)
 {
-    size_t size = kHeader.size();
-    for (int i = 0; i < table.rowCount(); ++i)
-        size += table.row(i).name.size() + table.row(i).text.size() + 3;
-    std::string out;
-    out.reserve(size);
-    out.append(kHeader);
-    for (int i = 0; i < table.rowCount(); ++i) {
-        const Row &r = table.row(i);
-        if (r.name.empty() || r.text.empty())
-            continue;
-        out.append(UpperCp1251(r.name));
-        out.push_back(' ');
-        size_t at = out.size();
-        out.append(r.text);
-        GXT2Rus::DisplayToGameInPlace(out.data() + at, r.text.size());
-        out.append("\r\n");
-    }
+    std::string out(fxtFileSize(table), '\0');
+    formFxtFile(table, out.data());
     return out;
 }
 
 void SaveFxtFile(const std::string &path, const DocumentTable &table)
 {
-    WriteFileSafely(path, FxtFileBytes(table));
+    ByteBuffer bytes(fxtFileSize(table));
+    formFxtFile(table, bytes.data());
+    WriteFileSafely(path, bytes.view());
 }
 
 } // namespace quillet

@@ -82,15 +82,22 @@ std::string SystemErrorText(int error)
     return std::strerror(error);
 }
 
-ReadStatus ReadFileBytes(const std::string &path, std::string &out, std::string *reason)
+namespace {
+
+// Reads the whole file at path into out (a std::string or a ByteBuffer),
+// straight into its memory: the size the file has when opened is read in
+// one call, and a file that turns out longer grows out by doubling.
+template<typename Out>
+ReadStatus readWholeFile(const std::string &path, Out &out, std::string *reason)
 {
-    out.clear();
+    out.resize(0);
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
         if (reason)
             *reason = SystemErrorText(errno);
         return ReadStatus::CannotOpen;
     }
+    size_t expected = 0;
     struct stat st {};
     if (::fstat(fd.get(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) {
@@ -99,20 +106,26 @@ ReadStatus ReadFileBytes(const std::string &path, std::string &out, std::string 
             return ReadStatus::CannotOpen;
         }
         if (S_ISREG(st.st_mode) && st.st_size > 0)
-            out.reserve(static_cast<size_t>(st.st_size));
+            expected = static_cast<size_t>(st.st_size);
     }
-    char buffer[1 << 16];
+    // One byte more than the size, so that the end of the file is seen by a
+    // read of 0 bytes without regrowing.
+    out.resize(std::max<size_t>(expected + 1, 1 << 16));
+    size_t done = 0;
     for (;;) {
-        size_t chunk = sizeof buffer;
+        if (done == out.size())
+            out.resize(2 * out.size());
+        size_t chunk = std::min<size_t>(out.size() - done, size_t(1) << 30);
         if (g_readBudget >= 0) {
             if (g_readBudget == 0) {
+                out.resize(done);
                 if (reason)
                     *reason = SystemErrorText(EIO);
                 return ReadStatus::ReadFailed;
             }
             chunk = std::min<size_t>(chunk, static_cast<size_t>(g_readBudget));
         }
-        ssize_t n = ::read(fd.get(), buffer, chunk);
+        ssize_t n = ::read(fd.get(), out.data() + done, chunk);
         if (n > 0 && g_readBudget >= 0)
             g_readBudget -= n;
         if (n == 0)
@@ -120,18 +133,45 @@ ReadStatus ReadFileBytes(const std::string &path, std::string &out, std::string 
         if (n < 0) {
             if (errno == EINTR)
                 continue;
+            const int error = errno;
+            out.resize(done);
             if (reason)
-                *reason = SystemErrorText(errno);
+                *reason = SystemErrorText(error);
             return ReadStatus::ReadFailed;
         }
-        out.append(buffer, static_cast<size_t>(n));
+        done += static_cast<size_t>(n);
     }
+    out.resize(done);
     return ReadStatus::Ok;
+}
+
+} // namespace
+
+ReadStatus ReadFileBytes(const std::string &path, std::string &out, std::string *reason)
+{
+    ReadStatus status = readWholeFile(path, out, reason);
+    if (out.capacity() > 2 * out.size() + 4096)
+        out.shrink_to_fit();
+    return status;
+}
+
+ReadStatus ReadFileBytes(const std::string &path, ByteBuffer &out, std::string *reason)
+{
+    return readWholeFile(path, out, reason);
 }
 
 std::string ReadFileOrThrow(const std::string &path)
 {
     std::string bytes;
+    std::string reason;
+    if (ReadFileBytes(path, bytes, &reason) != ReadStatus::Ok)
+        throw PlatformError("Cannot open file \"" + path + "\". " + reason);
+    return bytes;
+}
+
+ByteBuffer ReadFileBufferOrThrow(const std::string &path)
+{
+    ByteBuffer bytes;
     std::string reason;
     if (ReadFileBytes(path, bytes, &reason) != ReadStatus::Ok)
         throw PlatformError("Cannot open file \"" + path + "\". " + reason);

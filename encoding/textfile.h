@@ -5,6 +5,8 @@
 // replace that every save uses. Paths are in the file system's own encoding
 // (UTF-8 on Linux); contents are bytes.
 
+#include "bytebuffer.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,9 +23,16 @@ enum class ReadStatus {
 // reason (if given) receives the system's text for the cause.
 ReadStatus ReadFileBytes(const std::string &path, std::string &out, std::string *reason = nullptr);
 
+// Reads the whole file at path into out, as the form above does, straight
+// into one block without a copy.
+ReadStatus ReadFileBytes(const std::string &path, ByteBuffer &out, std::string *reason = nullptr);
+
 // Returns the whole file at path. Throws PlatformError
 // "Cannot open file "<path>". <reason>" when it cannot be opened or read.
 std::string ReadFileOrThrow(const std::string &path);
+
+// Returns the whole file at path in one block; fails as ReadFileOrThrow.
+ByteBuffer ReadFileBufferOrThrow(const std::string &path);
 
 // Returns the lines of a settings-style text file ("FONTS.dtf",
 // "QUILLET.ini"): LF ends a line, every CR is dropped, a byte 0x1A ends the

@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(stopped == (want.stop != reference::Stop::None), "a refused name stops the read");
     check(table.rowCount() == static_cast<int>(want.entries.size()), "row count as the file gives");
     for (int i = 0; i < table.rowCount(); ++i) {
-        const quillet::Row &r = table.row(i);
+        const quillet::RowView r = table.row(i);
         const reference::Entry &e = want.entries[static_cast<size_t>(i)];
         check(r.name == e.name, "name as in the file");
         check(r.text == reference::GameToDisplay(map, e.gameText), "text converted from the file");

@@ -65,8 +65,8 @@ std::string ContentModel::cellBytes(int row, int column) const
 {
     if (!isDocumentRow(row))
         return {};
-    const quillet::Row &r = m_table.row(row);
-    return column == NameColumn ? r.name : r.text;
+    const quillet::RowView r = m_table.row(row);
+    return std::string(column == NameColumn ? r.name : r.text);
 }
 
 ContentModel::Store ContentModel::storeCell(int row, int column, const QString &text)
@@ -151,7 +151,7 @@ void ContentModel::appendToText(int row, const std::string &bytes)
 {
     if (!isDocumentRow(row) || bytes.empty())
         return;
-    m_table.setText(row, m_table.row(row).text + bytes);
+    m_table.setText(row, std::string(m_table.row(row).text) + bytes);
     cellChanged(row, TextColumn);
 }
 

@@ -1,6 +1,7 @@
 // The document table's rules: case-blind unique names (Windows-1251 case),
 // repeatable empty names, no "=", and refusals that change nothing.
 
+#include "cp1251.h"
 #include "documenttable.h"
 #include "platformerror.h"
 
@@ -158,14 +159,17 @@ TEST(DocumentTable, AnyMixOfEditsMatchesAPlainList)
             expected[at].text = "edited " + std::to_string(step);
         }
         ASSERT_EQ(table.rowCount(), static_cast<int>(expected.size())) << "step " << step;
-        if (step % 997 == 0)
+        if (step % 997 == 0) {
             ASSERT_EQ(table.copyRows(), expected) << "step " << step;
+        }
     }
     EXPECT_EQ(table.copyRows(), expected);
     // Every name still counts as taken, and a removed one is free again.
-    for (const Row &r : expected)
-        if (!r.name.empty())
+    for (const Row &r : expected) {
+        if (!r.name.empty()) {
             EXPECT_EQ(table.checkName(r.name), NameCheck::Duplicate) << r.name;
+        }
+    }
     EXPECT_EQ(table.checkName("K1"), expected.end() == std::find_if(expected.begin(), expected.end(),
                                                                     [](const Row &r) { return r.name == "K1"; })
                                          ? NameCheck::Accepted
@@ -175,4 +179,72 @@ TEST(DocumentTable, AnyMixOfEditsMatchesAPlainList)
     EXPECT_EQ(table.rowCount(), 0);
     table.appendRow("K1", "after clear");
     EXPECT_EQ(table.copyRows(), (std::vector<Row>{{"K1", "after clear"}}));
+}
+
+// The name index answers exactly which names are taken through any mix of
+// adds, renames and removals: every name of a small pool is checked against
+// a plain list after each step, so entries that share probe runs are
+// removed and moved many times over.
+TEST(DocumentTable, NameIndexStaysExactThroughRemovals)
+{
+    DocumentTable table;
+    std::vector<std::string> names; // the table's names, in order
+    std::mt19937 random(11);
+    auto poolName = [](unsigned n) { return (n % 2 ? "n" : "N") + std::to_string(n % 150); };
+    auto taken = [&](const std::string &name) {
+        return std::any_of(names.begin(), names.end(), [&](const std::string &n) {
+            return !n.empty() && quillet::UpperCp1251(n) == quillet::UpperCp1251(name);
+        });
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const unsigned op = random() % 3;
+        const std::string name = poolName(random());
+        if (op == 0 || names.empty()) {
+            if (table.checkName(name) == NameCheck::Accepted) {
+                table.appendRow(name, "t");
+                names.push_back(name);
+            }
+        } else if (op == 1) {
+            const int at = static_cast<int>(random() % names.size());
+            if (table.setName(at, name) == NameCheck::Accepted)
+                names[static_cast<size_t>(at)] = name;
+        } else {
+            const int at = static_cast<int>(random() % names.size());
+            table.removeRow(at);
+            names.erase(names.begin() + at);
+        }
+        for (unsigned n = 0; n < 150; ++n) {
+            const std::string probe = poolName(n);
+            ASSERT_EQ(table.checkName(probe) == NameCheck::Duplicate, taken(probe)) << probe << " step " << step;
+        }
+    }
+}
+
+// Rows staged from adopted bytes: names and texts point into the bytes, a
+// view from elsewhere is copied, and the check at the end stops at the
+// first refused name, keeping the rows before it and a working index.
+TEST(DocumentTable, StagedRowsAreCheckedInOrder)
+{
+    const std::string file = "A 1|b 2|B 3|C 4";
+    quillet::ByteBuffer bytes(file.size());
+    std::copy(file.begin(), file.end(), bytes.data());
+    DocumentTable t;
+    t.appendRow("OLD", "gone");
+    t.adoptBytes(std::move(bytes));
+    char *data = t.adoptedBytes();
+    t.stageRow({data, 1}, {data + 2, 1});
+    t.stageRow({}, "elsewhere");
+    t.stageRow({data + 4, 1}, {data + 6, 1});
+    t.stageRow({data + 8, 1}, {data + 10, 1});
+    t.stageRow({data + 12, 1}, {data + 14, 1});
+    EXPECT_EQ(errorOf([&] { t.commitStagedRows(); }), "A key with the name of \"B\" already exists");
+    EXPECT_EQ(t.copyRows(), (std::vector<Row>{{"A", "1"}, {"", "elsewhere"}, {"b", "2"}}));
+    EXPECT_EQ(t.checkName("a"), NameCheck::Duplicate);
+    EXPECT_EQ(t.checkName("C"), NameCheck::Accepted);
+    EXPECT_EQ(t.checkName("OLD"), NameCheck::Accepted);
+    // An edited row gets bytes of its own; the others still read the file.
+    t.setText(0, "edited");
+    data[2] = 'x';
+    EXPECT_EQ(t.row(0), (Row{"A", "edited"}));
+    EXPECT_EQ(t.row(2), (Row{"b", "2"}));
 }

@@ -112,8 +112,8 @@ QString MainWindowFixture::shown(int row, int column) const
     return model()->data(model()->index(row, column), Qt::DisplayRole).toString();
 }
 
-QString MainWindowFixture::decoded(const std::string &bytes)
+QString MainWindowFixture::decoded(std::string_view bytes)
 {
     QStringDecoder decoder("windows-1251");
-    return decoder(QByteArray::fromStdString(bytes));
+    return decoder(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }

@@ -75,7 +75,7 @@ protected:
     // Returns what the table shows in a cell, as the user reads it.
     QString shown(int row, int column) const;
     // Returns Windows-1251 bytes as text.
-    static QString decoded(const std::string &bytes);
+    static QString decoded(std::string_view bytes);
 
     TempFolder programFolder;
     QString savedCurrent;
