@@ -11,10 +11,13 @@
 #include <fstream>
 #include <malloc.h>
 #include <map>
+#include <memory>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -178,6 +181,34 @@ void BM_ReadAndSplit(benchmark::State &state)
 }
 BENCHMARK(BM_ReadAndSplit)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+// The hardware's baseline: read the whole file into one buffer with one
+// read() and find every line end with memchr, nothing else.
+void BM_ReadAndMemchr(benchmark::State &state)
+{
+    const std::string &path = fxtFile(static_cast<int>(state.range(0)));
+    const size_t size = static_cast<size_t>(fs::file_size(path));
+    for (auto _ : state) {
+        auto buffer = std::make_unique_for_overwrite<char[]>(size);
+        int fd = ::open(path.c_str(), O_RDONLY);
+        size_t done = 0;
+        while (done < size) {
+            ssize_t n = ::read(fd, buffer.get() + done, size - done);
+            if (n <= 0)
+                break;
+            done += static_cast<size_t>(n);
+        }
+        ::close(fd);
+        size_t lines = 0;
+        for (const char *p = buffer.get(), *end = p + done; p < end; ++lines) {
+            const void *lf = std::memchr(p, '\n', static_cast<size_t>(end - p));
+            p = lf ? static_cast<const char *>(lf) + 1 : end;
+        }
+        benchmark::DoNotOptimize(lines);
+    }
+    setFileCounters(state, path);
+}
+BENCHMARK(BM_ReadAndMemchr)->Arg(10000)->Arg(100000)->Arg(1000000)->Arg(3000000)->Unit(benchmark::kMillisecond);
+
 void BM_LoadFxtFile(benchmark::State &state)
 {
     loadShippedMap();
@@ -189,7 +220,7 @@ void BM_LoadFxtFile(benchmark::State &state)
     }
     setFileCounters(state, path);
 }
-BENCHMARK(BM_LoadFxtFile)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadFxtFile)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Arg(3000000)->Unit(benchmark::kMillisecond);
 
 void BM_SaveFxtFile(benchmark::State &state)
 {
