@@ -136,6 +136,27 @@ TEST_F(FxtconvProgram, DecodeThenEncodeWritesWhatTheEditorSaves)
     EXPECT_EQ(run({"encode", path("in.txt")}).out, editorSave(kFxt));
 }
 
+TEST_F(FxtconvProgram, ShippedExamplesRunAsTheReadmeShows)
+{
+    // examples/sample.txt is the decoded examples/sample.fxt; both check
+    // clean, and examples/flawed.txt has findings.
+    const std::string folder = EXAMPLES_DIR;
+    const std::string map = SHIPPED_FONT_MAP;
+    const Outcome decoded = run({"decode", "--font-map", map, folder + "/sample.fxt"});
+    EXPECT_EQ(decoded.status, 0) << decoded.err;
+    EXPECT_EQ(decoded.out, quillet::ReadFileOrThrow(folder + "/sample.txt"));
+
+    const Outcome encoded = run({"encode", "--font-map", map, folder + "/sample.txt"});
+    EXPECT_EQ(encoded.status, 0) << encoded.err;
+    EXPECT_EQ(encoded.out, quillet::ReadFileOrThrow(folder + "/sample.fxt"));
+
+    EXPECT_EQ(run({"check", "--font-map", map, folder + "/sample.fxt"}).status, 0);
+    EXPECT_EQ(run({"check", "--font-map", map, "--text", folder + "/sample.txt"}).status, 0);
+    const Outcome flawed = run({"check", "--font-map", map, "--text", folder + "/flawed.txt"});
+    EXPECT_EQ(flawed.status, 1);
+    EXPECT_NE(flawed.out, "");
+}
+
 TEST_F(FxtconvProgram, StandardInputIsReadForADash)
 {
     Outcome decoded = run({"decode", "-"}, kFxt);
