@@ -207,6 +207,30 @@ TEST_F(UiEditing, DownOnTheLastNamedRowAddsARow)
     EXPECT_EQ(table()->currentRow(), 2);
 }
 
+// A last row with a text but no name: Down adds no row, Esc keeps it.
+TEST_F(UiEditing, LastRowWithOnlyATextTakesNeitherDownNorEscape)
+{
+    start();
+    openFile("texts.fxt", "A 1\r\nhello\r\n");
+    ASSERT_EQ(rows().rowCount(), 2);
+    ASSERT_EQ(rows().row(1), (quillet::Row{"", "hello"}));
+    ASSERT_NE(cell(1, 1), nullptr);
+    press(Qt::Key_Down);
+    EXPECT_EQ(rows().rowCount(), 2);
+    EXPECT_EQ(model()->rowCount(), 2);
+    EXPECT_EQ(table()->currentRow(), 1);
+    EXPECT_EQ(doc().Modified(), 0);
+
+    for (int column : {1, 0}) {
+        ASSERT_NE(cell(1, column), nullptr);
+        press(Qt::Key_Escape);
+        EXPECT_EQ(rows().rowCount(), 2) << column;
+        EXPECT_EQ(rows().row(1).text, "hello") << column;
+        EXPECT_EQ(shown(1, 1), "hello") << column;
+    }
+    EXPECT_EQ(doc().Modified(), 0);
+}
+
 TEST_F(UiEditing, InsertOnANamedRowInsertsAboveIt)
 {
     start();
