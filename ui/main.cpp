@@ -3,6 +3,7 @@
 
 #include "aboutu.h"
 #include "alfabet.h"
+#include "application.h"
 #include "mainu.h"
 
 #include <QApplication>
@@ -10,8 +11,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quillet"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Quillet (Rus)"));
+    SetUpApplication();
 
     TMainF MainF(QApplication::arguments());
     TFonts Fonts(&MainF);

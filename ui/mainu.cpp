@@ -2,6 +2,7 @@
 
 #include "aboutu.h"
 #include "alfabet.h"
+#include "application.h"
 #include "contentmodel.h"
 #include "contenttable.h"
 #include "fileassociation.h"
@@ -29,8 +30,6 @@
 #include <QToolButton>
 
 namespace {
-
-const QString kProgramTitle = QStringLiteral("Quillet (Rus)");
 
 constexpr int kListWidth = 233;
 constexpr int kListHeight = 81;
@@ -299,7 +298,7 @@ void TMainF::FormActivate()
         close();
     // 5.
     m_document.setModified(0);
-    setWindowTitle(kProgramTitle);
+    setWindowTitle(ProgramTitle());
     // 6. The recent-files list, when "QUILLET.ini" exists; otherwise "Open
     //    Recent" stays disabled until the first file is listed.
     m_recent->startUp();

@@ -1,5 +1,7 @@
 #include "userprompts.h"
 
+#include "application.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -9,18 +11,21 @@
 
 namespace {
 
+// Shown as its label alone, "File(.FXT)" (see runFileDialog).
 const QString kFilter = QStringLiteral("File(.FXT) (*.fxt)");
 
 UserPrompts *g_override = nullptr;
 
 QString applicationTitle()
 {
-    return QApplication::applicationDisplayName();
+    return ProgramTitle();
 }
 
+// Messages name files and quote what the user typed: never read as markup.
 void showBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text)
 {
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
@@ -29,6 +34,7 @@ void showBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, cons
 QString runFileDialog(QWidget *parent, QFileDialog::AcceptMode mode)
 {
     QFileDialog dialog(parent, QString(), QString(), kFilter);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setAcceptMode(mode);
     if (mode == QFileDialog::AcceptOpen) {
         dialog.setFileMode(QFileDialog::AnyFile);
@@ -80,6 +86,7 @@ bool DesktopPrompts::askYesNo(QWidget *parent, const QString &question)
 {
     QMessageBox box(QMessageBox::NoIcon, applicationTitle(), question,
                     QMessageBox::Yes | QMessageBox::No, parent);
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;

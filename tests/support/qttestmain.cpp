@@ -1,8 +1,10 @@
 // Runs a suite that needs widgets inside one application object, on the
-// offscreen platform unless the environment names another one. The
+// offscreen platform unless the environment names another one, set up as
+// the program sets up its own. The
 // application notes which widgets are handling an input event (see
 // eventdelivery.h).
 
+#include "application.h"
 #include "eventdelivery.h"
 
 #include <QApplication>
@@ -35,7 +37,7 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TestApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Quillet (Rus)"));
+    SetUpApplication();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -4,6 +4,7 @@
 #include "userprompts.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -24,6 +25,7 @@ struct SeenBox
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     int buttons = 0;
     bool yesIsDefault = false;
+    Qt::TextFormat format = Qt::AutoText;
 };
 
 // Runs handle on the modal dialog of type T that the next call opens; it
@@ -48,6 +50,7 @@ void answerNextBox(SeenBox &seen, Qt::Key key)
         seen.icon = box->icon();
         seen.buttons = static_cast<int>(box->buttons().size());
         seen.yesIsDefault = box->defaultButton() == box->button(QMessageBox::Yes);
+        seen.format = box->textFormat();
         QTest::keyClick(box, key);
     });
 }
@@ -60,6 +63,7 @@ struct SeenDialog
     QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
     QFileDialog::FileMode fileMode = QFileDialog::AnyFile;
     bool confirmsOverwrite = true;
+    QString filterShown; // what the dialog's filter box reads
 };
 
 // Records the file dialog that the next call opens, then cancels it.
@@ -72,6 +76,8 @@ void cancelNextFileDialog(SeenDialog &seen)
         seen.mode = dialog->acceptMode();
         seen.fileMode = dialog->fileMode();
         seen.confirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+        if (auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo")))
+            seen.filterShown = types->currentText();
         dialog->reject();
     });
 }
@@ -90,6 +96,7 @@ TEST(UiDesktopPrompts, QuestionDefaultsToYesAndEscapeAnswersNo)
     EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
     EXPECT_EQ(seen.buttons, 2);
     EXPECT_TRUE(seen.yesIsDefault);
+    EXPECT_EQ(seen.format, Qt::PlainText);
 
     SeenBox escaped;
     answerNextBox(escaped, Qt::Key_Escape);
@@ -127,7 +134,39 @@ TEST(UiDesktopPrompts, ReportsCarryTheirTitleIconAndFinalPeriod)
         EXPECT_EQ(seen.text, c.text) << c.message.toStdString();
         EXPECT_EQ(seen.icon, c.icon) << c.message.toStdString();
         EXPECT_EQ(seen.buttons, 1) << c.message.toStdString();
+        EXPECT_EQ(seen.format, Qt::PlainText) << c.message.toStdString();
     }
+}
+
+// File names and typed names are shown as they are, never as markup.
+TEST(UiDesktopPrompts, MessagesShowMarkupLiterally)
+{
+    DesktopPrompts prompts;
+    const QString names[] = {
+        QStringLiteral("Cannot open file \"/t/<a href=https:x.example>Details</a>.fxt\". No such file"),
+        QStringLiteral("Cannot create file \"/t/<s>struck</s>.fxt\". Permission denied"),
+        QStringLiteral("A key with the name of \"<b>K</b>\" already exists"),
+    };
+    for (const QString &message : names) {
+        SeenBox seen;
+        answerNextBox(seen, Qt::Key_Return);
+        prompts.platformError(nullptr, message);
+        ASSERT_TRUE(seen.seen);
+        EXPECT_EQ(seen.format, Qt::PlainText) << message.toStdString();
+        EXPECT_EQ(seen.text, message + u'.');
+    }
+    SeenBox plain;
+    answerNextBox(plain, Qt::Key_Return);
+    prompts.message(nullptr, QStringLiteral("Couldn't find /t/<i>x</i>.fxt."));
+    EXPECT_EQ(plain.format, Qt::PlainText);
+}
+
+// The desktop appends an application display name to every caption; the
+// program sets none, so "t1.fxt", "Error", "About" and "Fonts" stand alone.
+TEST(UiDesktopPrompts, TheProgramSetsNoDisplayName)
+{
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+    EXPECT_EQ(QCoreApplication::applicationName(), "Quillet");
 }
 
 // A "." is added when the last character's code is above that of ".".
@@ -158,6 +197,7 @@ TEST(UiDesktopPrompts, FileDialogsOfferTheFxtFilterAndNothingElse)
     EXPECT_EQ(open.mode, QFileDialog::AcceptOpen);
     EXPECT_EQ(open.fileMode, QFileDialog::AnyFile); // a name that does not exist is taken too
     EXPECT_TRUE(open.defaultSuffix.isEmpty());
+    EXPECT_EQ(open.filterShown, "File(.FXT)");
 
     SeenDialog save;
     cancelNextFileDialog(save);
@@ -167,4 +207,5 @@ TEST(UiDesktopPrompts, FileDialogsOfferTheFxtFilterAndNothingElse)
     EXPECT_EQ(save.mode, QFileDialog::AcceptSave);
     EXPECT_FALSE(save.confirmsOverwrite); // an existing file is replaced without a question
     EXPECT_TRUE(save.defaultSuffix.isEmpty());
+    EXPECT_EQ(save.filterShown, "File(.FXT)");
 }
