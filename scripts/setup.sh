@@ -6,6 +6,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libgettextpo-dev        # fxtconv reads and writes PO catalogues with gettext's library
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix
   shared-mime-info xdg-utils desktop-file-utils

@@ -6,6 +6,7 @@
 #include "fxtconverter.h"
 #include "gxt2rus.h"
 #include "textfile.h"
+#include "tools/fxtconv/pocatalog.h"
 
 #include <benchmark/benchmark.h>
 
@@ -82,15 +83,58 @@ void BM_Check(benchmark::State &state)
 }
 BENCHMARK(BM_Check)->Unit(benchmark::kMillisecond);
 
+// A catalogue of the benchmark file with itself as the translation: every
+// message translated.
+std::string benchmarkPo()
+{
+    fxtconv::PoExportInput in;
+    in.original = benchmarkFxt();
+    in.originalName = "main.fxt";
+    in.translation = benchmarkFxt();
+    in.translationName = "ru.fxt";
+    return fxtconv::ExportPo(in).bytes;
+}
+
+void BM_PoExport(benchmark::State &state)
+{
+    loadMap();
+    fxtconv::PoExportInput in;
+    in.original = benchmarkFxt();
+    in.originalName = "main.fxt";
+    in.translation = benchmarkFxt();
+    in.translationName = "ru.fxt";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fxtconv::ExportPo(in));
+    count(state, 2 * benchmarkFxt().size());
+}
+BENCHMARK(BM_PoExport)->Unit(benchmark::kMillisecond);
+
+void BM_PoImport(benchmark::State &state)
+{
+    loadMap();
+    std::string po = benchmarkPo();
+    fxtconv::PoImportInput in;
+    in.po = po;
+    in.poName = "texts.po";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fxtconv::ImportPo(in));
+    count(state, po.size());
+}
+BENCHMARK(BM_PoImport)->Unit(benchmark::kMillisecond);
+
 // The whole program: start, load the map, read, convert, write the file.
-void runProgram(benchmark::State &state, const char *command, const std::string &input,
+// In the arguments, "IN" stands for the input file.
+void runProgram(benchmark::State &state, const std::string &command, const std::string &input,
                 const std::string &inputName)
 {
     std::string dir = "/tmp/fxtconv_bench_" + std::to_string(getpid());
     std::string in = dir + "/" + inputName;
     std::system(("mkdir -p " + dir).c_str());
     quillet::WriteFileSafely(in, input);
-    std::string line = std::string(FXTCONV_PATH) + " " + command + " " + in + " -o " + dir + "/out";
+    std::string arguments = command;
+    for (size_t at; (at = arguments.find("IN")) != std::string::npos;)
+        arguments.replace(at, 2, in);
+    std::string line = std::string(FXTCONV_PATH) + " " + arguments + " -o " + dir + "/out";
     for (auto _ : state) {
         if (std::system(line.c_str()) != 0) {
             state.SkipWithError("fxtconv failed");
@@ -103,16 +147,29 @@ void runProgram(benchmark::State &state, const char *command, const std::string 
 
 void BM_ProgramDecode(benchmark::State &state)
 {
-    runProgram(state, "decode", benchmarkFxt(), "in.fxt");
+    runProgram(state, "decode IN", benchmarkFxt(), "in.fxt");
 }
 BENCHMARK(BM_ProgramDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ProgramEncode(benchmark::State &state)
 {
     loadMap();
-    runProgram(state, "encode", fxtconv::DecodeFxt(benchmarkFxt()).text, "in.txt");
+    runProgram(state, "encode IN", fxtconv::DecodeFxt(benchmarkFxt()).text, "in.txt");
 }
 BENCHMARK(BM_ProgramEncode)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ProgramPoExport(benchmark::State &state)
+{
+    runProgram(state, "po export IN --translation IN", benchmarkFxt(), "in.fxt");
+}
+BENCHMARK(BM_ProgramPoExport)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ProgramPoImport(benchmark::State &state)
+{
+    loadMap();
+    runProgram(state, "po import IN", benchmarkPo(), "in.po");
+}
+BENCHMARK(BM_ProgramPoImport)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -95,6 +95,13 @@ TEST_F(FxtconvProgram, ExitStatusAndMessageForEachUsageOrFileError)
         {{"decode", "--font-map=", fxt}, "option --font-map needs a file"},
         {{"check", "-o", path("out"), fxt}, "-o is not allowed"},
         {{"encode", "--text", fxt}, "--text is an option of check only"},
+        {{"po"}, "po needs export or import"},
+        {{"po", "merge", fxt}, "unknown command po merge"},
+        {{"po", "export"}, "po export needs exactly one input file"},
+        {{"po", "import", fxt, "--translation", fxt}, "--translation is an option of po export only"},
+        {{"po", "export", fxt, "--original", fxt}, "--original is an option of po import only"},
+        {{"po", "import", fxt, "--untranslated=maybe"}, "--untranslated takes \"original\" or \"skip\""},
+        {{"po", "export", fxt, "--translation", missing}, "Cannot open file \"" + missing + "\""},
         {{"decode", missing}, "Cannot open file \"" + missing + "\""},
         {{"check", missing}, "Cannot open file \"" + missing + "\""},
         {{"decode", "--font-map", missing, fxt}, "Cannot open file \"" + missing + "\""},
@@ -155,6 +162,42 @@ TEST_F(FxtconvProgram, ShippedExamplesRunAsTheReadmeShows)
     const Outcome flawed = run({"check", "--font-map", map, "--text", folder + "/flawed.txt"});
     EXPECT_EQ(flawed.status, 1);
     EXPECT_NE(flawed.out, "");
+}
+
+TEST_F(FxtconvProgram, PoExportThenImportWritesWhatTheEditorSaves)
+{
+    std::string original = write("main.fxt", kFxt);
+    std::string translation = write("ru.fxt", "key1 \x7F\x80 ~n~\r\nKEY2 \xA0\r\nNEW x\r\n");
+    std::string po = path("texts.po");
+    Outcome exported = run({"po", "export", original, "--translation", translation, "-o", po});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    EXPECT_TRUE(exported.out.empty() && exported.err.empty()) << exported.out << exported.err;
+    std::string catalogue = quillet::ReadFileOrThrow(po);
+    EXPECT_NE(catalogue.find("#: " + original + ":2\nmsgctxt \"KEY1\"\nmsgid \"Hello ~n~\"\n"
+                             "msgstr \"БГ ~n~\"\n"), std::string::npos) << catalogue;
+    EXPECT_EQ(run({"po", "export", original, "--translation", translation}).out, catalogue);
+
+    // Untranslated entries are left out, so the result is the translation's Save.
+    Outcome imported = run({"po", "import", po, "--untranslated=skip", "-o", path("out.fxt")});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(imported.err, po + ": warning: 1 obsolete message is not written (entries that "
+                                 "were not in the original)\n");
+    EXPECT_EQ(quillet::ReadFileOrThrow(path("out.fxt")),
+              editorSave("key1 \x7F\x80 ~n~\r\nKEY2 \xA0\r\n"));
+    // By default they take the original's text; the catalogue may come on standard input.
+    Outcome full = run({"po", "import", "-"}, catalogue);
+    ASSERT_EQ(full.status, 0) << full.err;
+    EXPECT_EQ(full.out, editorSave("key1 \x7F\x80 ~n~\r\nKEY2 \xA0\r\n\xEA\xEB \x7F\x80\x90\r\n"
+                                   "LAST (\xAF)"));
+
+    // A character the font map cannot write: the line and column, nothing written.
+    std::string bad = write("bad.po", "msgctxt \"A\"\nmsgid \"a\"\nmsgstr \"x€\"\n");
+    std::string target = write("kept.fxt", "previous contents");
+    Outcome refused = run({"po", "import", bad, "-o", target});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, bad + ":3: column 2: \"€\" (U+20AC) is not in the font map and has no "
+                                 "fallback: it would be written as a space (in \"A\")\n");
+    EXPECT_EQ(quillet::ReadFileOrThrow(target), "previous contents");
 }
 
 TEST_F(FxtconvProgram, StandardInputIsReadForADash)

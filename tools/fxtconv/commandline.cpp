@@ -2,6 +2,7 @@
 
 #include "fxtchecker.h"
 #include "fxtconverter.h"
+#include "tools/fxtconv/pocatalog.h"
 #include "gxt2rus.h"
 #include "platformerror.h"
 #include "textfile.h"
@@ -16,12 +17,17 @@ namespace {
 
 struct Options
 {
-    std::string command;
+    std::string command; // "po export" and "po import" for the catalogue commands
     std::optional<std::string> fontMap;
     std::optional<std::string> output;
+    std::optional<std::string> translation; // po export
+    std::optional<std::string> original;    // po import
+    std::optional<std::string> untranslated; // po import: "original" or "skip"
     std::vector<std::string> inputs;
     bool help = false;
-    bool text = false; // check reads UTF-8 text as encode does
+    bool text = false;     // check reads UTF-8 text as encode does
+    bool notes = false;    // check also lists look-alike notes
+    bool cyrillic = false; // decode, po export: Cyrillic look-alikes in Russian words
 };
 
 // Fills options from args. Returns an empty string, or what is wrong.
@@ -51,6 +57,18 @@ std::string parseArguments(const std::vector<std::string> &args, Options &option
             onlyFiles = true;
         } else if (a == "--text") {
             options.text = true;
+        } else if (a == "--notes") {
+            options.notes = true;
+        } else if (a == "--cyrillic") {
+            options.cyrillic = true;
+        } else if (a == "--translation" || a.rfind("--translation=", 0) == 0) {
+            problem = value("--translation", options.translation);
+        } else if (a == "--original" || a.rfind("--original=", 0) == 0) {
+            problem = value("--original", options.original);
+        } else if (a == "--untranslated" || a.rfind("--untranslated=", 0) == 0) {
+            problem = value("--untranslated", options.untranslated);
+            if (problem.empty() && *options.untranslated != "original" && *options.untranslated != "skip")
+                problem = "--untranslated takes \"original\" or \"skip\"";
         } else if (a == "-h" || a == "--help") {
             options.help = true;
         } else if (a == "--font-map" || a.rfind("--font-map=", 0) == 0) {
@@ -67,10 +85,36 @@ std::string parseArguments(const std::vector<std::string> &args, Options &option
         return {};
     if (options.command.empty())
         return "no command given";
-    if (options.command != "decode" && options.command != "encode" && options.command != "check")
-        return "unknown command " + options.command;
-    if (options.text && options.command != "check")
-        return "--text is an option of check only";
+    if (options.command == "po") {
+        if (options.inputs.empty())
+            return "po needs export or import";
+        if (options.inputs.front() != "export" && options.inputs.front() != "import")
+            return "unknown command po " + options.inputs.front();
+        options.command += " " + options.inputs.front();
+        options.inputs.erase(options.inputs.begin());
+    }
+    const std::string &c = options.command;
+    if (c != "decode" && c != "encode" && c != "check" && c != "po export" && c != "po import")
+        return "unknown command " + c;
+    auto onlyFor = [&](bool given, const char *option, std::initializer_list<const char *> commands) {
+        if (!given)
+            return std::string();
+        std::string list;
+        for (const char *command : commands) {
+            if (c == command)
+                return std::string();
+            list += (list.empty() ? "" : " and ") + std::string(command);
+        }
+        return std::string(option) + " is an option of " + list + " only";
+    };
+    for (std::string problem : {onlyFor(options.text, "--text", {"check"}),
+                                onlyFor(options.notes, "--notes", {"check"}),
+                                onlyFor(options.cyrillic, "--cyrillic", {"po export"}),
+                                onlyFor(options.translation.has_value(), "--translation", {"po export"}),
+                                onlyFor(options.original.has_value(), "--original", {"po import"}),
+                                onlyFor(options.untranslated.has_value(), "--untranslated", {"po import"})})
+        if (!problem.empty())
+            return problem;
     if (options.command == "check") {
         if (options.output)
             return "check writes no file; -o is not allowed";
@@ -207,6 +251,63 @@ int runEncode(const Options &options, std::istream &in, std::ostream &out, std::
     return writeResult(options, result.fxt, out, err) ? ExitOk : ExitFailure;
 }
 
+void report(std::ostream &to, const std::vector<FileMessage> &messages, const char *kind = "")
+{
+    for (const FileMessage &m : messages) {
+        LineMessage where = m.where;
+        where.message = kind + where.message;
+        to << FormatLineMessage(m.file == "-" ? "<stdin>" : m.file, where) << '\n';
+    }
+}
+
+int runPoExport(const Options &options, std::istream &in, std::ostream &out, std::ostream &err)
+{
+    const std::string &input = options.inputs.front();
+    std::string original, translation;
+    if (!readInput(input, in, original, err))
+        return ExitFailure;
+    if (options.translation && !readInput(*options.translation, in, translation, err))
+        return ExitFailure;
+    PoExportInput request;
+    request.original = original;
+    request.originalName = displayName(input);
+    if (options.translation) {
+        request.translation = translation;
+        request.translationName = displayName(*options.translation);
+    }
+    request.cyrillic = options.cyrillic;
+    PoResult result = ExportPo(request);
+    report(err, result.errors);
+    if (!result.errors.empty())
+        return ExitFindings;
+    report(err, result.warnings, "warning: ");
+    return writeResult(options, result.bytes, out, err) ? ExitOk : ExitFailure;
+}
+
+int runPoImport(const Options &options, std::istream &in, std::ostream &out, std::ostream &err)
+{
+    const std::string &input = options.inputs.front();
+    std::string po, original;
+    if (!readInput(input, in, po, err))
+        return ExitFailure;
+    if (options.original && !readInput(*options.original, in, original, err))
+        return ExitFailure;
+    PoImportInput request;
+    request.po = po;
+    request.poName = displayName(input);
+    if (options.original) {
+        request.original = original;
+        request.originalName = displayName(*options.original);
+    }
+    request.skipUntranslated = options.untranslated == "skip";
+    PoResult result = ImportPo(request);
+    report(err, result.errors);
+    if (!result.errors.empty())
+        return ExitFindings;
+    report(err, result.warnings, "warning: ");
+    return writeResult(options, result.bytes, out, err) ? ExitOk : ExitFailure;
+}
+
 int runCheck(const Options &options, std::istream &in, std::ostream &out, std::ostream &err)
 {
     int status = ExitOk;
@@ -237,6 +338,10 @@ std::string HelpText()
   fxtconv decode [--font-map FILE] INPUT.fxt [-o OUT.txt]
   fxtconv encode [--font-map FILE] INPUT.txt [-o OUT.fxt]
   fxtconv check  [--font-map FILE] [--text] FILE...
+  fxtconv po export [--font-map FILE] ORIGINAL.fxt [--translation TRANSLATION.fxt]
+                    [--cyrillic] [-o TEXTS.po]
+  fxtconv po import [--font-map FILE] TEXTS.po [--original ORIGINAL.fxt]
+                    [--untranslated=original|skip] [-o TRANSLATION.fxt]
   fxtconv --help
 
 Converts FXT game text files to UTF-8 text and back exactly as the Quillet
@@ -272,6 +377,29 @@ Commands:
           FILE is UTF-8 text read as encode reads it, and check also reports
           what encode refuses: malformed UTF-8 and characters that
           Windows-1251 cannot hold.
+  po export
+          Writes a PO catalogue (UTF-8) for translation tools: one message
+          per named entry of ORIGINAL.fxt in file order, msgctxt = the name,
+          msgid = the text as the editor shows it, msgstr = the text of the
+          entry of the same name (in any case) in TRANSLATION.fxt or empty,
+          and a "#: ORIGINAL.fxt:LINE" reference. Entries only in the
+          translation are kept as obsolete messages at the end. Without
+          --translation the result is a template (.pot). Entries the editor
+          refuses, and texts holding U+0000, are errors; nothing is written.
+  po import
+          Writes the FXT file that the editor's Save writes for the
+          catalogue's translations, in the catalogue's order, or with
+          --original in the order of ORIGINAL.fxt (whose texts then stand in
+          for messages the catalogue lacks, and messages for names it lacks
+          are not written). An empty or fuzzy msgstr takes the original text
+          (msgid, or the entry of ORIGINAL.fxt), or with --untranslated=skip
+          leaves the entry out. Obsolete messages are not written. Errors
+          name the catalogue's line (of the msgstr, or msgid, the text came
+          from) and the character of that text as the column: what gettext's
+          reader refuses, a charset other than UTF-8, a message without
+          msgctxt or with plural forms, a name the editor refuses, and every
+          character that Windows-1251 or the font map cannot write (it would
+          be saved as a space); nothing is written then.
 
 Options:
   --font-map FILE     use FILE as the font map instead of "FONTS.dtf" beside
@@ -280,6 +408,16 @@ Options:
                       FILE is replaced only once every byte is on disk, and a
                       failed write leaves it as it was
   --text              (check) the files are UTF-8 text, not FXT files
+  --translation FILE  (po export) the translated FXT file
+  --cyrillic          (po export) inside a word holding Cyrillic letters,
+                      write a Latin letter as its Cyrillic look-alike (А В С
+                      Е Н К М О Р Т Х У а с е о р х у) when the font map
+                      writes both with the same game code, so the saved
+                      bytes cannot change
+  --original FILE     (po import) the original FXT file
+  --untranslated=original|skip
+                      (po import) what an untranslated message writes: the
+                      original text (the default), or nothing
   -h, --help          show this text
   An input named "-" is read from standard input; "--" ends the options.
 
@@ -319,6 +457,10 @@ int RunFxtconv(const std::vector<std::string> &args, std::istream &in, std::ostr
         return runDecode(options, in, out, err);
     if (options.command == "encode")
         return runEncode(options, in, out, err);
+    if (options.command == "po export")
+        return runPoExport(options, in, out, err);
+    if (options.command == "po import")
+        return runPoImport(options, in, out, err);
     return runCheck(options, in, out, err);
 }
 

@@ -1,0 +1,261 @@
+// PO catalogues: export then import gives the editor's Save, and import
+// refuses what it cannot write with the catalogue's line and column.
+
+#include "tools/fxtconv/pocatalog.h"
+
+#include "document/documenttable.h"
+#include "document/fxtfile.h"
+#include "encoding/gxt2rus.h"
+#include "encoding/textfile.h"
+
+#include "printers.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace fxtconv;
+
+namespace fxtconv {
+inline void PrintTo(const FileMessage &m, std::ostream *os)
+{
+    *os << FormatLineMessage(m.file, m.where);
+}
+} // namespace fxtconv
+
+namespace {
+
+class PoCatalog : public testing::Test
+{
+protected:
+    void SetUp() override { GXT2Rus::LoadFontMapFromBytes(quillet::ReadFileOrThrow(SHIPPED_FONT_MAP)); }
+    void TearDown() override { GXT2Rus::LoadFontMapFromBytes(""); }
+
+    static std::string editorSave(std::string_view fxt)
+    {
+        quillet::DocumentTable table;
+        quillet::ReadFxtBytes(fxt, table);
+        return quillet::FxtFileBytes(table);
+    }
+
+    static std::string exportPo(std::string_view original, std::optional<std::string_view> translation,
+                                bool cyrillic = false)
+    {
+        PoExportInput in;
+        in.original = original;
+        in.originalName = "main.fxt";
+        in.translation = translation;
+        in.translationName = "ru.fxt";
+        in.cyrillic = cyrillic;
+        PoResult r = ExportPo(in);
+        EXPECT_EQ(r.errors, std::vector<FileMessage>());
+        return r.bytes;
+    }
+
+    static PoResult importPo(std::string_view po, bool skip = false,
+                             std::optional<std::string_view> original = std::nullopt)
+    {
+        PoImportInput in;
+        in.po = po;
+        in.poName = "texts.po";
+        in.original = original;
+        in.originalName = "main.fxt";
+        in.skipUntranslated = skip;
+        return ImportPo(in);
+    }
+};
+
+// A name the FXT reader takes whole: no white space at its ends, no space,
+// no "=", not a comment; Latin, digits, Cyrillic and other bytes inside.
+std::string randomName(std::mt19937 &random, int row)
+{
+    static const std::string middle = "ABCXYZabcxyz_09\xC0\xDF\xE0\xFF\xA8\xB8\x01\x09\x7F\x98";
+    std::string name = "K";
+    for (int i = 0, n = static_cast<int>(random() % 6); i < n; ++i)
+        name.push_back(middle[random() % middle.size()]);
+    return name + "_" + std::to_string(row);
+}
+
+// A game text of every byte but NUL and the line ends, with tokens, that
+// ends in a letter (the reader strips white space at the end of a line).
+std::string randomText(std::mt19937 &random)
+{
+    static const char *tokens[] = {"~n~", "~k~~PED_JUMPING~", "~r~", "~1~", "~"};
+    std::string text;
+    for (int i = 0, n = 1 + static_cast<int>(random() % 20); i < n; ++i) {
+        if (random() % 8 == 0) {
+            text += tokens[random() % 5];
+            continue;
+        }
+        char c = static_cast<char>(1 + random() % 255);
+        text.push_back(c == '\r' || c == '\n' ? ' ' : c);
+    }
+    return text + "z";
+}
+
+std::string withCase(std::mt19937 &random, std::string name)
+{
+    for (char &c : name)
+        if (random() % 2 && c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return name;
+}
+
+} // namespace
+
+TEST_F(PoCatalog, ExportThenImportGivesTheEditorsSaveOfTheTranslation)
+{
+    std::mt19937 random(17);
+    for (int round = 0; round < 60; ++round) {
+        std::string original = "# generated\r\n", translation, partial;
+        for (int row = 0; row < 40; ++row) {
+            std::string name = randomName(random, row);
+            original += name + " " + randomText(random) + "\r\n";
+            std::string line = withCase(random, name) + " " + randomText(random) + "\r\n";
+            translation += line;
+            if (random() % 3)
+                partial += line;
+        }
+        original += "NAMELESS\r\n";
+        SCOPED_TRACE(testing::PrintToString(original));
+        for (bool cyrillic : {false, true}) {
+            PoResult full = importPo(exportPo(original, translation, cyrillic));
+            ASSERT_EQ(full.errors, std::vector<FileMessage>());
+            EXPECT_EQ(full.bytes, editorSave(translation));
+            // Untranslated entries left out: what is left is the partial file.
+            PoResult skipped = importPo(exportPo(original, partial, cyrillic), true);
+            ASSERT_EQ(skipped.errors, std::vector<FileMessage>());
+            EXPECT_EQ(skipped.bytes, editorSave(partial));
+            // A template takes the original's texts back.
+            PoResult fromTemplate = importPo(exportPo(original, std::nullopt, cyrillic));
+            ASSERT_EQ(fromTemplate.errors, std::vector<FileMessage>());
+            EXPECT_EQ(fromTemplate.bytes, editorSave(original));
+        }
+    }
+}
+
+TEST_F(PoCatalog, ExportWritesOneMessagePerNamedEntry)
+{
+    // The shipped map writes "р", "а" and "о" with the Latin glyphs.
+    std::string po = exportPo("# c\r\nHELLO Hi ~n~\r\nBYE Bye\r\nNAMELESS\r\n",
+                              std::string_view("bye Pa\x7F" "o\r\nEXTRA Old\r\n"));
+    EXPECT_NE(po.find("#: main.fxt:2\nmsgctxt \"HELLO\"\nmsgid \"Hi ~n~\"\nmsgstr \"\"\n"),
+              std::string::npos) << po;
+    EXPECT_NE(po.find("#: main.fxt:3\nmsgctxt \"BYE\"\nmsgid \"Bye\"\nmsgstr \"PaБo\"\n"),
+              std::string::npos) << po;
+    EXPECT_NE(po.find("# only in ru.fxt, line 2\n#~ msgctxt \"EXTRA\"\n#~ msgid \"Old\"\n"
+                      "#~ msgstr \"Old\"\n"),
+              std::string::npos) << po;
+    EXPECT_EQ(po.find("NAMELESS"), std::string::npos);
+    EXPECT_NE(po.find("charset=UTF-8"), std::string::npos);
+    // With --cyrillic the Russian word reads in Cyrillic; "Bye" stays Latin.
+    std::string cyrillic = exportPo("BYE Bye\r\n", std::string_view("BYE Pa\x7Fo\r\n"), true);
+    EXPECT_NE(cyrillic.find("msgid \"Bye\"\nmsgstr \"РаБо\"\n"), std::string::npos) << cyrillic;
+    // A template has empty translations and a fuzzy header.
+    std::string pot = exportPo("A a\r\n", std::nullopt);
+    EXPECT_EQ(pot.rfind("#, fuzzy\nmsgid \"\"\n", 0), 0u) << pot;
+}
+
+TEST_F(PoCatalog, ExportRefusesWhatThePoFileCannotCarry)
+{
+    PoExportInput in;
+    in.original = "A a\r\nB b\r\na again\r\nC=D e\r\n";
+    in.originalName = "main.fxt";
+    PoResult r = ExportPo(in);
+    EXPECT_EQ(r.errors, (std::vector<FileMessage>{
+                            {"main.fxt", {3, 1, "A key with the name of \"a\" already exists (line 1)"}},
+                            {"main.fxt", {4, 2, "Key may not contain equals sign (\"=\")"}},
+                        }));
+    EXPECT_TRUE(r.bytes.empty());
+
+    // A map whose slot 2 holds a NUL shows "!" as U+0000.
+    std::string map = "SYMB= ";
+    map.push_back('\0');
+    GXT2Rus::LoadFontMapFromBytes(map + "\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ\r\n");
+    in.original = "K1 a!b\r\nK2 c\r\n";
+    r = ExportPo(in);
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_EQ(r.errors[0].where.line, 1);
+    EXPECT_EQ(r.errors[0].where.column, 5);
+}
+
+TEST_F(PoCatalog, ImportTakesFuzzyAndEmptyMessagesAsUntranslated)
+{
+    const std::string po = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                           "msgctxt \"A\"\nmsgid \"one\"\nmsgstr \"один\"\n\n"
+                           "#, fuzzy\nmsgctxt \"B\"\nmsgid \"two\"\nmsgstr \"два\"\n\n"
+                           "msgctxt \"c\"\nmsgid \"three\"\nmsgstr \"\"\n\n"
+                           "#~ msgctxt \"OLD\"\n#~ msgid \"x\"\n#~ msgstr \"y\"\n";
+    auto save = [](std::vector<std::pair<std::string, std::string>> rows) {
+        quillet::DocumentTable table;
+        for (auto &[name, text] : rows)
+            table.appendRow(name, text);
+        return quillet::FxtFileBytes(table);
+    };
+    PoResult all = importPo(po);
+    ASSERT_EQ(all.errors, std::vector<FileMessage>());
+    EXPECT_EQ(all.bytes, save({{"A", "\xEE\xE4\xE8\xED"}, {"B", "two"}, {"c", "three"}}));
+    EXPECT_EQ(all.warnings, (std::vector<FileMessage>{
+                                {"texts.po", {0, 0, "1 obsolete message is not written (entries "
+                                                    "that were not in the original)"}}}));
+    PoResult skipped = importPo(po, true);
+    EXPECT_EQ(skipped.bytes, save({{"A", "\xEE\xE4\xE8\xED"}}));
+
+    // With the original: its order, its texts for what is untranslated or
+    // missing, and a warning for a name it lacks.
+    PoResult ordered = importPo(po + "\nmsgctxt \"NEW\"\nmsgid \"n\"\nmsgstr \"m\"\n", false,
+                                std::string_view("C 3\r\nD 4\r\na 1\r\nB 2\r\n"));
+    ASSERT_EQ(ordered.errors, std::vector<FileMessage>());
+    EXPECT_EQ(ordered.bytes, save({{"c", "3"}, {"D", "4"}, {"A", "\xEE\xE4\xE8\xED"}, {"B", "2"}}));
+    ASSERT_EQ(ordered.warnings.size(), 2u);
+    EXPECT_EQ(ordered.warnings[0].where,
+              (LineMessage{21, 0, "\"NEW\" is not in main.fxt; it is not written"}));
+}
+
+TEST_F(PoCatalog, ImportListsEveryCharacterItCannotWriteAndWritesNothing)
+{
+    // "€" and the tab are neither in the shipped map nor among the fallbacks.
+    const std::string po = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                           "msgctxt \"A\"\nmsgid \"one\"\nmsgstr \"ok\"\n\n"
+                           "msgctxt \"B\"\nmsgid \"two\"\nmsgstr \"\"\n\"a€b€\\tñ\"\n\n"
+                           "msgctxt \"C=D\"\nmsgid \"three\"\nmsgstr \"x\"\n\n"
+                           "msgctxt \"a\"\nmsgid \"four\"\nmsgstr \"y\"\n\n"
+                           "msgid \"no name\"\nmsgstr \"z\"\n\n"
+                           "msgctxt \"E\"\nmsgid \"€\"\nmsgstr \"\"\n";
+    PoResult r = importPo(po);
+    const std::string unwritable = " is not in the font map and has no fallback: it would be "
+                                   "written as a space (in \"B\")";
+    // The msgstr of "B" starts on line 10; columns count its text.
+    EXPECT_EQ(r.errors, (std::vector<FileMessage>{
+                            {"texts.po", {21, 0, "the message has no msgctxt, which names its entry"}},
+                            {"texts.po", {13, 0, "Key may not contain equals sign (\"=\")"}},
+                            {"texts.po", {17, 0, "A key with the name of \"a\" already exists (line 4)"}},
+                            {"texts.po", {10, 6, "\"ñ\" (U+00F1) cannot be written in Windows-1251 (in \"B\")"}},
+                            {"texts.po", {10, 2, "\"€\" (U+20AC)" + unwritable}},
+                            {"texts.po", {10, 4, "\"€\" (U+20AC)" + unwritable}},
+                            {"texts.po", {10, 5, "U+0009" + unwritable}},
+                            {"texts.po", {25, 1, "\"€\" (U+20AC) is not in the font map and has no "
+                                                 "fallback: it would be written as a space (in \"E\")"}},
+                        }));
+    EXPECT_TRUE(r.bytes.empty());
+}
+
+TEST_F(PoCatalog, ImportRefusesCataloguesItCannotRead)
+{
+    PoResult broken = importPo("msgctxt \"A\"\nmsgid \"one\"\nmsgstr \"unclosed\n");
+    // The library reports the string left open where its line has ended.
+    EXPECT_EQ(broken.errors, (std::vector<FileMessage>{
+                                 {"texts.po", {4, 0, "end-of-line within string"}}}));
+    EXPECT_TRUE(broken.bytes.empty());
+
+    PoResult koi8 = importPo("msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=KOI8-R\\n\"\n\n"
+                             "msgctxt \"A\"\nmsgid \"one\"\nmsgstr \"x\"\n");
+    EXPECT_EQ(koi8.errors, (std::vector<FileMessage>{
+                               {"texts.po", {0, 0, "the catalogue is not in UTF-8; save it as UTF-8"}}}));
+
+    PoResult plural = importPo("msgctxt \"A\"\nmsgid \"one\"\nmsgid_plural \"ones\"\n"
+                               "msgstr[0] \"x\"\nmsgstr[1] \"y\"\n");
+    EXPECT_EQ(plural.errors, (std::vector<FileMessage>{
+                                 {"texts.po", {2, 0, "the message has plural forms, which an FXT "
+                                                     "file cannot hold"}}}));
+}

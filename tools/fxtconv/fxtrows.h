@@ -1,0 +1,50 @@
+#pragma once
+
+// The rows of an FXT file as the editor opens them, each with its line, for
+// the commands that need more than the table.
+
+#include "tools/fxtconv/linemessage.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace fxtconv {
+
+struct FxtRow
+{
+    int line = 0;      // physical line of the entry, from 1
+    std::string name;  // as in the file, Windows-1251
+    std::string text;  // display form (GameToDisplay), Windows-1251
+    int textColumn = 0; // column of the text's first byte in its line, from 1
+};
+
+struct FxtRows
+{
+    std::vector<FxtRow> rows;
+    std::vector<LineMessage> errors; // entries the editor refuses
+};
+
+// The editor's rules for the names of one file, met one after the other:
+// no "=", and no name twice when compared without regard to case.
+class NameRules
+{
+public:
+    // Returns why the name is refused, at line and at the name's column (an
+    // "=" at its own column), naming the line of the earlier name for a
+    // duplicate; nothing when it is taken. An empty name is always taken.
+    std::optional<LineMessage> check(int line, std::string_view name, int column);
+
+private:
+    std::unordered_map<std::string, int> m_firstLine; // upper-cased name -> line
+};
+
+// Returns the rows of the FXT bytes in file order, texts converted with the
+// loaded font map. Every entry the editor would refuse (a name used before
+// in any case, "=" in a name) is an error with its line and is not a row;
+// reading goes on after it, so all such entries are listed.
+FxtRows ReadFxtRows(std::string_view fxtBytes);
+
+} // namespace fxtconv

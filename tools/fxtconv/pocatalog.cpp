@@ -1,0 +1,598 @@
+#include "tools/fxtconv/pocatalog.h"
+
+#include "document/cp1251.h"
+#include "document/documenttable.h"
+#include "document/fxtfile.h"
+#include "document/lookalikes.h"
+#include "tools/fxtconv/cp1251text.h"
+#include "tools/fxtconv/fxtrows.h"
+#include "tools/fxtconv/textrules.h"
+
+#include <gettext-po.h>
+
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+
+namespace fxtconv {
+
+namespace {
+
+// libgettextpo reports through plain function pointers, so the messages of
+// the one call in progress are collected here.
+struct Collector
+{
+    std::string file;
+    std::vector<FileMessage> *errors = nullptr;
+    std::vector<FileMessage> *warnings = nullptr;
+};
+
+Collector *g_collector = nullptr;
+std::jmp_buf g_fatal;
+
+std::string oneLine(const char *text)
+{
+    std::string s = text ? text : "";
+    while (!s.empty() && s.back() == '\n')
+        s.pop_back();
+    for (char &c : s)
+        if (c == '\n')
+            c = ' ';
+    return s;
+}
+
+void record(int severity, size_t lineno, size_t column, const char *text)
+{
+    if (!g_collector)
+        return;
+    LineMessage m;
+    m.line = lineno == static_cast<size_t>(-1) ? 0 : static_cast<int>(lineno);
+    m.column = column == static_cast<size_t>(-1) ? 0 : static_cast<int>(column);
+    m.message = oneLine(text);
+    auto *to = severity == PO_SEVERITY_WARNING ? g_collector->warnings : g_collector->errors;
+    if (to)
+        to->push_back({g_collector->file, std::move(m)});
+}
+
+void xerror(int severity, po_message_t, const char *, size_t lineno, size_t column, int,
+            const char *text)
+{
+    record(severity, lineno, column, text);
+    // A fatal error must not return into the library.
+    if (severity == PO_SEVERITY_FATAL_ERROR)
+        std::longjmp(g_fatal, 1);
+}
+
+void xerror2(int severity, po_message_t, const char *, size_t lineno1, size_t column1, int,
+             const char *text1, po_message_t, const char *, size_t lineno2, size_t column2, int,
+             const char *text2)
+{
+    record(severity, lineno1, column1, text1);
+    record(severity, lineno2, column2, text2);
+    if (severity == PO_SEVERITY_FATAL_ERROR)
+        std::longjmp(g_fatal, 1);
+}
+
+const po_xerror_handler kHandler = {xerror, xerror2};
+
+class CollectInto
+{
+public:
+    CollectInto(const std::string &file, PoResult &result, bool keepWarnings)
+        : m_collector {file, &result.errors, keepWarnings ? &result.warnings : nullptr}
+    {
+        g_collector = &m_collector;
+    }
+    ~CollectInto() { g_collector = nullptr; }
+
+private:
+    Collector m_collector;
+};
+
+// The library reads and writes multibyte text one character at a time
+// through iconv, which triples its run time. UTF-8 needs no such care (no
+// byte of a multibyte sequence is a quote or a backslash), so the byte-wise
+// mode that gettext's OLD_PO_FILE_INPUT and OLD_PO_FILE_OUTPUT switch on
+// reads and writes the same catalogues; we only read and write UTF-8.
+void useByteWiseMode()
+{
+    setenv("OLD_PO_FILE_INPUT", "1", 1);
+    setenv("OLD_PO_FILE_OUTPUT", "1", 1);
+}
+
+// A file that lives in memory only, for the library's calls that take a
+// file name.
+class MemoryFile
+{
+public:
+    MemoryFile() : m_fd(memfd_create("fxtconv", MFD_CLOEXEC)) {}
+    ~MemoryFile()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    MemoryFile(const MemoryFile &) = delete;
+    MemoryFile &operator=(const MemoryFile &) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    std::string path() const { return "/proc/self/fd/" + std::to_string(m_fd); }
+
+    bool write(std::string_view bytes)
+    {
+        while (!bytes.empty()) {
+            ssize_t n = ::write(m_fd, bytes.data(), bytes.size());
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            bytes.remove_prefix(static_cast<size_t>(n));
+        }
+        return true;
+    }
+
+    bool readAll(std::string &bytes) const
+    {
+        struct stat st;
+        if (fstat(m_fd, &st) != 0)
+            return false;
+        bytes.resize(static_cast<size_t>(st.st_size));
+        size_t done = 0;
+        while (done < bytes.size()) {
+            ssize_t n = pread(m_fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            done += static_cast<size_t>(n);
+        }
+        return true;
+    }
+
+private:
+    int m_fd;
+};
+
+void addError(PoResult &r, const std::string &file, LineMessage m)
+{
+    r.errors.push_back({file, std::move(m)});
+}
+
+std::string systemReason()
+{
+    return std::strerror(errno);
+}
+
+// No locals with destructors here: a fatal error jumps back to setjmp.
+po_file_t readCatalog(const char *path)
+{
+    if (setjmp(g_fatal) != 0)
+        return nullptr;
+    return po_file_read(path, &kHandler);
+}
+
+bool writeCatalog(po_file_t file, const char *path)
+{
+    if (setjmp(g_fatal) != 0)
+        return false;
+    return po_file_write(file, path, &kHandler) != nullptr;
+}
+
+struct PoFileDeleter
+{
+    void operator()(po_file_t f) const { po_file_free(f); }
+};
+using PoFile = std::unique_ptr<std::remove_pointer_t<po_file_t>, PoFileDeleter>;
+
+struct IteratorDeleter
+{
+    void operator()(po_message_iterator_t it) const { po_message_iterator_free(it); }
+};
+using PoIterator = std::unique_ptr<std::remove_pointer_t<po_message_iterator_t>, IteratorDeleter>;
+
+std::string headerFor(bool isTemplate, const std::string &project)
+{
+    std::string h = "Project-Id-Version: " + project + "\n";
+    if (!isTemplate)
+        h += "Language: ru\n";
+    h += "MIME-Version: 1.0\n"
+         "Content-Type: text/plain; charset=UTF-8\n"
+         "Content-Transfer-Encoding: 8bit\n"
+         "X-Generator: fxtconv\n";
+    return h;
+}
+
+std::string utf8(std::string_view cp1251)
+{
+    std::string s;
+    s.reserve(cp1251.size() + cp1251.size() / 2);
+    AppendCp1251AsUtf8(s, cp1251);
+    return s;
+}
+
+std::string baseName(const std::string &path)
+{
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+PoResult ExportPo(const PoExportInput &input)
+{
+    PoResult result;
+    FxtRows original = ReadFxtRows(input.original);
+    for (LineMessage &m : original.errors)
+        addError(result, input.originalName, std::move(m));
+    FxtRows translation;
+    if (input.translation) {
+        translation = ReadFxtRows(*input.translation);
+        for (LineMessage &m : translation.errors)
+            addError(result, input.translationName, std::move(m));
+    }
+
+    quillet::CyrillicLookAlikes lookAlikes;
+    // The display text as it goes into the catalogue; a NUL cannot.
+    auto prepare = [&](FxtRow &row, const std::string &file) {
+        if (input.cyrillic)
+            lookAlikes.apply(row.text);
+        size_t nul = row.text.find('\0');
+        if (nul != std::string::npos)
+            addError(result, file, {row.line, row.textColumn + static_cast<int>(nul),
+                                    "the text holds the character U+0000 (the font map shows it "
+                                    "for a game code), which a PO file cannot hold"});
+    };
+    for (FxtRow &row : original.rows)
+        if (!row.name.empty())
+            prepare(row, input.originalName);
+    std::unordered_map<std::string, size_t> translationByName;
+    for (size_t i = 0; i < translation.rows.size(); ++i) {
+        FxtRow &row = translation.rows[i];
+        if (row.name.empty())
+            continue;
+        prepare(row, input.translationName);
+        translationByName.emplace(quillet::UpperCp1251(row.name), i);
+    }
+    if (!result.errors.empty())
+        return result;
+
+    useByteWiseMode();
+    PoFile file(po_file_create());
+    {
+        PoIterator it(po_message_iterator(file.get(), nullptr));
+        po_message_t header = po_message_create();
+        po_message_set_msgid(header, "");
+        po_message_set_msgstr(header, headerFor(!input.translation, baseName(input.originalName)).c_str());
+        if (!input.translation)
+            po_message_set_fuzzy(header, 1);
+        po_message_insert(it.get(), header);
+
+        std::vector<bool> matched(translation.rows.size(), false);
+        for (const FxtRow &row : original.rows) {
+            if (row.name.empty())
+                continue; // the editor never saves a row without a name
+            po_message_t m = po_message_create();
+            po_message_set_msgctxt(m, utf8(row.name).c_str());
+            po_message_set_msgid(m, utf8(row.text).c_str());
+            auto found = translationByName.find(quillet::UpperCp1251(row.name));
+            if (found != translationByName.end()) {
+                matched[found->second] = true;
+                po_message_set_msgstr(m, utf8(translation.rows[found->second].text).c_str());
+            } else {
+                po_message_set_msgstr(m, "");
+            }
+            po_message_add_filepos(m, input.originalName.c_str(), static_cast<size_t>(row.line));
+            po_message_insert(it.get(), m);
+        }
+        for (size_t i = 0; i < translation.rows.size(); ++i) {
+            const FxtRow &row = translation.rows[i];
+            if (row.name.empty() || matched[i])
+                continue;
+            po_message_t m = po_message_create();
+            std::string text = utf8(row.text);
+            po_message_set_msgctxt(m, utf8(row.name).c_str());
+            po_message_set_msgid(m, text.c_str());
+            po_message_set_msgstr(m, text.c_str());
+            po_message_set_comments(m, ("only in " + input.translationName + ", line "
+                                        + std::to_string(row.line) + "\n").c_str());
+            po_message_set_obsolete(m, 1);
+            po_message_insert(it.get(), m);
+        }
+    }
+
+    MemoryFile out;
+    if (!out.isOpen()) {
+        addError(result, "fxtconv", {0, 0, "cannot make a file in memory: " + systemReason()});
+        return result;
+    }
+    bool written;
+    {
+        CollectInto collect("fxtconv", result, false);
+        written = writeCatalog(file.get(), out.path().c_str());
+    }
+    if (!written || !result.errors.empty() || !out.readAll(result.bytes)) {
+        if (result.errors.empty())
+            addError(result, "fxtconv", {0, 0, "the catalogue could not be written"});
+        result.bytes.clear();
+    }
+    return result;
+}
+
+namespace {
+
+// The lines where each message's keywords start, for messages: libgettextpo
+// gives no positions. Only the active messages (the header included) are
+// listed, in file order, as the library returns them.
+struct KeywordLines
+{
+    std::vector<int> msgctxt, msgid, msgstr;
+};
+
+bool startsWithKeyword(std::string_view line, std::string_view keyword)
+{
+    if (line.substr(0, keyword.size()) != keyword)
+        return false;
+    if (line.size() == keyword.size())
+        return true;
+    char next = line[keyword.size()];
+    return next == ' ' || next == '\t' || next == '"';
+}
+
+KeywordLines scanKeywords(std::string_view po)
+{
+    KeywordLines k;
+    int number = 0;
+    size_t start = 0;
+    while (start < po.size()) {
+        size_t end = po.find('\n', start);
+        if (end == std::string_view::npos)
+            end = po.size();
+        std::string_view line = po.substr(start, end - start);
+        ++number;
+        if (!line.empty() && line[0] == 'm') {
+            if (startsWithKeyword(line, "msgctxt"))
+                k.msgctxt.push_back(number);
+            else if (startsWithKeyword(line, "msgid"))
+                k.msgid.push_back(number);
+            else if (startsWithKeyword(line, "msgstr") || line.substr(0, 9) == "msgstr[0]")
+                k.msgstr.push_back(number);
+        }
+        start = end + 1;
+    }
+    return k;
+}
+
+struct PoEntry
+{
+    std::string name, msgid, msgstr; // UTF-8
+    bool translated = false;
+    int nameLine = 0, idLine = 0, strLine = 0;
+};
+
+bool isUtf8Charset(const char *header)
+{
+    if (!header)
+        return true; // no header: the library reads the bytes as they are
+    char *type = po_header_field(header, "Content-Type");
+    if (!type)
+        return true;
+    std::string t = type;
+    free(type);
+    size_t at = t.find("charset=");
+    if (at == std::string::npos)
+        return true;
+    std::string charset = t.substr(at + 8);
+    for (char &c : charset)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    while (!charset.empty() && (charset.back() == ' ' || charset.back() == ';'))
+        charset.pop_back();
+    return charset == "UTF-8" || charset == "UTF8" || charset == "ASCII" || charset == "US-ASCII"
+           || charset == "CHARSET";
+}
+
+// Returns whether an FXT line carries the name as it stands: the reader
+// strips white space at the line's ends, ends the name at a space, and
+// skips comment lines.
+bool isWritableName(std::string_view name)
+{
+    auto white = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
+    if (name.empty() || white(name.front()) || white(name.back()) || name[0] == '#'
+        || name[0] == ';' || name.substr(0, 2) == "//")
+        return false;
+    return name.find_first_of(std::string_view(" \r\n\0", 4)) == std::string_view::npos;
+}
+
+} // namespace
+
+PoResult ImportPo(const PoImportInput &input)
+{
+    PoResult result;
+    const std::string &poName = input.poName;
+    FxtRows original;
+    if (input.original) {
+        original = ReadFxtRows(*input.original);
+        for (LineMessage &m : original.errors)
+            addError(result, input.originalName, std::move(m));
+        if (!result.errors.empty())
+            return result;
+    }
+
+    useByteWiseMode();
+    MemoryFile in;
+    if (!in.isOpen() || !in.write(input.po)) {
+        addError(result, poName, {0, 0, "cannot make a file in memory: " + systemReason()});
+        return result;
+    }
+    PoFile file;
+    {
+        CollectInto collect(poName, result, true);
+        file.reset(readCatalog(in.path().c_str()));
+    }
+    if (!file || !result.errors.empty()) {
+        if (result.errors.empty())
+            addError(result, poName, {0, 0, "the catalogue could not be read"});
+        return result;
+    }
+    if (!isUtf8Charset(po_file_domain_header(file.get(), nullptr))) {
+        addError(result, poName, {0, 0, "the catalogue is not in UTF-8; save it as UTF-8"});
+        return result;
+    }
+
+    // The messages, with the lines of their keywords.
+    KeywordLines lines = scanKeywords(input.po);
+    std::vector<PoEntry> entries;
+    int obsolete = 0;
+    {
+        PoIterator it(po_message_iterator(file.get(), nullptr));
+        size_t index = 0; // among the active messages, the header included
+        size_t ctxt = 0;  // next msgctxt line to assign
+        while (po_message_t m = po_next_message(it.get())) {
+            if (po_message_is_obsolete(m)) {
+                ++obsolete;
+                continue;
+            }
+            size_t k = index++;
+            int idLine = k < lines.msgid.size() ? lines.msgid[k] : 0;
+            int strLine = k < lines.msgstr.size() ? lines.msgstr[k] : 0;
+            int previousId = k > 0 && k - 1 < lines.msgid.size() ? lines.msgid[k - 1] : 0;
+            int nameLine = idLine;
+            while (ctxt < lines.msgctxt.size() && lines.msgctxt[ctxt] < idLine) {
+                if (lines.msgctxt[ctxt] > previousId)
+                    nameLine = lines.msgctxt[ctxt];
+                ++ctxt;
+            }
+            const char *context = po_message_msgctxt(m);
+            const char *msgid = po_message_msgid(m);
+            if (!context && msgid[0] == '\0')
+                continue; // the header
+            if (po_message_msgid_plural(m)) {
+                addError(result, poName, {idLine, 0, "the message has plural forms, which an FXT "
+                                                     "file cannot hold"});
+                continue;
+            }
+            if (!context) {
+                addError(result, poName, {idLine, 0, "the message has no msgctxt, which names "
+                                                     "its entry"});
+                continue;
+            }
+            PoEntry e;
+            e.name = context;
+            e.msgid = msgid;
+            e.msgstr = po_message_msgstr(m);
+            e.translated = !e.msgstr.empty() && !po_message_is_fuzzy(m);
+            e.nameLine = nameLine;
+            e.idLine = idLine;
+            e.strLine = strLine;
+            entries.push_back(std::move(e));
+        }
+    }
+
+    // The names, as the editor's table would take them.
+    std::vector<std::string> names(entries.size());
+    NameRules nameRules;
+    std::unordered_map<std::string, size_t> entryByName;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const PoEntry &e = entries[i];
+        std::vector<Utf8Problem> problems;
+        Utf8ToCp1251Each(e.name, names[i], problems);
+        for (Utf8Problem &p : problems)
+            addError(result, poName, {e.nameLine, 0, "msgctxt \"" + e.name + "\": " + p.message});
+        if (!problems.empty())
+            continue;
+        if (!isWritableName(names[i])) {
+            addError(result, poName, {e.nameLine, 0, "msgctxt \"" + e.name + "\" cannot be the name "
+                                      "of an FXT entry (it is empty, begins or ends in white space, "
+                                      "begins a comment, or holds a space or a line break)"});
+            continue;
+        }
+        if (auto refused = nameRules.check(e.nameLine, names[i], 0)) {
+            refused->column = 0;
+            addError(result, poName, std::move(*refused));
+            continue;
+        }
+        entryByName.emplace(quillet::UpperCp1251(names[i]), i);
+    }
+
+    // What is written, in order: the entry's name and where its text is.
+    struct Planned
+    {
+        std::string name;
+        const PoEntry *entry = nullptr;  // text from the catalogue
+        const FxtRow *fromOriginal = nullptr; // or from the original
+    };
+    std::vector<Planned> plan;
+    if (input.original) {
+        std::vector<bool> used(entries.size(), false);
+        for (const FxtRow &row : original.rows) {
+            if (row.name.empty())
+                continue;
+            auto found = entryByName.find(quillet::UpperCp1251(row.name));
+            const PoEntry *e = nullptr;
+            if (found != entryByName.end()) {
+                used[found->second] = true;
+                e = &entries[found->second];
+            }
+            if (e && e->translated)
+                plan.push_back({names[found->second], e, nullptr});
+            else if (!input.skipUntranslated)
+                plan.push_back({e ? names[found->second] : row.name, nullptr, &row});
+        }
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (!used[i] && entryByName.count(quillet::UpperCp1251(names[i])))
+                result.warnings.push_back({poName, {entries[i].nameLine, 0, "\"" + entries[i].name
+                                                    + "\" is not in " + input.originalName
+                                                    + "; it is not written"}});
+    } else {
+        for (size_t i = 0; i < entries.size(); ++i) {
+            auto found = entryByName.find(quillet::UpperCp1251(names[i]));
+            if (found == entryByName.end() || found->second != i)
+                continue;
+            if (entries[i].translated || !input.skipUntranslated)
+                plan.push_back({names[i], &entries[i], nullptr});
+        }
+    }
+
+    // The texts, every character checked.
+    WritableChars writable;
+    quillet::DocumentTable table;
+    table.reserve(static_cast<int>(plan.size()));
+    for (const Planned &p : plan) {
+        std::string text;
+        std::string file = poName;
+        int line = 0;
+        if (p.fromOriginal) {
+            text = p.fromOriginal->text;
+            file = input.originalName;
+            line = p.fromOriginal->line;
+        } else {
+            const std::string &from = p.entry->translated ? p.entry->msgstr : p.entry->msgid;
+            line = p.entry->translated ? p.entry->strLine : p.entry->idLine;
+            std::vector<Utf8Problem> problems;
+            Utf8ToCp1251Each(from, text, problems);
+            for (Utf8Problem &problem : problems)
+                addError(result, poName, {line, problem.column, problem.message + " (in \"" + p.entry->name + "\")"});
+        }
+        int base = p.fromOriginal ? p.fromOriginal->textColumn : 1;
+        std::string where = p.fromOriginal ? "" : " (in \"" + p.entry->name + "\")";
+        for (size_t i = 0; i < text.size(); ++i)
+            if (!writable(text[i]))
+                addError(result, file, {line, base + static_cast<int>(i), UnwritableMessage(text[i]) + where});
+        if (result.errors.empty())
+            table.appendRow(p.name, std::move(text));
+    }
+    if (obsolete > 0)
+        result.warnings.push_back({poName, {0, 0, std::to_string(obsolete) + " obsolete message"
+                                            + (obsolete == 1 ? " is" : "s are")
+                                            + " not written (entries that were not in the original)"}});
+    if (result.errors.empty())
+        result.bytes = quillet::FxtFileBytes(table);
+    return result;
+}
+
+} // namespace fxtconv

@@ -1,0 +1,66 @@
+#pragma once
+
+// FXT files as PO catalogues for translation tools, read and written with
+// GNU gettext's libgettextpo. One message per named entry of the original:
+// msgctxt is the name, msgid the original's text, msgstr the translation's
+// text, and a reference comment gives the entry's line in the original.
+
+#include "tools/fxtconv/linemessage.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fxtconv {
+
+struct PoResult
+{
+    std::string bytes;                 // the file written; empty with any error
+    std::vector<FileMessage> errors;   // why nothing was written
+    std::vector<FileMessage> warnings; // what was written but deserves a word
+};
+
+struct PoExportInput
+{
+    std::string_view original;                  // FXT bytes
+    std::string originalName;                   // for references and messages
+    std::optional<std::string_view> translation; // FXT bytes; none makes a template
+    std::string translationName;
+    bool cyrillic = false; // Latin look-alikes in Russian words become Cyrillic
+};
+
+// Returns the PO catalogue (UTF-8) for the original and, when given, its
+// translation, using the loaded font map. Each named entry of the original
+// becomes a message in file order, msgstr holding the text of the
+// translation's entry of the same name (compared without regard to case) or
+// nothing; the translation's entries whose names the original lacks become
+// obsolete messages at the end. Without a translation the result is a
+// template (.pot). Entries the editor refuses (a duplicate name, "=" in a
+// name) and texts holding a NUL, which a PO file cannot carry, are errors
+// with their file, line and column.
+PoResult ExportPo(const PoExportInput &input);
+
+struct PoImportInput
+{
+    std::string_view po;                      // the catalogue's bytes
+    std::string poName;                       // for messages
+    std::optional<std::string_view> original; // FXT bytes, for order and texts
+    std::string originalName;
+    bool skipUntranslated = false; // leave out untranslated entries
+};
+
+// Returns the FXT file that the editor's Save writes for the catalogue's
+// translations, using the loaded font map. An untranslated message (empty
+// or fuzzy msgstr) takes its msgid, or is left out with skipUntranslated.
+// With an original, the entries follow the original's order, texts missing
+// from the catalogue are the original's, and messages for names the
+// original lacks are warnings and not written. Obsolete messages are not
+// written (one warning counts them). Errors, with the catalogue's line (of
+// the msgstr, or msgid, the text came from) and the column of the character
+// in that text: what libgettextpo refuses, a charset other than UTF-8, a
+// message without msgctxt or with plural forms, a name the editor refuses,
+// and every character that Windows-1251 or the font map cannot write.
+PoResult ImportPo(const PoImportInput &input);
+
+} // namespace fxtconv
