@@ -12,6 +12,7 @@
 #include "platformerror.h"
 #include "recentmenu.h"
 #include "textfile.h"
+#include "tokenmarkhints.h"
 #include "tokens.h"
 #include "toolimages.h"
 #include "userprompts.h"
@@ -63,6 +64,7 @@ TMainF::TMainF(const QStringList &arguments, QWidget *parent)
     buildTokenList();
     sHintManager1 = new HintManager(this);
     sHintManager1->setObjectName(QStringLiteral("sHintManager1"));
+    new TokenMarkHints(Content, sHintManager1, this);
 
     sStatusBar1 = new QStatusBar(this);
     sStatusBar1->setObjectName(QStringLiteral("sStatusBar1"));

@@ -1,0 +1,80 @@
+// The table's repaint with tokens marked, against the same table of plain
+// texts, at 1,000,000 rows; each iteration scrolls to another part of the
+// document and paints the whole viewport, as a page step does.
+
+#include "contentmodel.h"
+#include "contenttable.h"
+#include "document/documenttable.h"
+#include "hintmanager.h"
+#include "tokenmarkhints.h"
+
+#include <QApplication>
+#include <QPixmap>
+#include <QScrollBar>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kRows = 1000000;
+
+struct MarkedTable
+{
+    quillet::DocumentTable rows;
+    ContentModel model{rows};
+    ContentTable table;
+    HintManager hints;
+    std::unique_ptr<TokenMarkHints> marks;
+
+    explicit MarkedTable(bool tokens)
+    {
+        model.replaceContents([&] {
+            rows.reserve(kRows);
+            for (int i = 0; i < kRows; ++i) {
+                const std::string n = std::to_string(i);
+                // Windows-1251 Cyrillic around a colour, a key and a line break.
+                rows.appendRow("KEY_" + n, tokens
+                    ? "~r~\xc2\xed\xe8\xec\xe0\xed\xe8\xe5!~s~ \xcd\xe0\xe6\xec\xe8\xf2\xe5 ~k~~PED_FIREWEAPON~~n~ " + n
+                    : "\xc2\xed\xe8\xec\xe0\xed\xe8\xe5! \xcd\xe0\xe6\xec\xe8\xf2\xe5 PED_FIREWEAPON " + n);
+            }
+        });
+        table.setContentModel(&model);
+        marks = std::make_unique<TokenMarkHints>(&table, &hints);
+        table.resize(900, 700);
+        table.show();
+        QApplication::processEvents();
+    }
+};
+
+void BM_RepaintTable(benchmark::State &state)
+{
+    const bool tokens = state.range(0) != 0;
+    MarkedTable t(tokens);
+    QScrollBar *bar = t.table.verticalScrollBar();
+    int row = 0;
+    for (auto _ : state) {
+        row = (row + 7919) % kRows; // a new page each time: nothing cached
+        bar->setValue(row);
+        QPixmap painted = t.table.viewport()->grab();
+        benchmark::DoNotOptimize(painted.cacheKey());
+    }
+    state.SetLabel(tokens ? "marked tokens" : "plain texts");
+    state.counters["rows"] = t.model.documentRowCount();
+}
+BENCHMARK(BM_RepaintTable)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_RepaintSamePage(benchmark::State &state)
+{
+    MarkedTable t(true);
+    t.table.verticalScrollBar()->setValue(kRows / 2);
+    for (auto _ : state) {
+        QPixmap painted = t.table.viewport()->grab(); // layouts from the cache
+        benchmark::DoNotOptimize(painted.cacheKey());
+    }
+}
+BENCHMARK(BM_RepaintSamePage)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,102 @@
+#include "tokenmarkdelegate.h"
+
+#include "contentmodel.h"
+#include "contenttable.h"
+#include "cp1251text.h"
+
+#include <QApplication>
+#include <QPainter>
+
+namespace {
+
+// Texts laid out at most; a screen shows a few dozen rows.
+constexpr int kCachedLayouts = 2048;
+
+bool hasTilde(const QString &text)
+{
+    return text.contains(QLatin1Char('~'));
+}
+
+} // namespace
+
+TokenMarkDelegate::TokenMarkDelegate(ContentTable *table)
+    : ContentDelegate(table)
+    , m_table(table)
+    , m_layouts(kCachedLayouts)
+{}
+
+QWidget *TokenMarkDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                                         const QModelIndex &index) const
+{
+    QWidget *editor = ContentDelegate::createEditor(parent, option, index);
+    if (m_editorWatcher)
+        editor->installEventFilter(m_editorWatcher);
+    return editor;
+}
+
+void TokenMarkDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const
+{
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    if (!hasTilde(opt.text)) {
+        ContentDelegate::paint(painter, option, index);
+        return;
+    }
+    const QString text = opt.text;
+    const QWidget *widget = opt.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    // The cell's background, selection and focus, without its text.
+    opt.text.clear();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+
+    const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                       : (opt.state & QStyle::State_Active) ? QPalette::Normal
+                                                                            : QPalette::Inactive;
+    const QColor colour = opt.palette.color(group, (opt.state & QStyle::State_Selected)
+                                                       ? QPalette::HighlightedText
+                                                       : QPalette::Text);
+    PaintTokenMarks(*painter, layoutFor(text, opt.font), textRect(opt), opt.font, colour);
+}
+
+QString TokenMarkDelegate::hintAt(const QPoint &pos) const
+{
+    const QModelIndex index = m_table->indexAt(pos);
+    if (!index.isValid() || index.column() != ContentModel::TextColumn)
+        return {};
+    QStyleOptionViewItem opt;
+    opt.initFrom(m_table->viewport());
+    opt.widget = m_table;
+    opt.rect = m_table->visualRect(index);
+    opt.font = m_table->font();
+    initStyleOption(&opt, index);
+    if (!hasTilde(opt.text))
+        return {};
+    const QRect rect = textRect(opt);
+    const TokenMarkPiece *piece = TokenMarkAt(layoutFor(opt.text, opt.font), pos.x() - rect.left());
+    return piece ? TokenMarkHint(*piece) : QString();
+}
+
+const TokenMarkLayout &TokenMarkDelegate::layoutFor(const QString &text, const QFont &font) const
+{
+    if (font != m_layoutFont) {
+        m_layouts.clear();
+        m_layoutFont = font;
+    }
+    if (const TokenMarkLayout *cached = m_layouts.object(text))
+        return *cached;
+    // The table holds only Windows-1251 characters, so the text converts.
+    auto *layout = new TokenMarkLayout(LayoutTokenMarks(ToCp1251(text).value_or(std::string()), font));
+    m_layouts.insert(text, layout);
+    return *layout;
+}
+
+QRect TokenMarkDelegate::textRect(const QStyleOptionViewItem &option) const
+{
+    const QWidget *widget = option.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    const QRect rect = style->subElementRect(QStyle::SE_ItemViewItemText, &option, widget);
+    // The same margin the style leaves around a cell's text.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    return rect.adjusted(margin, 0, -margin, 0);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+// The cell editor and painter of the table's text column: edits like every
+// cell (the raw text, every character), and draws a text that holds a "~"
+// with its tokens marked. Plain texts are drawn as by any cell.
+
+#include "contentdelegate.h"
+#include "tokenmarks.h"
+
+#include <QCache>
+#include <QFont>
+
+class TokenMarkDelegate : public ContentDelegate
+{
+    Q_OBJECT
+public:
+    explicit TokenMarkDelegate(ContentTable *table);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
+
+    // Returns the hint of the token under pos (the table's viewport
+    // coordinates); empty over plain text, another column or no cell.
+    QString hintAt(const QPoint &pos) const;
+
+    // Every cell editor opened from now on is watched by watcher too.
+    void setEditorWatcher(QObject *watcher) { m_editorWatcher = watcher; }
+
+private:
+    // Returns the layout of text in font, from the cache when it was laid
+    // out before.
+    const TokenMarkLayout &layoutFor(const QString &text, const QFont &font) const;
+    QRect textRect(const QStyleOptionViewItem &option) const;
+
+    ContentTable *m_table;
+    QObject *m_editorWatcher = nullptr;
+    mutable QCache<QString, TokenMarkLayout> m_layouts;
+    mutable QFont m_layoutFont;
+};

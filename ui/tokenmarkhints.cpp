@@ -1,0 +1,45 @@
+#include "tokenmarkhints.h"
+
+#include "contentmodel.h"
+#include "contenttable.h"
+#include "hintmanager.h"
+#include "tokenmarkdelegate.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+
+TokenMarkHints::TokenMarkHints(ContentTable *table, HintManager *hints, QObject *parent)
+    : QObject(parent)
+    , m_table(table)
+    , m_hints(hints)
+    , m_delegate(new TokenMarkDelegate(table))
+{
+    m_delegate->setEditorWatcher(this);
+    table->setItemDelegateForColumn(ContentModel::TextColumn, m_delegate);
+    table->viewport()->setMouseTracking(true);
+    table->viewport()->installEventFilter(this);
+}
+
+bool TokenMarkHints::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_table->viewport()) {
+        if (event->type() == QEvent::MouseMove)
+            showHint(m_delegate->hintAt(static_cast<QMouseEvent *>(event)->position().toPoint()));
+        else if (event->type() == QEvent::Leave)
+            showHint(QString());
+    } else if (event->type() == QEvent::Enter) {
+        // The pointer went onto a cell editor, which shows the raw text.
+        showHint(QString());
+    }
+    return false;
+}
+
+void TokenMarkHints::showHint(const QString &hint)
+{
+    if (m_table->toolTip() == hint)
+        return;
+    // The table's hint is read when the hint is shown; a fresh one follows
+    // after the usual delay, as for the token list's items.
+    m_table->setToolTip(hint);
+    m_hints->cancelHint();
+}

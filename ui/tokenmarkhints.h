@@ -1,0 +1,33 @@
+#pragma once
+
+// Marks the tokens of the table's text column and explains them: while the
+// pointer rests on a marked token, the program's hint shows what the token
+// does (its hint from the token list) or what is wrong with it.
+
+#include <QObject>
+#include <QPointer>
+
+class ContentTable;
+class HintManager;
+class TokenMarkDelegate;
+
+class TokenMarkHints : public QObject
+{
+    Q_OBJECT
+public:
+    // Puts a TokenMarkDelegate on table's text column and shows its hints
+    // through hints. Both must outlive this object.
+    TokenMarkHints(ContentTable *table, HintManager *hints, QObject *parent = nullptr);
+
+    TokenMarkDelegate *delegate() const { return m_delegate; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void showHint(const QString &hint);
+
+    ContentTable *m_table;
+    HintManager *m_hints;
+    TokenMarkDelegate *m_delegate;
+};

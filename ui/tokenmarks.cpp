@@ -1,0 +1,183 @@
+#include "tokenmarks.h"
+
+#include "cp1251text.h"
+#include "document/tokens.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+
+using quillet::document::RunKind;
+using quillet::document::TextColour;
+using quillet::document::TokenEffect;
+
+namespace {
+
+constexpr int kChipPadding = 2; // each side of a chip's label
+constexpr int kChipGap = 1;     // between a chip and its neighbours
+const QColor kProblemColour(0xD0, 0x10, 0x10); // a broken token and its wave
+
+QColor chipFill(const quillet::document::TokenRun &run)
+{
+    switch (run.effect) {
+    case TokenEffect::Colour:
+        return GameTextColour(run.colour);
+    case TokenEffect::Key:
+        return QColor(0xDC, 0xEE, 0xDC);
+    case TokenEffect::LineBreak:
+        return QColor(0xE6, 0xE0, 0xF4);
+    default:
+        return QColor(0xE4, 0xE8, 0xF0);
+    }
+}
+
+// Dark labels on light chips, white ones on dark chips.
+QColor chipLabel(const QColor &fill)
+{
+    return fill.lightness() > 150 ? QColor(0x20, 0x20, 0x40) : QColor(Qt::white);
+}
+
+void paintWave(QPainter &painter, int left, int right, int y)
+{
+    QPainterPath wave;
+    wave.moveTo(left, y);
+    bool up = true;
+    for (int x = left + 2; x <= right + 1; x += 2, up = !up)
+        wave.lineTo(x, up ? y - 2 : y);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(kProblemColour, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(wave);
+    painter.restore();
+}
+
+} // namespace
+
+QColor GameTextColour(TextColour colour)
+{
+    switch (colour) {
+    case TextColour::Red:
+        return QColor(0xB4, 0x19, 0x1D);
+    case TextColour::Green:
+        return QColor(0x2D, 0x9A, 0x3A);
+    case TextColour::Blue:
+        return QColor(0x32, 0x5A, 0xC8);
+    case TextColour::Yellow:
+        return QColor(0xF0, 0xC8, 0x32);
+    case TextColour::Purple:
+        return QColor(0xA8, 0x6E, 0xE0);
+    case TextColour::White:
+        return QColor(0xFF, 0xFF, 0xFF);
+    case TextColour::Black:
+        return QColor(0x10, 0x10, 0x10);
+    case TextColour::Highlight:
+        return QColor(0xFF, 0x96, 0x28);
+    case TextColour::Standard:
+        break;
+    }
+    return QColor(0xC8, 0xC8, 0xC8);
+}
+
+TokenMarkLayout LayoutTokenMarks(std::string_view bytes, const QFont &font)
+{
+    const QFontMetrics metrics(font);
+    TokenMarkLayout layout;
+    int x = 0;
+    auto add = [&](TokenMarkPiece piece) {
+        const int advance = metrics.horizontalAdvance(piece.label);
+        const bool chip = piece.kind == RunKind::Token;
+        piece.left = x + (chip ? kChipGap : 0);
+        piece.width = advance + (chip ? 2 * kChipPadding : 0);
+        x = piece.left + piece.width + (chip ? kChipGap : 0);
+        layout.pieces.push_back(std::move(piece));
+    };
+    if (!quillet::document::HasTokens(bytes)) {
+        TokenMarkPiece piece;
+        piece.run.length = bytes.size();
+        piece.label = FromCp1251(bytes);
+        add(std::move(piece));
+    } else {
+        for (const auto &run : quillet::document::ReadTokens(bytes)) {
+            TokenMarkPiece piece;
+            piece.kind = run.kind;
+            piece.run = run;
+            // keyName points into bytes, which the layout outlives.
+            piece.run.keyName = {};
+            piece.label = FromCp1251(quillet::document::RunText(bytes, run));
+            add(std::move(piece));
+        }
+    }
+    layout.width = x;
+    return layout;
+}
+
+void PaintTokenMarks(QPainter &painter, const TokenMarkLayout &layout, const QRect &rect,
+                     const QFont &font, const QColor &textColour)
+{
+    const QFontMetrics metrics(font);
+    const int top = rect.top() + (rect.height() - metrics.height()) / 2;
+    const int baseline = top + metrics.ascent();
+    painter.save();
+    painter.setClipRect(rect, Qt::IntersectClip);
+    painter.setFont(font);
+    for (const TokenMarkPiece &piece : layout.pieces) {
+        const int left = rect.left() + piece.left;
+        if (left > rect.right())
+            break;
+        switch (piece.kind) {
+        case RunKind::Text:
+            painter.setPen(textColour);
+            painter.drawText(left, baseline, piece.label);
+            break;
+        case RunKind::Token: {
+            const QColor fill = chipFill(piece.run);
+            const QRectF chip(left + 0.5, top + 0.5, piece.width - 1, metrics.height() - 1);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setPen(fill.darker(140));
+            painter.setBrush(fill);
+            painter.drawRoundedRect(chip, 3, 3);
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            painter.setPen(chipLabel(fill));
+            painter.drawText(left + kChipPadding, baseline, piece.label);
+            break;
+        }
+        case RunKind::Unknown:
+        case RunKind::Unclosed:
+            painter.setPen(kProblemColour);
+            painter.drawText(left, baseline, piece.label);
+            paintWave(painter, left, left + piece.width, std::min(baseline + 3, rect.bottom()));
+            break;
+        }
+    }
+    painter.restore();
+}
+
+const TokenMarkPiece *TokenMarkAt(const TokenMarkLayout &layout, int x)
+{
+    for (const TokenMarkPiece &piece : layout.pieces)
+        if (x >= piece.left && x < piece.left + piece.width)
+            return &piece;
+    return nullptr;
+}
+
+QString TokenMarkHint(const TokenMarkPiece &piece)
+{
+    switch (piece.kind) {
+    case RunKind::Text:
+        break;
+    case RunKind::Token: {
+        const std::string_view hint = TokenHints[static_cast<size_t>(piece.run.tokenIndex)];
+        return QString::fromLatin1(hint.data(), static_cast<qsizetype>(hint.size()));
+    }
+    case RunKind::Unknown:
+        if (piece.label.startsWith(QLatin1String("~k~~")))
+            return piece.label.size() == 5
+                       ? QStringLiteral("Key token without a control name")
+                       : QStringLiteral("Unknown control name \"%1\"").arg(piece.label.mid(4, piece.label.size() - 5));
+        return QStringLiteral("Unknown token \"%1\"").arg(piece.label);
+    case RunKind::Unclosed:
+        return QStringLiteral("\"~\" is not closed");
+    }
+    return {};
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+// Tokens marked in a text cell: known tokens drawn as light chips, colour
+// tokens as chips in the colour they set, and a "~" left open or a token
+// not in the game's list underlined with a red wave. The cell still shows
+// every character of the raw text; only the look changes.
+
+#include "document/tokenreader.h"
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+#include <vector>
+
+class QPainter;
+class QPalette;
+class QRect;
+
+// Returns the colour the game draws text of colour in, for chips and the
+// preview.
+QColor GameTextColour(quillet::document::TextColour colour);
+
+// One piece of a marked text, placed from the text's left edge.
+struct TokenMarkPiece
+{
+    quillet::document::RunKind kind = quillet::document::RunKind::Text;
+    quillet::document::TokenRun run;
+    QString label; // the run's characters
+    int left = 0;  // from the text's left edge, in pixels
+    int width = 0; // the piece's width, padding of a chip included
+};
+
+// The pieces of one text in one font.
+struct TokenMarkLayout
+{
+    std::vector<TokenMarkPiece> pieces;
+    int width = 0;
+};
+
+// Returns the layout of bytes (Windows-1251, as the row holds it) in font.
+// A text without a "~" gives one plain piece.
+TokenMarkLayout LayoutTokenMarks(std::string_view bytes, const QFont &font);
+
+// Draws layout with its left edge at rect's left, vertically centred and
+// clipped to rect; plain text in textColour.
+void PaintTokenMarks(QPainter &painter, const TokenMarkLayout &layout, const QRect &rect,
+                     const QFont &font, const QColor &textColour);
+
+// Returns the piece of layout at x (from the text's left edge), or nullptr.
+const TokenMarkPiece *TokenMarkAt(const TokenMarkLayout &layout, int x);
+
+// Returns the hint of a piece: a known token's hint from the token list,
+// what is wrong with an unknown or unclosed one; empty for plain text.
+QString TokenMarkHint(const TokenMarkPiece &piece);
