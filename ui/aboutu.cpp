@@ -8,6 +8,7 @@
 #include <QTextBrowser>
 
 #include "designfont.h"
+#include "framedplacement.h"
 #include "userprompts.h"
 
 namespace {
@@ -87,6 +88,9 @@ TAboutF::TAboutF(QWidget *parent) : QDialog(parent)
     QWidget::setTabOrder(BitBtn1, RichEdit1);
     BitBtn1->setFocus(Qt::OtherFocusReason);
 
+    m_placement = new FramedPlacement(this, [this] {
+        FramedPlacement::centreOver(this, parentWidget()->window());
+    });
     FormCreate();
 }
 
@@ -109,6 +113,7 @@ void TAboutF::setVisible(bool visible)
 {
     // Centred over the main window the first time only; later showings
     // return to where the user left the window.
+    const bool first = visible && !isVisible() && !m_shownBefore;
     if (visible && !isVisible() && m_shownBefore)
         move(m_lastPos);
     if (!visible && isVisible()) {
@@ -116,6 +121,8 @@ void TAboutF::setVisible(bool visible)
         m_shownBefore = true;
     }
     QDialog::setVisible(visible);
+    if (first && parentWidget())
+        m_placement->placeNow();
 }
 
 bool TAboutF::eventFilter(QObject *watched, QEvent *event)

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QPoint>
 
+class FramedPlacement;
 class QLabel;
 class QPushButton;
 class QTextBrowser;
@@ -42,4 +43,5 @@ private:
     QPushButton *BitBtn1 = nullptr;
     bool m_shownBefore = false;
     QPoint m_lastPos;
+    FramedPlacement *m_placement = nullptr;
 };

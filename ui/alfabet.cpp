@@ -3,6 +3,7 @@
 #include "cp1251text.h"
 #include "designfont.h"
 #include "fontsslotedit.h"
+#include "framedplacement.h"
 #include "gxt2rus.h"
 #include "platformerror.h"
 #include "textfile.h"
@@ -48,6 +49,10 @@ TFonts::TFonts(QWidget *parent) : QDialog(parent)
     buildBoxes();
     buildPanel();
     buildTabOrder();
+    // Centred on the main window each time it is shown.
+    m_placement = new FramedPlacement(this, [this] {
+        FramedPlacement::centreOver(this, parentWidget()->window());
+    });
 }
 
 QString TFonts::SlotHint(int slot)
@@ -79,8 +84,11 @@ void TFonts::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     // A window restored by the window system keeps what the user typed.
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         FormActivate();
+        if (parentWidget())
+            m_placement->placeNow();
+    }
 }
 
 void TFonts::keyPressEvent(QKeyEvent *event)

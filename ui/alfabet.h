@@ -7,6 +7,7 @@
 
 #include "gxt2rus.h"
 
+class FramedPlacement;
 class FontsSlotEdit;
 class QFrame;
 class QPushButton;
@@ -44,6 +45,7 @@ private:
     void buildTabOrder();
 
     std::array<FontsSlotEdit *, GXT2Rus::kSlotCount> m_edits{};
+    FramedPlacement *m_placement = nullptr;
     QFrame *Panel1 = nullptr;
     QPushButton *BitBtn1 = nullptr;
     QPushButton *BitBtn2 = nullptr;

@@ -105,7 +105,22 @@ bool ContentTable::editorKeyPress(QKeyEvent *event)
 
 void ContentTable::reportRefusal(const QString &message)
 {
+    QLineEdit *editor = cellEditor();
+    m_refusedCell = editor ? QPersistentModelIndex(currentIndex()) : QPersistentModelIndex();
+    m_refusedCaret = editor ? editor->cursorPosition() : 0;
+    m_refusedEditor = editor;
     emit editRefused(message);
+}
+
+void ContentTable::resumeAfterRefusal()
+{
+    QLineEdit *editor = cellEditor();
+    const bool reopened = editor && editor != m_refusedEditor;
+    if (!reopened || !m_refusedCell.isValid() || m_refusedCell != currentIndex())
+        return;
+    editor->deselect();
+    editor->setCursorPosition(m_refusedCaret);
+    m_refusedCell = QPersistentModelIndex();
 }
 
 void ContentTable::noteClick()

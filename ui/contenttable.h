@@ -6,6 +6,7 @@
 // Escape undoing the cell or dropping an empty row). A row left with an
 // empty name and text is removed.
 
+#include <QPointer>
 #include <QTableView>
 
 class ContentModel;
@@ -39,6 +40,12 @@ public:
     void reportRefusal(const QString &message);
     void noteClick();
 
+    // After a refusal has been reported: when the refused cell is current
+    // again in a new editor (the box took the focus and closed the old
+    // one), the editor gets back the caret it had, with nothing selected,
+    // so the next keystroke goes on with the text rather than replacing it.
+    void resumeAfterRefusal();
+
 signals:
     // A character typed into the table; set it to 0 to swallow it.
     void characterTyped(QChar &key);
@@ -65,5 +72,8 @@ private:
 
     ContentModel *m_model = nullptr;
     QString m_editStart; // the cell's value when its editing began
+    QPersistentModelIndex m_refusedCell;
+    QPointer<QLineEdit> m_refusedEditor; // still open: it kept its caret
+    int m_refusedCaret = 0;
     int m_restructuring = 0;
 };

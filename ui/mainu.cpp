@@ -5,7 +5,9 @@
 #include "application.h"
 #include "contentmodel.h"
 #include "contenttable.h"
+#include "designfont.h"
 #include "fileassociation.h"
+#include "framedplacement.h"
 #include "fxtfile.h"
 #include "gxt2rus.h"
 #include "hintmanager.h"
@@ -32,6 +34,8 @@
 
 namespace {
 
+constexpr int kOuterWidth = 522;
+constexpr int kOuterHeight = 399;
 constexpr int kListWidth = 233;
 constexpr int kListHeight = 81;
 
@@ -43,6 +47,7 @@ TMainF::TMainF(const QStringList &arguments, QWidget *parent)
     , m_arguments(arguments)
 {
     setObjectName(QStringLiteral("MainF"));
+    setFont(DesignFont(11, false)); // the table, toolbar and token list inherit it
     m_previousReporter = GXT2Rus::SetReporter(&m_reporter);
 
     m_model = new ContentModel(m_document.table(), this);
@@ -71,8 +76,9 @@ TMainF::TMainF(const QStringList &arguments, QWidget *parent)
     sStatusBar1->setFixedHeight(19);
     setStatusBar(sStatusBar1);
 
+    m_placement = new FramedPlacement(this, [this] { placeAsDesigned(); });
     move(294, 119);
-    resize(522, 399);
+    resize(kOuterWidth, kOuterHeight);
 }
 
 TMainF::~TMainF()
@@ -223,11 +229,14 @@ void TMainF::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (m_sized)
         return;
-    // The designed size is the outer one, frame included; the frame is known
-    // once the window is on screen.
     m_sized = true;
-    QSize frame = frameGeometry().size() - geometry().size();
-    resize(QSize(522, 399) - frame);
+    m_placement->placeNow();
+}
+
+void TMainF::placeAsDesigned()
+{
+    // The designed size and position are the outer ones, frame included.
+    resize(QSize(kOuterWidth, kOuterHeight) - FramedPlacement::frameSize(this));
     move(294, 119);
 }
 
@@ -243,9 +252,7 @@ void TMainF::buildTokenList()
     // Like a plain list box: long codes are cut at the edge, and the only
     // scroll bar is the vertical one.
     ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QFont bold = ListBox1->font();
-    bold.setBold(true);
-    ListBox1->setFont(bold);
+    ListBox1->setFont(DesignFont(11, true));
     ListBox1->setStyleSheet(QStringLiteral("QListView::item { height: 13px; }"));
     ListBox1->setFixedSize(kListWidth, kListHeight);
     ListBox1->setMouseTracking(true);
@@ -597,4 +604,5 @@ void TMainF::showFileCaption()
 void TMainF::reportRefusal(const QString &message)
 {
     UserPrompts::instance().platformError(this, message);
+    Content->resumeAfterRefusal();
 }

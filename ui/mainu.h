@@ -16,6 +16,7 @@
 
 class ContentModel;
 class ContentTable;
+class FramedPlacement;
 class HintManager;
 struct HintInfo;
 class QListView;
@@ -132,6 +133,7 @@ private:
     void buildMenu();
     void buildToolBar();
     void buildTokenList();
+    void placeAsDesigned();
     void chooseToken();
     void cancelTokenList();
     QAction *toolButton(const char *name, const char *hint, int image);
@@ -154,4 +156,5 @@ private:
     RecentMenu *m_recent = nullptr;
     bool m_started = false;
     bool m_sized = false;
+    FramedPlacement *m_placement = nullptr;
 };

@@ -111,20 +111,22 @@ TEST_F(UiEditing, RefusalReportsSurviveARealModalBox)
     EXPECT_EQ(prompts.texts("platformError"), QStringList{"Key may not contain equals sign (\"=\")"});
     EXPECT_FALSE(prompts.shown.back().insideInputEvent);
     EXPECT_EQ(rows().row(0).name, "ab");
+    // Typing goes on where it stopped, in the reopened editor.
+    ASSERT_NE(table()->cellEditor(), nullptr);
+    type(table()->cellEditor(), "c");
+    EXPECT_EQ(rows().row(0).name, "abc");
 
     openFile("texts.fxt", "KEY1 a\r\nOTHER b\r\n");
     QLineEdit *editor = cell(1, 0);
     ASSERT_NE(editor, nullptr);
-    editor->end(false);
+    editor->setCursorPosition(2);
     EXPECT_TRUE(survivesTyping(editor, "="));
     QTest::qWait(20);
     EXPECT_EQ(prompts.texts("platformError").value(1), "Key may not contain equals sign (\"=\")");
     EXPECT_EQ(rows().row(1).name, "OTHER");
-    // Typing goes on in the reopened editor.
     ASSERT_NE(table()->cellEditor(), nullptr);
-    table()->cellEditor()->end(false);
     type(table()->cellEditor(), "X");
-    EXPECT_EQ(rows().row(1).name, "OTHERX");
+    EXPECT_EQ(rows().row(1).name, "OTXHER");
 
     // A duplicate reported while "~" hands the focus to the token list.
     QLineEdit *name = cell(1, 0);

@@ -3,6 +3,7 @@
 #include "mainwindowfixture.h"
 
 #include <QHeaderView>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -146,4 +147,29 @@ TEST_F(UiLayout, ShortcutsRunTheirCommandsFromInsideTheCellEditor)
 
     QTest::keyClick(cell(0, 1), Qt::Key_Q, Qt::ControlModifier);
     EXPECT_FALSE(window->isVisible());
+}
+
+// The window and the token list use the 11-pixel design font (bold in the
+// list), so every token fits its 13-pixel row.
+TEST_F(UiLayout, WindowAndTokenListUseTheDesignFont)
+{
+    start();
+    EXPECT_EQ(window->font().pixelSize(), 11);
+    EXPECT_FALSE(window->font().bold());
+    EXPECT_EQ(table()->font().pixelSize(), 11);
+    QListView *list = window->ListBox1;
+    EXPECT_EQ(list->font().pixelSize(), 11);
+    EXPECT_TRUE(list->font().bold());
+
+    openFile("texts.fxt", "K a\r\n");
+    QLineEdit *editor = cell(0, 1);
+    ASSERT_NE(editor, nullptr);
+    type(editor, "~");
+    ASSERT_TRUE(list->isVisible());
+    const QFontMetrics metrics(list->font());
+    for (int row : {0, 4, 5}) { // "~1~", "~g~" over "~h~"
+        const QModelIndex item = list->model()->index(row, 0);
+        EXPECT_EQ(list->visualRect(item).height(), 13) << row;
+        EXPECT_LE(metrics.boundingRect(item.data().toString()).height(), 13) << row;
+    }
 }
