@@ -7,7 +7,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,9 +17,15 @@ namespace quillet {
 
 namespace {
 
+// The reason given for a path that names no regular file (a pipe, a device).
+constexpr const char *kNotRegularFile = "Not a regular file";
+
+int writeAll(int fd, std::string_view bytes);
+
 long long g_writeBudget = -1;
 long long g_readBudget = -1;
 std::string g_programFolderOverride;
+int (*g_sync)(int fd) = ::fsync;
 
 // Closes a descriptor when it goes out of scope.
 class FileDescriptor
@@ -36,7 +44,67 @@ private:
 
 std::string cannotCreate(const std::string &path, int error)
 {
-    return "Cannot create file \"" + path + "\". " + SystemErrorText(error);
+    return "Cannot create file \"" + FullPathOf(path) + "\". " + SystemErrorText(error);
+}
+
+std::string cannotOpen(const std::string &path, const std::string &reason)
+{
+    return "Cannot open file \"" + FullPathOf(path) + "\". " + reason;
+}
+
+// The temporary file of a safe replace of name: "." + name + "." and six
+// characters that mkstemp chooses.
+constexpr std::string_view kTempSuffix = ".XXXXXX";
+
+bool isTemporaryOf(std::string_view entry, const std::string &name)
+{
+    const size_t prefix = 1 + name.size() + 1;
+    if (entry.size() != prefix + kTempSuffix.size() - 1 || entry[0] != '.'
+        || entry.substr(1, name.size()) != name || entry[prefix - 1] != '.')
+        return false;
+    return std::all_of(entry.begin() + static_cast<long>(prefix), entry.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
+
+// Removes what interrupted saves of name left in folder: temporary files
+// of name that no running save holds. Every save holds a lock on its
+// temporary file while it writes, and the system drops the lock of a killed
+// process, so a file whose lock can be taken is a leftover.
+void removeLeftTemporaries(const std::string &folder, const std::string &name)
+{
+    DIR *dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (!isTemporaryOf(entry->d_name, name))
+            continue;
+        const std::string path = (folder.empty() ? std::string() : folder + "/") + entry->d_name;
+        FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+        struct stat st {};
+        if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0)
+            ::unlink(path.c_str());
+    }
+    ::closedir(dir);
+}
+
+// Writes bytes over the file at target itself, for a folder where no new
+// file can be made: the file is emptied first, so a failure part-way leaves
+// it incomplete. Throws as WriteFileSafely does.
+void writeInPlace(const std::string &path, const std::string &target, std::string_view bytes)
+{
+    FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY));
+    if (fd.get() < 0)
+        throw PlatformError(cannotCreate(path, errno));
+    int error = writeAll(fd.get(), bytes);
+    if (error == 0 && g_sync(fd.get()) != 0)
+        error = errno;
+    if (::close(fd.release()) != 0 && error == 0)
+        error = errno;
+    if (error != 0)
+        throw PlatformError("Stream write error");
 }
 
 // Writes all of bytes, honouring the test budget. Returns 0 or an errno.
@@ -91,23 +159,22 @@ template<typename Out>
 ReadStatus readWholeFile(const std::string &path, Out &out, std::string *reason)
 {
     out.resize(0);
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // O_NONBLOCK: opening a named pipe must not wait for a writer.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0) {
         if (reason)
             *reason = SystemErrorText(errno);
         return ReadStatus::CannotOpen;
     }
-    size_t expected = 0;
+    // Only regular files are read: a pipe could block for good and a device
+    // such as /dev/zero never ends.
     struct stat st {};
-    if (::fstat(fd.get(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) {
-            if (reason)
-                *reason = SystemErrorText(EISDIR);
-            return ReadStatus::CannotOpen;
-        }
-        if (S_ISREG(st.st_mode) && st.st_size > 0)
-            expected = static_cast<size_t>(st.st_size);
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (reason)
+            *reason = S_ISDIR(st.st_mode) ? SystemErrorText(EISDIR) : std::string(kNotRegularFile);
+        return ReadStatus::CannotOpen;
     }
+    const size_t expected = st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
     // One byte more than the size, so that the end of the file is seen by a
     // read of 0 bytes without regrowing.
     out.resize(std::max<size_t>(expected + 1, 1 << 16));
@@ -165,7 +232,7 @@ std::string ReadFileOrThrow(const std::string &path)
     std::string bytes;
     std::string reason;
     if (ReadFileBytes(path, bytes, &reason) != ReadStatus::Ok)
-        throw PlatformError("Cannot open file \"" + path + "\". " + reason);
+        throw PlatformError(cannotOpen(path, reason));
     return bytes;
 }
 
@@ -174,30 +241,32 @@ ByteBuffer ReadFileBufferOrThrow(const std::string &path)
     ByteBuffer bytes;
     std::string reason;
     if (ReadFileBytes(path, bytes, &reason) != ReadStatus::Ok)
-        throw PlatformError("Cannot open file \"" + path + "\". " + reason);
+        throw PlatformError(cannotOpen(path, reason));
     return bytes;
 }
 
 std::vector<std::string> SplitSettingsLines(std::string_view bytes)
 {
+    bytes = bytes.substr(0, bytes.find('\x1A'));
     std::vector<std::string> lines;
-    std::string line;
-    bool pending = false; // a line has begun that no LF has ended yet
-    for (char c : bytes) {
-        if (c == '\x1A')
-            break;
-        if (c == '\n') {
-            lines.push_back(std::move(line));
-            line.clear();
-            pending = false;
-        } else {
-            pending = true;
-            if (c != '\r')
-                line.push_back(c);
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+        const size_t lf = bytes.find('\n', pos);
+        const std::string_view raw = bytes.substr(pos, lf == std::string_view::npos ? lf : lf - pos);
+        // Each line is made in one block of its own size, so a huge line
+        // costs its size once.
+        std::string line;
+        line.reserve(raw.size() - static_cast<size_t>(std::count(raw.begin(), raw.end(), '\r')));
+        for (size_t from = 0; from < raw.size();) {
+            const size_t cr = std::min(raw.find('\r', from), raw.size());
+            line.append(raw.substr(from, cr - from));
+            from = cr + 1;
         }
-    }
-    if (pending)
         lines.push_back(std::move(line));
+        if (lf == std::string_view::npos)
+            break;
+        pos = lf + 1;
+    }
     return lines;
 }
 
@@ -232,22 +301,36 @@ std::string FolderWithSeparator(const std::string &folder)
 void WriteFileSafely(const std::string &path, std::string_view bytes)
 {
     const std::string target = resolveTarget(path);
-    std::filesystem::path folder = std::filesystem::path(target).parent_path();
-    std::string pattern = (folder.empty() ? std::string() : folder.string() + "/")
-                          + "." + std::filesystem::path(target).filename().string() + ".XXXXXX";
+    const std::string folder = std::filesystem::path(target).parent_path().string();
+    const std::string name = std::filesystem::path(target).filename().string();
+    std::string pattern = (folder.empty() ? std::string() : folder + "/") + "." + name
+                          + std::string(kTempSuffix);
 
     std::error_code ec;
     if (std::filesystem::is_directory(target, ec))
         throw PlatformError(cannotCreate(path, EISDIR));
 
     // A file the user has made read-only is not replaced behind their back.
-    if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0)
+    const bool exists = ::access(target.c_str(), F_OK) == 0;
+    if (exists && ::access(target.c_str(), W_OK) != 0)
         throw PlatformError(cannotCreate(path, errno));
 
+    removeLeftTemporaries(folder, name);
+
     FileDescriptor fd(::mkstemp(pattern.data()));
-    if (fd.get() < 0)
-        throw PlatformError(cannotCreate(path, errno));
+    if (fd.get() < 0) {
+        const int error = errno;
+        // No new file can be made beside a writable file (a folder the user
+        // may not write): write the file itself, as a plain save would.
+        if ((error == EACCES || error == EPERM) && exists
+            && std::filesystem::is_regular_file(target, ec))
+            return writeInPlace(path, target, bytes);
+        throw PlatformError(cannotCreate(path, error));
+    }
     const std::string temp = pattern;
+    // Held until the file is closed: tells a later save that this temporary
+    // file is still being written (see removeLeftTemporaries).
+    ::flock(fd.get(), LOCK_EX | LOCK_NB);
 
     // A replaced file keeps its permissions; a new one gets the usual ones.
     struct stat st {};
@@ -262,19 +345,33 @@ void WriteFileSafely(const std::string &path, std::string_view bytes)
     ::fchmod(fd.get(), mode);
 
     int error = writeAll(fd.get(), bytes);
-    if (error == 0 && ::fsync(fd.get()) != 0)
-        error = errno;
-    if (::close(fd.release()) != 0 && error == 0)
+    if (error == 0 && g_sync(fd.get()) != 0)
         error = errno;
     if (error != 0) {
         ::unlink(temp.c_str());
         throw PlatformError("Stream write error");
     }
+    // Renamed while still open and locked, so that no other save takes it
+    // for a leftover; every byte is on disk by now.
     if (::rename(temp.c_str(), target.c_str()) != 0) {
-        int renameError = errno;
+        const int renameError = errno;
         ::unlink(temp.c_str());
         throw PlatformError(cannotCreate(path, renameError));
     }
+}
+
+void SetSyncForTesting(int (*sync)(int fd))
+{
+    g_sync = sync ? sync : ::fsync;
+}
+
+std::string FullPathOf(const std::string &path)
+{
+    if (path.empty() || path.front() == '/')
+        return path;
+    std::error_code ec;
+    const std::filesystem::path current = std::filesystem::current_path(ec);
+    return ec ? path : (current / path).string();
 }
 
 void SetWriteBudgetForTesting(long long bytes)

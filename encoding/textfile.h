@@ -20,7 +20,9 @@ enum class ReadStatus {
 };
 
 // Reads the whole file at path into out. Returns the status; on failure
-// reason (if given) receives the system's text for the cause.
+// reason (if given) receives the system's text for the cause. Only regular
+// files are read: a folder, a pipe or a device is CannotOpen (reason "Is a
+// directory" or "Not a regular file"), and opening never waits on a pipe.
 ReadStatus ReadFileBytes(const std::string &path, std::string &out, std::string *reason = nullptr);
 
 // Reads the whole file at path into out, as the form above does, straight
@@ -28,7 +30,8 @@ ReadStatus ReadFileBytes(const std::string &path, std::string &out, std::string 
 ReadStatus ReadFileBytes(const std::string &path, ByteBuffer &out, std::string *reason = nullptr);
 
 // Returns the whole file at path. Throws PlatformError
-// "Cannot open file "<path>". <reason>" when it cannot be opened or read.
+// "Cannot open file "<full path>". <reason>" when it cannot be opened or
+// read (the path made absolute as FullPathOf does).
 std::string ReadFileOrThrow(const std::string &path);
 
 // Returns the whole file at path in one block; fails as ReadFileOrThrow.
@@ -52,10 +55,23 @@ std::string FolderWithSeparator(const std::string &folder);
 // Writes bytes to path so that the previous file survives any failure: the
 // bytes go to a new file in the same folder, are flushed to disk, and only
 // then replace the target. Throws PlatformError
-// "Cannot create file "<path>". <reason>" when the new file cannot be made or
-// cannot replace the target, and "Stream write error" when writing fails
-// part-way. On failure nothing is left behind and the target is unchanged.
+// "Cannot create file "<full path>". <reason>" when the new file cannot be
+// made or cannot replace the target, and "Stream write error" when writing
+// fails part-way. On failure nothing is left behind and the target is
+// unchanged. Temporary files that interrupted saves of the same file left
+// in the folder are removed first. Where the folder takes no new file but
+// the target exists and may be written, the bytes are written into the
+// target itself, which a failure part-way then leaves incomplete.
 void WriteFileSafely(const std::string &path, std::string_view bytes);
+
+// Returns path made absolute against the current folder, for messages; an
+// absolute or empty path is returned as it is. Never fails.
+std::string FullPathOf(const std::string &path);
+
+// Test seam: makes WriteFileSafely flush its files with sync (called with
+// the open descriptor, returning 0 or -1 with errno set) instead of fsync;
+// nullptr restores fsync.
+void SetSyncForTesting(int (*sync)(int fd));
 
 // Test seam: after this many more bytes are written by WriteFileSafely, the
 // next write fails as on a full disk. A negative value turns it off.

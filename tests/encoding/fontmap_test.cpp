@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -112,7 +114,14 @@ TEST_F(EncodingLoadFontMap, CannotOpen)
 {
     std::filesystem::create_directory(folder.file("dir"));
     std::filesystem::create_directory(folder.file("dir/FONTS.dtf"));
-    const std::string places[] = {folder.file("missing"), folder.path().string(), folder.file("dir")};
+    // A pipe that no one writes (reading it would wait for good) and an
+    // endless device are no map files either.
+    std::filesystem::create_directory(folder.file("pipe"));
+    ASSERT_EQ(::mkfifo(folder.file("pipe/FONTS.dtf").c_str(), 0600), 0);
+    std::filesystem::create_directory(folder.file("zero"));
+    std::filesystem::create_symlink("/dev/zero", folder.file("zero/FONTS.dtf"));
+    const std::string places[] = {folder.file("missing"), folder.path().string(), folder.file("dir"),
+                                  folder.file("pipe"), folder.file("zero")};
     for (const std::string &place : places) {
         loadSomeMap();
         EXPECT_FALSE(GXT2Rus::LoadFontMap(place)) << place;
@@ -120,7 +129,7 @@ TEST_F(EncodingLoadFontMap, CannotOpen)
         // The map is reset and the tables follow it.
         EXPECT_EQ(GXT2Rus::DisplayToGame("X\xC1"), " 6") << place;
     }
-    EXPECT_EQ(reporter.errors, std::vector<std::string>(3, kNotFound));
+    EXPECT_EQ(reporter.errors, std::vector<std::string>(std::size(places), kNotFound));
     EXPECT_TRUE(reporter.messages.empty());
 }
 

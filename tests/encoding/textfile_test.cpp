@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,6 +65,17 @@ TEST(EncodingReadFile, Statuses)
     fs::create_symlink("/proc/self/mem", folder.file("mem"));
     EXPECT_EQ(quillet::ReadFileBytes(folder.file("mem"), out, &reason), quillet::ReadStatus::ReadFailed);
     EXPECT_EQ(reason, "Input/output error");
+
+    // Only regular files are read: a pipe no one writes would block for
+    // good, /dev/zero never ends.
+    ASSERT_EQ(::mkfifo(folder.file("pipe").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", folder.file("zero"));
+    for (const std::string &special : {folder.file("pipe"), folder.file("zero"), std::string("/dev/null")}) {
+        reason.clear();
+        EXPECT_EQ(quillet::ReadFileBytes(special, out, &reason), quillet::ReadStatus::CannotOpen) << special;
+        EXPECT_EQ(reason, "Not a regular file") << special;
+        EXPECT_EQ(out, "") << special;
+    }
 }
 
 // A read that fails part-way keeps only the lines read whole before it;
@@ -114,10 +127,42 @@ TEST(EncodingReadFile, OrThrowReportsPathAndReason)
     }
 }
 
+// Messages name the full path, also for a path given relative to the
+// current folder; the path itself is used as given.
+TEST(EncodingFileMessages, NameTheFullPath)
+{
+    TempFolder folder;
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder.path());
+    const std::string here = fs::current_path().string();
+    std::string readError, writeError;
+    try {
+        quillet::ReadFileOrThrow("rel-missing.fxt");
+    } catch (const quillet::PlatformError &e) {
+        readError = e.what();
+    }
+    try {
+        quillet::WriteFileSafely("no/such/a.fxt", "x");
+    } catch (const quillet::PlatformError &e) {
+        writeError = e.what();
+    }
+    quillet::WriteFileSafely("rel.fxt", "bytes");
+    fs::current_path(previous);
+
+    EXPECT_EQ(readError, "Cannot open file \"" + here + "/rel-missing.fxt\". No such file or directory");
+    EXPECT_EQ(writeError, "Cannot create file \"" + here + "/no/such/a.fxt\". No such file or directory");
+    EXPECT_EQ(TempFolder::read(folder.file("rel.fxt")), "bytes");
+    EXPECT_EQ(quillet::FullPathOf("/abs/a.fxt"), "/abs/a.fxt");
+}
+
 class EncodingWriteFileSafely : public ::testing::Test
 {
 protected:
-    void TearDown() override { quillet::SetWriteBudgetForTesting(-1); }
+    void TearDown() override
+    {
+        quillet::SetWriteBudgetForTesting(-1);
+        quillet::SetSyncForTesting(nullptr);
+    }
 
     // Runs the write and returns the error's message, or "" when it worked.
     static std::string writeError(const std::string &path, std::string_view bytes)
@@ -189,6 +234,90 @@ TEST_F(EncodingWriteFileSafely, NoAccess)
     fs::permissions(folder.file("locked"), fs::perms::owner_read | fs::perms::owner_exec);
     EXPECT_EQ(writeError(inLocked, "new"), "Cannot create file \"" + inLocked + "\". Permission denied");
     EXPECT_FALSE(fs::exists(inLocked));
+}
+
+namespace {
+
+// What the flush seam saw: each call's file contents and what the target
+// held at that moment.
+struct SyncSeen
+{
+    std::string target;
+    std::vector<std::string> flushed;
+    std::vector<std::string> targetThen;
+} g_sync;
+
+int countingSync(int fd)
+{
+    std::string bytes(1 << 16, '\0');
+    const ssize_t n = ::pread(fd, bytes.data(), bytes.size(), 0);
+    bytes.resize(n < 0 ? 0 : static_cast<size_t>(n));
+    g_sync.flushed.push_back(bytes);
+    g_sync.targetThen.push_back(TempFolder::read(g_sync.target));
+    return ::fsync(fd);
+}
+
+} // namespace
+
+TEST_F(EncodingWriteFileSafely, FlushesTheNewBytesOnceBeforeTheyReplaceTheFile)
+{
+    g_sync = {folder.write("doc.fxt", "old"), {}, {}};
+    quillet::SetSyncForTesting(countingSync);
+    quillet::WriteFileSafely(g_sync.target, "new bytes\r\n");
+    EXPECT_EQ(g_sync.flushed, std::vector<std::string>{"new bytes\r\n"});
+    EXPECT_EQ(g_sync.targetThen, std::vector<std::string>{"old"}) << "flushed before the rename";
+    EXPECT_EQ(TempFolder::read(g_sync.target), "new bytes\r\n");
+
+    // A flush that fails is a failed write.
+    quillet::SetSyncForTesting([](int) { errno = EIO; return -1; });
+    EXPECT_EQ(writeError(g_sync.target, "newer"), "Stream write error");
+    EXPECT_EQ(TempFolder::read(g_sync.target), "new bytes\r\n");
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"doc.fxt"});
+}
+
+TEST_F(EncodingWriteFileSafely, RemovesWhatInterruptedSavesOfTheFileLeft)
+{
+    const std::string target = folder.write("doc.fxt", "old");
+    // Left by saves killed part-way: the hidden name, six random characters.
+    folder.write(".doc.fxt.a1B2c3", std::string(1000, 'x'));
+    folder.write(".doc.fxt.ZZZZZZ", "");
+    // Still being written by another save, which holds its lock.
+    const std::string held = folder.write(".doc.fxt.Held01", "in progress");
+    const int heldFd = ::open(held.c_str(), O_RDONLY);
+    ASSERT_GE(heldFd, 0);
+    ASSERT_EQ(::flock(heldFd, LOCK_EX), 0);
+    // Not temporary files of this document.
+    folder.write(".other.fxt.a1B2c3", "");
+    folder.write(".doc.fxt.a1B2c", "");
+    folder.write(".doc.fxt.a1B2c3d", "");
+    folder.write("doc.fxt.a1B2c3", "");
+
+    quillet::WriteFileSafely(target, "new");
+    ::close(heldFd);
+
+    EXPECT_EQ(TempFolder::read(target), "new");
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{".doc.fxt.Held01", ".doc.fxt.a1B2c", ".doc.fxt.a1B2c3d",
+                                                          ".other.fxt.a1B2c3", "doc.fxt", "doc.fxt.a1B2c3"}));
+}
+
+TEST_F(EncodingWriteFileSafely, NoAccessFolderWithAWritableFileIsWrittenInPlace)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes anywhere";
+    const std::string target = folder.write("doc.fxt", "old contents");
+    fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec);
+
+    EXPECT_EQ(writeError(target, "new"), "");
+    EXPECT_EQ(TempFolder::read(target), "new");
+
+    // A write that fails part-way is still reported; in place, the file is
+    // then incomplete.
+    quillet::SetWriteBudgetForTesting(2);
+    EXPECT_EQ(writeError(target, "newer"), "Stream write error");
+    quillet::SetWriteBudgetForTesting(-1);
+    EXPECT_EQ(TempFolder::read(target), "ne");
+    fs::permissions(folder.path(), fs::perms::owner_all);
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"doc.fxt"});
 }
 
 TEST_F(EncodingWriteFileSafely, FailurePartWayKeepsThePreviousFile)

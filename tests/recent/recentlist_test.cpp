@@ -295,23 +295,31 @@ TEST_F(RecentSettingsFile, FailedWriteKeepsFileAndList)
         << "no temporary file is left behind";
 }
 
-TEST_F(RecentSettingsFile, WriteProtectedFolderKeepsFileAndList)
+TEST_F(RecentSettingsFile, WriteProtectedFolderTakesNoNewFileButRewritesTheOldOneInPlace)
 {
     if (::geteuid() == 0)
         GTEST_SKIP() << "root writes into read-only folders";
-    const std::string before = lines({"/a"});
-    writeSettings(before);
-    Paths list{"/a"};
     std::filesystem::permissions(folder, std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::remove);
-
+    Paths list;
     try {
         quillet::StoreRecentList(folder, "/c", true, list);
         ADD_FAILURE() << "the write was not refused";
     } catch (const quillet::PlatformError &e) {
-        EXPECT_EQ(std::string(e.what()).rfind("Cannot create file \"" + folder + "QUILLET.ini\"", 0), 0u)
-            << e.what();
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot create file \"" + folder + "QUILLET.ini\". Permission denied");
     }
-    EXPECT_EQ(settings(), before);
-    EXPECT_EQ(list, Paths{"/a"});
+    EXPECT_EQ(settings(), "<missing>");
+    EXPECT_TRUE(list.empty());
+
+    // A settings file that is there and writable is written in place.
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    writeSettings(lines({"/a"}));
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    list = {"/a"};
+    EXPECT_EQ(quillet::StoreRecentList(folder, "/c", true, list), RecentLoad::Ok);
+    EXPECT_EQ(settings(), lines({"/c", "/a"}));
+    EXPECT_EQ(list, (Paths{"/c", "/a"}));
 }

@@ -101,7 +101,9 @@ const SaveFault kFaults[] = {
      },
      streamError,
      [](FaultFolder &f, const std::string &) { std::remove(f.file("filler").c_str()); }},
-    {"ReadOnlyFolder", true,
+    // No previous file: a writable file in a read-only folder is written in
+    // place instead (see EncodingWriteFileSafely).
+    {"ReadOnlyFolder", false,
      [](FaultFolder &f, const std::string &, size_t) {
          return f.makeReadOnly() ? std::string() : std::string("permissions do not bind root");
      },
