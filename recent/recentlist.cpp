@@ -38,12 +38,22 @@ void appendLine(std::string &out, std::string_view path)
     out.append(kLineEnd);
 }
 
-// Appends the entries that lines give, in order.
-void appendEntries(const std::vector<std::string> &lines, std::vector<std::string> &entries)
+// Appends the entries that lines give, in order. Each entry is cut out of
+// its own line in place, so a huge line is never copied.
+void appendEntries(std::vector<std::string> &&lines, std::vector<std::string> &entries)
 {
-    for (const std::string &line : lines)
-        if (auto entry = RecentEntryFromLine(line))
-            entries.push_back(std::move(*entry));
+    for (std::string &line : lines) {
+        std::string_view view = stripped(line);
+        if (!view.starts_with(kPrefix))
+            continue;
+        const std::string_view rest = stripped(view.substr(kPrefix.size()));
+        if (rest.empty())
+            continue;
+        const size_t from = static_cast<size_t>(rest.data() - line.data());
+        line.erase(from + rest.size());
+        line.erase(0, from);
+        entries.push_back(std::move(line));
+    }
 }
 
 } // namespace
@@ -120,7 +130,7 @@ RecentLoad LoadRecentList(const std::string &folder, std::vector<std::string> &r
     const ReadStatus status = ReadSettingsLines(RecentSettingsPath(folder), lines);
     if (status == ReadStatus::CannotOpen)
         return RecentLoad::Missing;
-    appendEntries(lines, recentFiles);
+    appendEntries(std::move(lines), recentFiles);
     return status == ReadStatus::Ok ? RecentLoad::Ok : RecentLoad::ReadFailed;
 }
 

@@ -16,11 +16,24 @@ namespace {
 
 const char kItemPrefix[] = "opr";
 
+// Returns path as shown in a caption or a message. A path far longer than
+// the system takes (a hand-edited settings line) is shown by its start and
+// end around "…", so that a menu or a box never lays out a huge string.
+QString shownPath(const std::string &path)
+{
+    constexpr size_t kLongest = 4096; // PATH_MAX
+    if (path.size() <= kLongest)
+        return QString::fromStdString(path);
+    constexpr size_t kKept = kLongest / 2;
+    return QString::fromStdString(path.substr(0, kKept)) + QChar(0x2026)
+           + QString::fromStdString(path.substr(path.size() - kKept));
+}
+
 // A menu caption shows "&" as a mnemonic mark; doubling it shows the path
 // as it is.
 QString captionFor(int index, const std::string &path)
 {
-    QString shown = QString::fromStdString(path);
+    QString shown = shownPath(path);
     shown.replace(u'&', QStringLiteral("&&"));
     return QString::number(index) + QStringLiteral(": ") + shown;
 }
@@ -123,7 +136,7 @@ std::optional<std::string> RecentMenu::existingFileOf(QAction *item)
     if (isExistingFile(path))
         return path;
     UserPrompts::instance().message(
-        m_window, QStringLiteral("Couldn't find ") + QString::fromStdString(path) + u'.');
+        m_window, QStringLiteral("Couldn't find ") + shownPath(path) + u'.');
     store(path, false);
     return std::nullopt;
 }

@@ -154,6 +154,38 @@ TEST_F(RecentMenuTest, CaptionShowsAmpersandsAsTheyAre)
     EXPECT_EQ(recentFiles, Paths{"/t/Tom & Jerry.fxt"});
 }
 
+TEST_F(RecentMenuTest, HugeEntryIsKeptWholeButShownShortened)
+{
+    // A hand-edited line far longer than any path: the list keeps it as it
+    // is, the menu shows its start and end, and opening the menu and
+    // choosing the item (a file that cannot exist) crash nothing.
+    const std::string huge = "/t/" + std::string(8 << 20, 'a') + "/end.fxt";
+    writeSettings(settingsFor({huge, "/t/b.fxt"}));
+    recent->startUp();
+    ASSERT_EQ(recentFiles, (Paths{huge, "/t/b.fxt"}));
+
+    const QString caption = openRecent->actions().value(0)->text();
+    EXPECT_LE(caption.size(), 4200);
+    EXPECT_TRUE(caption.startsWith("0: /t/aaaa")) << caption.left(20).toStdString();
+    EXPECT_TRUE(caption.endsWith("aaa/end.fxt"));
+    EXPECT_TRUE(caption.contains(QChar(0x2026)));
+    EXPECT_EQ(openRecent->actions().value(1)->text(), "1: /t/b.fxt");
+
+    // The menu is laid out and shown; the item is far wider than the
+    // screen, so it is chosen by its action rather than by a click.
+    openRecent->popup(QPoint(10, 10));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(openRecent));
+    openRecent->actions().value(0)->trigger();
+    QCoreApplication::processEvents();
+    openRecent->hide();
+    ASSERT_EQ(prompts.texts("message").size(), 1);
+    const QString message = prompts.texts("message").value(0);
+    EXPECT_TRUE(message.startsWith("Couldn't find /t/aaaa"));
+    EXPECT_TRUE(message.endsWith("/end.fxt."));
+    EXPECT_LE(message.size(), 4200);
+    EXPECT_EQ(recentFiles, Paths{"/t/b.fxt"});
+}
+
 TEST_F(RecentMenuTest, ClickingAnItemOpensItAndMovesItToTheTop)
 {
     const std::string a = fxt("a.fxt"), b = fxt("b.fxt"), c = fxt("c.fxt");
