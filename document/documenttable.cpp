@@ -334,6 +334,13 @@ void DocumentTable::setText(int index, std::string_view text)
     setBytes(s, name, text);
 }
 
+std::string DocumentTable::exchangeText(int index, std::string text)
+{
+    std::string old(row(index).text);
+    setText(index, text);
+    return old;
+}
+
 std::vector<Row> DocumentTable::copyRows() const
 {
     std::vector<Row> rows;

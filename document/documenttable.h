@@ -85,6 +85,9 @@ public:
     // Sets the text of the row at index.
     void setText(int index, std::string_view text);
 
+    // Sets the text of the row at index and returns the text it had.
+    std::string exchangeText(int index, std::string text);
+
     // Removes every row.
     void clear();
 

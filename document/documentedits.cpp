@@ -1,0 +1,45 @@
+#include "documentedits.h"
+
+namespace quillet::document {
+
+bool TableEditor::setCell(DocumentTable &table, int row, int column, const std::string &bytes)
+{
+    if (column == 0)
+        return table.setName(row, bytes) == NameCheck::Accepted;
+    table.setText(row, bytes);
+    return true;
+}
+
+void TableEditor::exchangeCell(DocumentTable &table, CellSwap &swap)
+{
+    if (swap.column != 0) {
+        swap.bytes = table.exchangeText(swap.row, std::move(swap.bytes));
+        return;
+    }
+    std::string old(table.row(swap.row).name);
+    if (table.setName(swap.row, swap.bytes) == NameCheck::Accepted)
+        swap.bytes = std::move(old);
+}
+
+void TableEditor::exchangeCells(std::vector<CellSwap> &swaps, bool forward)
+{
+    if (forward) {
+        for (CellSwap &s : swaps)
+            exchangeCell(m_table, s);
+    } else {
+        for (auto s = swaps.rbegin(); s != swaps.rend(); ++s)
+            exchangeCell(m_table, *s);
+    }
+}
+
+void TableEditor::insertRow(int row, const Row &contents)
+{
+    m_table.insertRow(row, contents.name, contents.text);
+}
+
+void TableEditor::removeRow(int row)
+{
+    m_table.removeRow(row);
+}
+
+} // namespace quillet::document

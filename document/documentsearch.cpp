@@ -1,0 +1,246 @@
+#include "documentsearch.h"
+
+#include "cp1251.h"
+
+#include <algorithm>
+
+namespace quillet::document {
+
+void DocumentSearch::clear()
+{
+    m_table = nullptr;
+    m_matcher = TextMatcher();
+    m_cells.clear();
+    m_rows.clear();
+    m_total = 0;
+}
+
+void DocumentSearch::run(const DocumentTable &table, const TextMatcher &matcher)
+{
+    clear();
+    m_table = &table;
+    m_matcher = matcher;
+    struct AllRows
+    {
+        int count;
+        struct It
+        {
+            int r;
+            int operator*() const { return r; }
+            It &operator++() { ++r; return *this; }
+            bool operator!=(const It &o) const { return r != o.r; }
+        };
+        It begin() const { return {0}; }
+        It end() const { return {count}; }
+    };
+    scanRows(AllRows {table.rowCount()});
+}
+
+void DocumentSearch::runNarrowing(const DocumentTable &table, const TextMatcher &matcher)
+{
+    if (m_table != &table || !matcher.narrows(m_matcher)) {
+        run(table, matcher);
+        return;
+    }
+    std::vector<int> rows = std::move(m_rows);
+    m_cells.clear();
+    m_rows.clear();
+    m_total = 0;
+    m_matcher = matcher;
+    scanRows(rows);
+}
+
+template <typename Rows>
+void DocumentSearch::scanRows(const Rows &rows)
+{
+    if (!m_matcher.isActive())
+        return;
+    const bool names = m_matcher.searchesNames();
+    const bool texts = m_matcher.searchesTexts();
+    for (int r : rows) {
+        const quillet::RowView row = m_table->row(r);
+        bool found = false;
+        if (names && !row.name.empty()) {
+            if (int n = m_matcher.count(row.name)) {
+                m_cells.push_back({r, kNameColumn, n, m_total});
+                m_total += n;
+                found = true;
+            }
+        }
+        if (texts && !row.text.empty()) {
+            if (int n = m_matcher.count(row.text)) {
+                m_cells.push_back({r, kTextColumn, n, m_total});
+                m_total += n;
+                found = true;
+            }
+        }
+        if (found)
+            m_rows.push_back(r);
+    }
+}
+
+std::string_view DocumentSearch::bytesOf(const Cell &cell) const
+{
+    const quillet::RowView row = m_table->row(cell.row);
+    return cell.column == kNameColumn ? row.name : row.text;
+}
+
+std::vector<DocumentSearch::Cell>::const_iterator DocumentSearch::cellAtOrAfter(int row, int column) const
+{
+    return std::lower_bound(m_cells.begin(), m_cells.end(), std::make_pair(row, column),
+                            [](const Cell &c, const std::pair<int, int> &at) {
+                                return std::make_pair(c.row, c.column) < at;
+                            });
+}
+
+FoundMatch DocumentSearch::matchIn(const Cell &cell, int index) const
+{
+    const std::vector<MatchSpan> spans = m_matcher.matches(bytesOf(cell));
+    index = std::clamp(index, 0, static_cast<int>(spans.size()) - 1);
+    return {cell.row, cell.column, spans[static_cast<size_t>(index)], cell.before + index + 1};
+}
+
+std::optional<FoundMatch> DocumentSearch::firstFrom(int row, int column, int offset) const
+{
+    if (m_cells.empty())
+        return std::nullopt;
+    auto cell = cellAtOrAfter(row, column);
+    if (cell != m_cells.end() && cell->row == row && cell->column == column) {
+        const std::vector<MatchSpan> spans = m_matcher.matches(bytesOf(*cell));
+        for (size_t i = 0; i < spans.size(); ++i)
+            if (spans[i].start >= offset)
+                return FoundMatch {row, column, spans[i], cell->before + static_cast<int>(i) + 1};
+        ++cell;
+    }
+    if (cell == m_cells.end())
+        cell = m_cells.begin();
+    return matchIn(*cell, 0);
+}
+
+std::optional<FoundMatch> DocumentSearch::next(const FoundMatch &current) const
+{
+    if (m_cells.empty())
+        return std::nullopt;
+    return firstFrom(current.row, current.column, current.span.start + 1);
+}
+
+std::optional<FoundMatch> DocumentSearch::previous(const FoundMatch &current) const
+{
+    if (m_cells.empty())
+        return std::nullopt;
+    auto cell = cellAtOrAfter(current.row, current.column);
+    if (cell != m_cells.end() && cell->row == current.row && cell->column == current.column) {
+        const std::vector<MatchSpan> spans = m_matcher.matches(bytesOf(*cell));
+        for (size_t i = spans.size(); i-- > 0;)
+            if (spans[i].start < current.span.start)
+                return FoundMatch {cell->row, cell->column, spans[i], cell->before + static_cast<int>(i) + 1};
+    }
+    if (cell == m_cells.begin())
+        cell = m_cells.end();
+    --cell;
+    return matchIn(*cell, cell->count - 1);
+}
+
+int FindNameRow(const DocumentTable &table, std::string_view name)
+{
+    if (name.empty())
+        return -1;
+    const char *upper = UpperCp1251Table();
+    auto same = [upper](std::string_view a, std::string_view b) {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i] != b[i]
+                && upper[static_cast<unsigned char>(a[i])] != upper[static_cast<unsigned char>(b[i])])
+                return false;
+        return true;
+    };
+    for (int r = 0; r < table.rowCount(); ++r)
+        if (same(table.row(r).name, name))
+            return r;
+    return -1;
+}
+
+namespace {
+
+// Renames row to name when the table takes it; otherwise counts the refusal.
+void renameOrRefuse(DocumentTable &table, int row, std::string name, ReplaceOutcome &outcome, int matches)
+{
+    const NameCheck check = table.checkName(name, row);
+    if (check != NameCheck::Accepted) {
+        if (outcome.refusedNames++ == 0)
+            outcome.firstRefusal = NameCheckMessage(check, name);
+        return;
+    }
+    std::string before(table.row(row).name);
+    table.setName(row, std::move(name));
+    outcome.changes.push_back({row, kNameColumn, std::move(before)});
+    outcome.replaced += matches;
+}
+
+} // namespace
+
+ReplaceOutcome ReplaceMatch(DocumentTable &table, const TextMatcher &matcher, const FoundMatch &match,
+                            const QString &replacement)
+{
+    ReplaceOutcome outcome;
+    if (match.row < 0 || match.row >= table.rowCount())
+        return outcome;
+    const quillet::RowView row = table.row(match.row);
+    const std::string cell(match.column == kNameColumn ? row.name : row.text);
+    if (static_cast<size_t>(match.span.start + match.span.length) > cell.size())
+        return outcome;
+    std::optional<std::string> with = matcher.replacementFor(cell, match.span, replacement);
+    if (!with) {
+        outcome.unwritable = true;
+        return outcome;
+    }
+    std::string after = cell;
+    after.replace(static_cast<size_t>(match.span.start), static_cast<size_t>(match.span.length), *with);
+    if (after == cell)
+        return outcome;
+    if (match.column == kNameColumn) {
+        renameOrRefuse(table, match.row, std::move(after), outcome, 1);
+        return outcome;
+    }
+    outcome.changes.push_back({match.row, kTextColumn, table.exchangeText(match.row, std::move(after))});
+    outcome.replaced = 1;
+    return outcome;
+}
+
+ReplaceOutcome ReplaceAll(DocumentTable &table, const TextMatcher &matcher, const QString &replacement,
+                          bool includeNames)
+{
+    ReplaceOutcome outcome;
+    if (!matcher.isActive())
+        return outcome;
+    const bool names = includeNames && matcher.searchesNames();
+    const bool texts = matcher.searchesTexts();
+    std::string after;
+    for (int r = 0; r < table.rowCount(); ++r) {
+        if (const std::string_view name = table.row(r).name; names && !name.empty()) {
+            const int n = matcher.replaceAllInto(name, replacement, after);
+            if (n < 0) {
+                outcome.unwritable = true;
+                break;
+            }
+            if (n > 0 && after != name)
+                renameOrRefuse(table, r, std::move(after), outcome, n);
+        }
+        // Read again: a rename above moved the row's bytes.
+        if (const std::string_view text = table.row(r).text; texts && !text.empty()) {
+            const int n = matcher.replaceAllInto(text, replacement, after);
+            if (n < 0) {
+                outcome.unwritable = true;
+                break;
+            }
+            if (n > 0 && after != text) {
+                outcome.changes.push_back({r, kTextColumn, table.exchangeText(r, std::move(after))});
+                outcome.replaced += n;
+            }
+        }
+    }
+    return outcome;
+}
+
+} // namespace quillet::document

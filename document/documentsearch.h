@@ -1,0 +1,110 @@
+#pragma once
+
+// Searching the whole document: every match of a TextMatcher over the rows,
+// counted once so the find bar can say "N of M" and step from match to
+// match in both directions with wrap-around; going to a name; and Replace
+// and Replace All, which keep every name rule.
+
+#include "documentedits.h"
+#include "documenttable.h"
+#include "textmatcher.h"
+
+#include <QString>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillet::document {
+
+// The columns of a row, as the table shows them.
+constexpr int kNameColumn = 0;
+constexpr int kTextColumn = 1;
+
+// A match found in the document. ordinal counts from 1 in document order.
+struct FoundMatch
+{
+    int row = -1;
+    int column = kNameColumn;
+    MatchSpan span;
+    int ordinal = 0;
+    bool operator==(const FoundMatch &) const = default;
+};
+
+class DocumentSearch
+{
+public:
+    // Finds every match of matcher in table. The search refers to table
+    // until the next run or clear; run again after the table changes.
+    void run(const DocumentTable &table, const TextMatcher &matcher);
+    // Runs matcher over the rows the last run found only, when it narrows
+    // that run's matcher (a character typed on) and table is the same;
+    // otherwise over every row. The caller makes sure the table has not
+    // changed since the last run.
+    void runNarrowing(const DocumentTable &table, const TextMatcher &matcher);
+    void clear();
+
+    const TextMatcher &matcher() const { return m_matcher; }
+    // Returns the number of matches in the document.
+    int total() const { return m_total; }
+    // Returns the rows holding a match, in order.
+    const std::vector<int> &matchingRows() const { return m_rows; }
+
+    // Returns the first match at or after byte offset of (row, column), in
+    // document order, wrapping to the first match; nothing when none.
+    std::optional<FoundMatch> firstFrom(int row, int column, int offset) const;
+    // Returns the match after / before current, wrapping at the ends.
+    std::optional<FoundMatch> next(const FoundMatch &current) const;
+    std::optional<FoundMatch> previous(const FoundMatch &current) const;
+
+private:
+    struct Cell
+    {
+        int row;
+        int column;
+        int count;
+        int before; // matches in the cells ahead of this one
+    };
+    std::vector<Cell>::const_iterator cellAtOrAfter(int row, int column) const;
+    FoundMatch matchIn(const Cell &cell, int index) const;
+    std::string_view bytesOf(const Cell &cell) const;
+    template <typename Rows>
+    void scanRows(const Rows &rows);
+
+    const DocumentTable *m_table = nullptr;
+    TextMatcher m_matcher;
+    std::vector<Cell> m_cells;
+    std::vector<int> m_rows;
+    int m_total = 0;
+};
+
+// Returns the row whose name equals name without regard to case (as names
+// compare), or -1. An empty name is never found.
+int FindNameRow(const DocumentTable &table, std::string_view name);
+
+// What a replacement did: the cells it changed, in order, already applied
+// to the table; each swap holds the cell's old bytes.
+struct ReplaceOutcome
+{
+    std::vector<CellSwap> changes;
+    int replaced = 0;     // matches replaced
+    int refusedNames = 0; // names left as they were
+    std::string firstRefusal; // the table's message for the first refused name (UTF-8)
+    bool unwritable = false;  // the replacement holds a character Windows-1251 cannot hold
+};
+
+// Replaces the match at (row, column, span) with replacement. A name that
+// the table refuses is left as it was (refusedNames 1, firstRefusal its
+// message).
+ReplaceOutcome ReplaceMatch(DocumentTable &table, const TextMatcher &matcher, const FoundMatch &match,
+                            const QString &replacement);
+
+// Replaces every match in the texts, and in the names when includeNames
+// (each only when the matcher searches it). A replaced name that the table
+// refuses (a duplicate, an "=") is left as it was and counted; rows are
+// taken in order, so a name freed by an earlier row may be taken by a later
+// one.
+ReplaceOutcome ReplaceAll(DocumentTable &table, const TextMatcher &matcher, const QString &replacement,
+                          bool includeNames);
+
+} // namespace quillet::document

@@ -1,0 +1,267 @@
+// Finding text in the document: the matcher's options and look-alike
+// letters under the shipped font map, the whole-document search with "N of
+// M" and wrap-around, going to a name, and Replace / Replace All with the
+// name rules.
+
+#include "documentsearch.h"
+#include "gxt2rus.h"
+#include "textmatcher.h"
+
+#include <QStringEncoder>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace quillet::document;
+using quillet::DocumentTable;
+using quillet::Row;
+
+// Windows-1251 bytes of text.
+std::string cp(const QString &text)
+{
+    QStringEncoder encode("windows-1251");
+    return QByteArray(encode(text)).toStdString();
+}
+
+std::string cp(const char16_t *text)
+{
+    return cp(QString::fromUtf16(text));
+}
+
+class Search : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(GXT2Rus::LoadFontMap(QUILLET_DATA_DIR)); }
+};
+
+SearchOptions opts(std::initializer_list<const char *> flags)
+{
+    SearchOptions o;
+    for (std::string f : flags) {
+        if (f == "case") o.matchCase = true;
+        if (f == "words") o.wholeWords = true;
+        if (f == "regex") o.regularExpression = true;
+        if (f == "exact") o.exactLetters = true;
+    }
+    return o;
+}
+
+TEST_F(Search, MatchesByOptionsAndLookAlikeLetters)
+{
+    struct Case {
+        const char16_t *pattern;
+        SearchOptions options;
+        const char16_t *cell;
+        std::vector<MatchSpan> expected;
+    };
+    const Case cases[] = {
+        // Plain text, case-blind by default, Cyrillic case rules included.
+        {u"car", {}, u"Car in the CAR park", {{0, 3}, {11, 3}}},
+        {u"car", opts({"case"}), u"Car in the CAR park, car", {{21, 3}}},
+        {u"ключ", {}, u"КЛЮЧ и Ключ", {{0, 4}, {7, 4}}},
+        {u"aa", {}, u"aaaa", {{0, 2}, {2, 2}}}, // matches do not overlap
+        // Look-alike letters: "Работа" saved and reopened reads "Paбoтa".
+        {u"Работа", {}, u"Paбoтa", {{0, 6}}},
+        {u"Работа", opts({"case"}), u"Paбoтa", {{0, 6}}},
+        {u"Paбoтa", {}, u"Работа", {{0, 6}}},
+        {u"Работа", opts({"exact"}), u"Paбoтa", {}},
+        {u"Работа", opts({"exact"}), u"работа", {{0, 6}}},
+        // у, х and а are written with the Latin glyphs y, x and a.
+        {u"уха", opts({"case"}), u"yxa", {{0, 3}}},
+        {u"уха", opts({"case"}), u"YXA", {}},
+        // Letters the map writes apart stay apart: б is in the map itself.
+        {u"б", {}, u"b", {}},
+        // Whole words, Cyrillic letters counted as word characters.
+        {u"car", opts({"words"}), u"car cart scar car.", {{0, 3}, {14, 3}}},
+        {u"дом", opts({"words"}), u"дома дом", {{5, 3}}},
+        // Regular expressions, with look-alikes outside and inside classes.
+        {u"m.n", opts({"regex"}), u"man men mon", {{0, 3}, {4, 3}, {8, 3}}},
+        {u"Р[а]б[о]та", opts({"regex"}), u"Paбoтa", {{0, 6}}},
+        {u"Р[а-я]бота", opts({"regex"}), u"Paбoтa", {}}, // a range keeps its own letters
+        {u"\\d+", opts({"regex"}), u"$100 и 20", {{1, 3}, {7, 2}}},
+        {u"o{2}", opts({"regex"}), u"foo", {{1, 2}}},
+        {u"\\bдом\\b", opts({"regex"}), u"дома дом", {{5, 3}}},
+        {u"x*", opts({"regex"}), u"abc", {}}, // empty matches mark nothing
+        {u"(?i)MAN", opts({"regex", "case"}), u"man", {{0, 3}}},
+        // Tokens are found as they stand.
+        {u"~n~", {}, u"Go~n~now", {{2, 3}}},
+        {u"", {}, u"anything", {}},
+    };
+    for (const Case &c : cases) {
+        const QString pattern = QString::fromUtf16(c.pattern);
+        TextMatcher m(pattern, c.options);
+        EXPECT_TRUE(m.isValid()) << pattern.toStdString();
+        EXPECT_EQ(m.matches(cp(QString::fromUtf16(c.cell))), c.expected)
+            << pattern.toStdString() << " in " << QString::fromUtf16(c.cell).toStdString();
+    }
+}
+
+TEST_F(Search, LookAlikesFollowTheCurrentMap)
+{
+    EXPECT_EQ(LookAlikes('P'), cp(u"PР"));
+    EXPECT_EQ(LookAlikes(cp(u"р")[0]), cp(u"pр"));
+    EXPECT_EQ(LookAlikes(cp(u"б")[0]), cp(u"б"));
+    // Without a map line every Latin letter is lost on saving: each matches
+    // only itself instead of every other lost character.
+    GXT2Rus::LoadFontMapFromBytes("");
+    EXPECT_EQ(LookAlikes('q'), "q");
+    EXPECT_TRUE(TextMatcher(QStringLiteral("q"), {}).matches("w").empty());
+    // Б and б are both written as "6", which the map itself cannot write.
+    EXPECT_EQ(TextMatcher(QStringLiteral("Б"), opts({"case"})).count(cp(u"б")), 1);
+    EXPECT_EQ(TextMatcher(QStringLiteral("Б"), opts({"case"})).count("6"), 0);
+}
+
+TEST_F(Search, RefusesWhatCannotMatch)
+{
+    TextMatcher bad(QStringLiteral("a(b"), opts({"regex"}));
+    EXPECT_FALSE(bad.isValid());
+    EXPECT_FALSE(bad.errorString().isEmpty());
+    EXPECT_FALSE(bad.isActive());
+    EXPECT_TRUE(bad.matches("a(b").empty());
+    // A character the code page cannot hold is in no cell.
+    TextMatcher foreign(QStringLiteral("日本"), {});
+    EXPECT_TRUE(foreign.isValid());
+    EXPECT_FALSE(foreign.isActive());
+}
+
+DocumentTable sample()
+{
+    DocumentTable t;
+    t.appendRow("CAR1", "The car is red");
+    t.appendRow("BIKE", "no match here");
+    t.appendRow("CAR2", "car, car and CAR");
+    t.appendRow("", "a nameless car");
+    return t;
+}
+
+TEST_F(Search, CountsAndStepsThroughTheDocumentWithWrap)
+{
+    DocumentTable t = sample();
+    DocumentSearch s;
+    s.run(t, TextMatcher(QStringLiteral("car"), {}));
+    // Names CAR1, CAR2 and the five texts.
+    EXPECT_EQ(s.total(), 7);
+    EXPECT_EQ(s.matchingRows(), (std::vector<int> {0, 2, 3}));
+
+    std::optional<FoundMatch> m = s.firstFrom(0, 0, 0);
+    ASSERT_TRUE(m);
+    std::vector<FoundMatch> order {*m};
+    for (int i = 0; i < 7; ++i)
+        order.push_back(*s.next(order.back()));
+    const std::vector<FoundMatch> expected {
+        {0, kNameColumn, {0, 3}, 1}, {0, kTextColumn, {4, 3}, 2}, {2, kNameColumn, {0, 3}, 3},
+        {2, kTextColumn, {0, 3}, 4}, {2, kTextColumn, {5, 3}, 5}, {2, kTextColumn, {13, 3}, 6},
+        {3, kTextColumn, {11, 3}, 7}, {0, kNameColumn, {0, 3}, 1}, // wrapped
+    };
+    EXPECT_EQ(order, expected);
+    // Backwards, wrapping from the first to the last.
+    EXPECT_EQ(*s.previous(expected[0]), expected[6]);
+    EXPECT_EQ(*s.previous(expected[5]), expected[4]);
+    EXPECT_EQ(*s.previous(expected[3]), expected[2]);
+    // From a place between matches: the next one after it.
+    EXPECT_EQ(*s.firstFrom(1, kTextColumn, 0), expected[2]);
+    EXPECT_EQ(*s.firstFrom(2, kTextColumn, 1), expected[4]);
+    EXPECT_EQ(*s.firstFrom(3, kTextColumn, 12), expected[0]);
+
+    SearchOptions texts;
+    texts.scope = SearchScope::Texts;
+    s.run(t, TextMatcher(QStringLiteral("car"), texts));
+    EXPECT_EQ(s.total(), 5);
+    SearchOptions names;
+    names.scope = SearchScope::Names;
+    s.run(t, TextMatcher(QStringLiteral("car"), names));
+    EXPECT_EQ(s.total(), 2);
+    s.run(t, TextMatcher(QStringLiteral("zebra"), {}));
+    EXPECT_EQ(s.total(), 0);
+    EXPECT_FALSE(s.firstFrom(0, 0, 0));
+}
+
+TEST_F(Search, GoesToANameAsNamesCompare)
+{
+    DocumentTable t;
+    t.appendRow("", "nameless");
+    t.appendRow("KEY1", "a");
+    t.appendRow(cp(u"КЛЮЧ"), "b");
+    EXPECT_EQ(FindNameRow(t, "key1"), 1);
+    EXPECT_EQ(FindNameRow(t, cp(u"ключ")), 2);
+    EXPECT_EQ(FindNameRow(t, "KEY"), -1);
+    EXPECT_EQ(FindNameRow(t, ""), -1);
+}
+
+TEST_F(Search, ReplaceAllChangesTextsAndOnlyAskedNames)
+{
+    DocumentTable t = sample();
+    ReplaceOutcome texts = ReplaceAll(t, TextMatcher(QStringLiteral("car"), {}), QStringLiteral("bus"), false);
+    EXPECT_EQ(texts.replaced, 5);
+    EXPECT_EQ(texts.refusedNames, 0);
+    EXPECT_EQ(texts.changes.size(), 3u); // only the changed cells are kept
+    EXPECT_EQ(t.row(0).name, "CAR1");
+    EXPECT_EQ(t.row(0).text, "The bus is red");
+    EXPECT_EQ(t.row(2).text, "bus, bus and bus");
+    EXPECT_EQ(texts.changes[1], (CellSwap {2, kTextColumn, "car, car and CAR"}));
+
+    ReplaceOutcome names = ReplaceAll(t, TextMatcher(QStringLiteral("CAR"), {}), QStringLiteral("VAN"), true);
+    EXPECT_EQ(names.replaced, 2);
+    EXPECT_EQ(t.row(0).name, "VAN1");
+    EXPECT_EQ(t.row(2).name, "VAN2");
+}
+
+TEST_F(Search, ReplacedNamesKeepTheTableRules)
+{
+    DocumentTable t;
+    t.appendRow("A1", "x");
+    t.appendRow("B1", "x");
+    t.appendRow("A2", "x");
+    t.appendRow("C1", "x");
+    // A1 -> B1 and C1 -> B1 repeat a name; A2 -> B2 is fine.
+    SearchOptions names;
+    names.scope = SearchScope::Names;
+    names.matchCase = true;
+    names.regularExpression = true;
+    ReplaceOutcome o = ReplaceAll(t, TextMatcher(QStringLiteral("^A|^C"), names), QStringLiteral("B"), true);
+    EXPECT_EQ(o.refusedNames, 2);
+    EXPECT_EQ(o.firstRefusal, "A key with the name of \"B1\" already exists");
+    EXPECT_EQ(o.changes, (std::vector<CellSwap> {{2, kNameColumn, "A2"}}));
+    EXPECT_EQ(t.row(0).name, "A1");
+    EXPECT_EQ(t.row(2).name, "B2");
+    EXPECT_EQ(t.row(3).name, "C1");
+
+    o = ReplaceAll(t, TextMatcher(QStringLiteral("C"), names), QStringLiteral("C="), true);
+    EXPECT_EQ(o.refusedNames, 1);
+    EXPECT_EQ(o.firstRefusal, "Key may not contain equals sign (\"=\")");
+    EXPECT_TRUE(o.changes.empty());
+
+    // One match replaced, a refused one leaves the name.
+    DocumentSearch s;
+    s.run(t, TextMatcher(QStringLiteral("A"), names));
+    o = ReplaceMatch(t, s.matcher(), *s.firstFrom(0, 0, 0), QStringLiteral("B"));
+    EXPECT_EQ(o.refusedNames, 1);
+    EXPECT_EQ(t.row(0).name, "A1");
+}
+
+TEST_F(Search, ReplacementsUseCapturesAndRefuseForeignCharacters)
+{
+    DocumentTable t;
+    t.appendRow("K", "Hello World");
+    SearchOptions regex = opts({"regex", "case"});
+    ReplaceOutcome o = ReplaceAll(t, TextMatcher(QStringLiteral("(\\w+) (\\w+)"), regex),
+                                  QStringLiteral("\\2 \\1 \\\\"), false);
+    EXPECT_EQ(t.row(0).text, "World Hello \\");
+    EXPECT_EQ(o.replaced, 1);
+
+    o = ReplaceAll(t, TextMatcher(QStringLiteral("World"), {}), QStringLiteral("世界"), false);
+    EXPECT_TRUE(o.unwritable);
+    EXPECT_EQ(t.row(0).text, "World Hello \\");
+
+    DocumentSearch s;
+    s.run(t, TextMatcher(QStringLiteral("hello"), {}));
+    o = ReplaceMatch(t, s.matcher(), *s.firstFrom(0, 0, 0), QStringLiteral("Мир"));
+    EXPECT_EQ(t.row(0).text, "World " + cp(u"Мир") + " \\");
+    EXPECT_EQ(o.changes.size(), 1u);
+}
+
+} // namespace
