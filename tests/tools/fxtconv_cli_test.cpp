@@ -209,7 +209,7 @@ TEST_F(FxtconvProgram, StandardInputIsReadForADash)
     EXPECT_EQ(encoded.out, editorSave(kFxt));
     Outcome refused = run({"encode", "-"}, "A 1\na 2\n");
     EXPECT_EQ(refused.status, 1);
-    EXPECT_EQ(refused.err, "<stdin>:2: A key with the name of \"a\" already exists\n");
+    EXPECT_EQ(refused.err, "<stdin>:2: column 1: A key with the name of \"a\" already exists (line 1)\n");
 }
 
 TEST_F(FxtconvProgram, ARefusedInputWritesNothing)
@@ -226,17 +226,20 @@ TEST_F(FxtconvProgram, ARefusedInputWritesNothing)
     std::string fxt = write("dup.fxt", "K a\r\nk b\r\n");
     Outcome d = run({"decode", fxt, "-o", target});
     EXPECT_EQ(d.status, 1);
-    EXPECT_EQ(d.err, fxt + ":2: A key with the name of \"k\" already exists\n");
+    EXPECT_EQ(d.err, fxt + ":2: column 1: A key with the name of \"k\" already exists (line 1)\n");
     EXPECT_EQ(quillet::ReadFileOrThrow(target), "previous contents");
 }
 
-TEST_F(FxtconvProgram, DecodeWarnsButWritesRowsThatWillNotEncodeBack)
+TEST_F(FxtconvProgram, DecodeEscapesRowsThePlainLineCannotCarry)
 {
-    std::string fxt = write("in.fxt", "END Hello\xB0\r\n");
-    Outcome r = run({"decode", fxt});
+    std::string fxt = write("in.fxt", "END Hello\xB0\r\nK2 \x7F\r\n");
+    Outcome r = run({"decode", fxt, "-o", path("in.txt")});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "END Hello \n");
-    EXPECT_EQ(r.err, fxt + ":1: warning: the text ends in white space, which encoding drops\n");
+    EXPECT_TRUE(r.err.empty()) << r.err;
+    EXPECT_EQ(quillet::ReadFileOrThrow(path("in.txt")), "#\\END Hello\\x20\nK2 Б\n");
+    Outcome back = run({"encode", path("in.txt")});
+    EXPECT_EQ(back.out, editorSave("END Hello\xB0\r\nK2 \x7F\r\n"));
+    EXPECT_EQ(run({"decode", "--cyrillic", write("ru.fxt", "K Pa\x7Fo\r\n")}).out, "K РаБо\n");
 }
 
 TEST_F(FxtconvProgram, CheckReportsFindingsAndTheirExitStatus)

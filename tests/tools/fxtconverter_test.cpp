@@ -33,7 +33,6 @@ protected:
     {
         DecodeResult decoded = DecodeFxt(fxt);
         EXPECT_TRUE(decoded.errors.empty());
-        EXPECT_TRUE(decoded.warnings.empty()) << decoded.warnings.front().message;
         EncodeResult encoded = EncodeText(decoded.text);
         EXPECT_TRUE(encoded.errors.empty()) << encoded.errors.front().message;
         return encoded.fxt;
@@ -72,51 +71,104 @@ TEST_F(FxtConverter, RoundTripsReproduceTheEditorsSave)
         EXPECT_EQ(roundTrip(fxt), editorSave(fxt)) << testing::PrintToString(fxt);
 }
 
-TEST_F(FxtConverter, RoundTripsOfRandomFilesReproduceTheEditorsSave)
+TEST_F(FxtConverter, RoundTripsOfRandomFilesAndMapsReproduceTheEditorsSave)
 {
-    // Every byte but the line ends, inside texts that end in a letter.
+    // Every byte value in texts, names and map slots (NUL included, which a
+    // slot may hold); texts that end in white space, nameless texts with
+    // spaces, backslashes and "#\\" as the map shows them.
     std::mt19937 random(1);
-    for (int round = 0; round < 200; ++round) {
+    auto randomByte = [&] { return static_cast<char>(random() % 256); };
+    for (int round = 0; round < 300; ++round) {
+        if (round % 3 == 0) {
+            std::string map = "SYMB=";
+            for (int i = 0; i < 144; ++i) {
+                char c = randomByte();
+                map.push_back(c == '\r' || c == '\n' || c == '\x1A' ? '#' : c);
+            }
+            GXT2Rus::LoadFontMapFromBytes(map + "\r\n");
+        } else {
+            SetUp();
+        }
         std::string fxt;
         for (int row = 0; row < 30; ++row) {
-            fxt += "N" + std::to_string(round) + "_" + std::to_string(row) + " a";
-            for (int i = 0; i < 12; ++i) {
-                char c = static_cast<char>(1 + random() % 255);
-                fxt.push_back(c == '\r' || c == '\n' ? 'x' : c);
+            if (row % 4 != 0)
+                fxt += "N" + std::to_string(round) + "_" + std::to_string(row) + " ";
+            for (int i = 0, n = 1 + static_cast<int>(random() % 12); i < n; ++i) {
+                char c = randomByte();
+                fxt.push_back(c == '\r' || c == '\n' || c == '\0' || (row % 4 == 0 && c == ' ') ? 'x' : c);
             }
-            fxt += "z\r\n";
+            fxt += row % 2 ? "z\r\n" : "\r\n";
         }
         ASSERT_EQ(roundTrip(fxt), editorSave(fxt)) << testing::PrintToString(fxt);
     }
 }
 
-TEST_F(FxtConverter, DecodeRefusesWhatTheEditorRefusesWithLineNumbers)
+TEST_F(FxtConverter, RowsThePlainLineCannotCarryAreEscaped)
 {
-    DecodeResult r = DecodeFxt("KEY1 a\r\n# c\r\nkey1 b\r\nA=B c\r\nOK d\r\nKey1 e\r\n");
+    // 0xB0 is neither a glyph code nor a fallback: it reads as a space; a
+    // tab reads as a space too.
+    struct Case
+    {
+        std::string fxt, text;
+    };
+    const Case cases[] = {
+        {"FINE text ~n~\n", "FINE text ~n~\n"},
+        {"END Hello\xB0\xB0\n", "#\\END Hello\\x20\\x20\n"},
+        {"IN\xB0SIDE\n", "#\\ IN SIDE\n"},
+        {"\xB0LEAD\n", "#\\  LEAD\n"},
+        {"\x01TAB\tBED\n", "#\\ TAB BED\n"},
+        {"K a\\b\n", "K a\\b\n"},                // a backslash stays plain in a plain row
+        {"K a\\b\xB0\n", "#\\K a\\\\b\\x20\n"},   // and is doubled in an escaped one
+        {"NAMELESS\\\n", "NAMELESS\\\n"},
+    };
+    for (const Case &c : cases) {
+        DecodeResult r = DecodeFxt(c.fxt);
+        ASSERT_TRUE(r.errors.empty()) << c.fxt;
+        EXPECT_EQ(r.text, c.text) << c.fxt;
+        EXPECT_EQ(roundTrip(c.fxt), editorSave(c.fxt)) << c.fxt;
+    }
+}
+
+TEST_F(FxtConverter, AMapSlotHoldingNulIsEscapedAndKeepsEveryRow)
+{
+    // The shipped map with slot 2 ("!") set to 0x00.
+    std::string map = quillet::ReadFileOrThrow(SHIPPED_FONT_MAP);
+    map[5 + 1] = '\0';
+    GXT2Rus::LoadFontMapFromBytes(map);
+    const std::string fxt = "K1 a!b\r\nK2 c\r\n";
+    DecodeResult r = DecodeFxt(fxt);
+    ASSERT_TRUE(r.errors.empty());
+    EXPECT_EQ(r.text, "#\\K1 a\\x00b\nK2 c\n");
+    EncodeResult back = EncodeText(r.text);
+    ASSERT_TRUE(back.errors.empty()) << back.errors.front().message;
+    EXPECT_EQ(back.fxt, editorSave(fxt));
+    EXPECT_NE(back.fxt.find("K1 a!b\r\nK2 c\r\n"), std::string::npos);
+}
+
+TEST_F(FxtConverter, DecodeWithCyrillicWritesRussianWordsInCyrillic)
+{
+    // The shipped map shows the codes of "P", "a", "o" as Latin letters;
+    // 0x7F..0x81 show "Б", "Г", "Д".
+    DecodeOptions cyrillic;
+    cyrillic.cyrillic = true;
+    const std::string fxt = "K Pa\x7Fo ~n~ Hello PaoB\x80, Ok-\x81" "a\r\n";
+    EXPECT_EQ(DecodeFxt(fxt).text, "K PaБo ~n~ Hello PaoBГ, Ok-Дa\n");
+    DecodeResult r = DecodeFxt(fxt, cyrillic);
+    EXPECT_EQ(r.text, "K РаБо ~n~ Hello РаоВГ, Ok-Да\n");
+    EXPECT_EQ(EncodeText(r.text).fxt, editorSave(fxt));
+}
+
+TEST_F(FxtConverter, DecodeRefusesWhatTheEditorRefusesWithLinesAndColumns)
+{
+    DecodeResult r = DecodeFxt("KEY1 a\r\n# c\r\n  key1 b\r\nA=B c\r\nOK d\r\nKey1 e\r\n");
     EXPECT_EQ(r.errors, (std::vector<LineMessage>{
-                            {3, 0, "A key with the name of \"key1\" already exists"},
-                            {4, 0, "Key may not contain equals sign (\"=\")"},
-                            {6, 0, "A key with the name of \"Key1\" already exists"},
+                            {3, 3, "A key with the name of \"key1\" already exists (line 1)"},
+                            {4, 2, "Key may not contain equals sign (\"=\")"},
+                            {6, 1, "A key with the name of \"Key1\" already exists (line 1)"},
                         }));
     EXPECT_TRUE(r.text.empty());
     // Names compare without regard to Cyrillic case too.
     EXPECT_EQ(DecodeFxt("\xEA\xEB\xFE\xF7 a\n\xCA\xCB\xDE\xD7 b\n").errors.size(), 1u);
-}
-
-TEST_F(FxtConverter, DecodeWarnsAboutRowsThatDoNotEncodeBack)
-{
-    // 0xB0 is neither a glyph code nor a fallback: it reads as a space.
-    DecodeResult r = DecodeFxt("END Hello\xB0\nIN\xB0SIDE\nFINE text\nTAB\tBED\n");
-    ASSERT_TRUE(r.errors.empty());
-    EXPECT_EQ(r.text, "END Hello \nIN SIDE\nFINE text\nTAB BED\n");
-    ASSERT_EQ(r.warnings.size(), 3u);
-    EXPECT_EQ(r.warnings[0].line, 1);
-    EXPECT_EQ(r.warnings[0].message, "the text ends in white space, which encoding drops");
-    EXPECT_EQ(r.warnings[1].line, 2);
-    EXPECT_EQ(r.warnings[1].message,
-              "the nameless text holds a space, so encoding reads this line as a named entry");
-    // A tab is no glyph code and reads as a space.
-    EXPECT_EQ(r.warnings[2].line, 4);
 }
 
 TEST_F(FxtConverter, EncodeWritesWhatTheEditorsSaveWrites)
@@ -134,22 +186,49 @@ TEST_F(FxtConverter, EncodeWritesWhatTheEditorsSaveWrites)
     EXPECT_EQ(r.fxt.find("NAMELESS"), std::string::npos);
 }
 
-TEST_F(FxtConverter, EncodeRefusesBadLinesAndWritesNothing)
+TEST_F(FxtConverter, EncodeListsEveryBadCharacterAndNameAndWritesNothing)
 {
     EncodeResult r = EncodeText("A ok\n"
-                                "B fine ñ\n"
-                                "  C \xD0 cut\n"
+                                "B fine ñ and ñ\n"
+                                "  C \xD0 cut \xD0\n"
                                 "a again\n"
                                 "X=Y z\n"
                                 "D 😀\n"
-                                "Ж\xC3\x28\n");
+                                "Ж\xC3\x28\n"
+                                "E a"
+                                + std::string(1, '\0') + "b\n"
+                                "#\\F \\q \\x4\n"
+                                "#\\G\n"
+                                "#\\A \\x41\n");
     EXPECT_EQ(r.errors, (std::vector<LineMessage>{
                             {2, 8, "\"ñ\" (U+00F1) cannot be written in Windows-1251"},
+                            {2, 14, "\"ñ\" (U+00F1) cannot be written in Windows-1251"},
                             {3, 5, "malformed UTF-8 (byte 0xD0)"},
-                            {4, 0, "A key with the name of \"a\" already exists"},
-                            {5, 0, "Key may not contain equals sign (\"=\")"},
+                            {3, 11, "malformed UTF-8 (byte 0xD0)"},
+                            {4, 1, "A key with the name of \"a\" already exists (line 1)"},
+                            {5, 2, "Key may not contain equals sign (\"=\")"},
                             {6, 3, "\"😀\" (U+1F600) cannot be written in Windows-1251"},
                             {7, 2, "malformed UTF-8 (byte 0xC3)"},
+                            {8, 4, "U+0000 cannot stand in a line; an escaped row writes it \"\\x00\""},
+                            {9, 5, "unknown escape in an escaped row; a backslash is written \"\\\\\" there"},
+                            {9, 8, "\"\\x\" needs two hexadecimal digits"},
+                            {10, 1, "an escaped row needs a space after its name (\"#\\ text\" for a "
+                                    "row without one)"},
+                            {11, 3, "A key with the name of \"A\" already exists (line 1)"},
                         }));
     EXPECT_TRUE(r.fxt.empty());
+}
+
+TEST_F(FxtConverter, EscapedRowsReadAsTheRowsTheyStandFor)
+{
+    EncodeResult r = EncodeText("#\\K1 a\\x00b\\x20\n"
+                                "  #\\K2 \\\\ \\x5c\\x41  \n"
+                                "#\\ nameless text\n"
+                                "# a comment\n");
+    ASSERT_TRUE(r.errors.empty()) << r.errors.front().message;
+    quillet::DocumentTable table;
+    table.appendRow("K1", std::string("a\0b ", 4));
+    table.appendRow("K2", "\\ \\A");
+    table.appendRow("", "nameless text");
+    EXPECT_EQ(r.fxt, quillet::FxtFileBytes(table));
 }

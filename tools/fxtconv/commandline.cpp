@@ -109,7 +109,7 @@ std::string parseArguments(const std::vector<std::string> &args, Options &option
     };
     for (std::string problem : {onlyFor(options.text, "--text", {"check"}),
                                 onlyFor(options.notes, "--notes", {"check"}),
-                                onlyFor(options.cyrillic, "--cyrillic", {"po export"}),
+                                onlyFor(options.cyrillic, "--cyrillic", {"decode", "po export"}),
                                 onlyFor(options.translation.has_value(), "--translation", {"po export"}),
                                 onlyFor(options.original.has_value(), "--original", {"po import"}),
                                 onlyFor(options.untranslated.has_value(), "--untranslated", {"po import"})})
@@ -230,11 +230,12 @@ int runDecode(const Options &options, std::istream &in, std::ostream &out, std::
     std::string bytes;
     if (!readInput(input, in, bytes, err))
         return ExitFailure;
-    DecodeResult result = DecodeFxt(bytes);
+    DecodeOptions decodeOptions;
+    decodeOptions.cyrillic = options.cyrillic;
+    DecodeResult result = DecodeFxt(bytes, decodeOptions);
     report(err, displayName(input), result.errors);
     if (!result.errors.empty())
         return ExitFindings;
-    report(err, displayName(input), result.warnings, "warning: ");
     return writeResult(options, result.text, out, err) ? ExitOk : ExitFailure;
 }
 
@@ -335,7 +336,7 @@ int runCheck(const Options &options, std::istream &in, std::ostream &out, std::o
 std::string HelpText()
 {
     return R"(Usage:
-  fxtconv decode [--font-map FILE] INPUT.fxt [-o OUT.txt]
+  fxtconv decode [--font-map FILE] [--cyrillic] INPUT.fxt [-o OUT.txt]
   fxtconv encode [--font-map FILE] INPUT.txt [-o OUT.fxt]
   fxtconv check  [--font-map FILE] [--text] FILE...
   fxtconv po export [--font-map FILE] ORIGINAL.fxt [--translation TRANSLATION.fxt]
@@ -352,21 +353,29 @@ Commands:
   decode  Reads INPUT.fxt as the editor opens it and writes one line per row
           in UTF-8 with LF line ends: the name, one space and the text as the
           editor shows it. A row without a name is written as its text alone.
-          An entry the editor refuses (a name used twice in any case, "=" in
-          a name) is an error and nothing is written. A row whose text will
-          not come back unchanged through encode (white space at the end, a
-          nameless text holding a space) is written with a warning.
+          A row the plain line would not carry back unchanged (a text ending
+          in white space or holding U+0000; without a name, a text beginning
+          in white space or like a comment, or holding a space) is written
+          as an escaped row instead: "#\", the name, one space, the text,
+          with "\\" for a backslash and "\xHH" for the character of
+          Windows-1251 code HH (every control character and the spaces at
+          the end of the text are written so). Encode then gives the
+          editor's Save of every row. An entry the editor refuses (a name
+          used twice in any case, "=" in a name) is an error and nothing is
+          written.
   encode  Reads INPUT.txt, UTF-8 in the FXT line rules: CR LF, CR and LF end
           lines; spaces and control characters at both ends of a line are
           dropped; blank lines and lines that begin with "#", ";" or "//" are
           skipped; the name ends at the first space and the rest, further
           spaces included, is the text; a line without a space is a text
-          without a name. Writes the FXT file exactly as the editor's Save
+          without a name; a line that begins with "#\" is an escaped row as
+          decode writes it. Writes the FXT file exactly as the editor's Save
           does: the header lines, then "NAME text" for every row with a name,
           names in capitals, texts in game codes, CR LF line ends. Malformed
-          UTF-8, a character that Windows-1251 cannot hold, a name used twice
-          (in any case) and "=" in a name are errors naming the line, and the
-          column where there is one; nothing is written then. A UTF-8
+          UTF-8, a character that Windows-1251 cannot hold, U+0000 outside an
+          escape, a bad escape, a name used twice (in any case) and "=" in a
+          name are errors naming the line and column, every one of them
+          listed; nothing is written then. A UTF-8
           byte-order mark at the start is skipped.
   check   Reads each FILE as the editor opens it and reports, without
           stopping at the first: names used twice (in any case); "=" in
@@ -409,7 +418,7 @@ Options:
                       failed write leaves it as it was
   --text              (check) the files are UTF-8 text, not FXT files
   --translation FILE  (po export) the translated FXT file
-  --cyrillic          (po export) inside a word holding Cyrillic letters,
+  --cyrillic          (decode, po export) inside a word holding Cyrillic letters,
                       write a Latin letter as its Cyrillic look-alike (А В С
                       Е Н К М О Р Т Х У а с е о р х у) when the font map
                       writes both with the same game code, so the saved

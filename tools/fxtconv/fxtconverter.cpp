@@ -1,67 +1,256 @@
-#include "fxtconverter.h"
+#include "tools/fxtconv/fxtconverter.h"
 
-#include "cp1251text.h"
-#include "documenttable.h"
-#include "fxtfile.h"
-#include "fxtlines.h"
-#include "gxt2rus.h"
+#include "document/documenttable.h"
+#include "document/fxtfile.h"
+#include "document/lookalikes.h"
+#include "encoding/bytebuffer.h"
+#include "encoding/gxt2rus.h"
+#include "encoding/platformerror.h"
+#include "tools/fxtconv/cp1251text.h"
+#include "tools/fxtconv/fxtrows.h"
+#include "tools/fxtconv/textrules.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <optional>
 
 namespace fxtconv {
 
 namespace {
 
+constexpr std::string_view kEscapeMark = "#\\";
+
 bool isWhite(char c)
 {
-    unsigned char u = static_cast<unsigned char>(c);
-    return u >= 0x01 && u <= 0x20;
+    return static_cast<unsigned char>(c) - 1u < 0x20u; // 0x01 ... 0x20, as the reader strips
 }
 
-// Rows whose display text the line rules would read back differently.
-void warnIfChangedByRereading(int line, const std::string &name, const std::string &text,
-                              std::vector<LineMessage> &warnings)
+bool isComment(std::string_view line)
 {
-    if (!name.empty()) {
-        if (isWhite(text.back()))
-            warnings.push_back({line, 0, "the text ends in white space, which encoding drops"});
-        return;
+    return line[0] == '#' || line[0] == ';' || line.substr(0, 2) == "//";
+}
+
+// Calls visit(number, line) for every physical line: CR LF, CR and LF each
+// end one, and a last line without an end counts. Unlike the FXT reader it
+// does not stop at a NUL, so encode can report one.
+template<typename Visit>
+void forEachLine(std::string_view bytes, Visit &&visit)
+{
+    const char *start = bytes.data();
+    const char *const end = start + bytes.size();
+    int number = 0;
+    while (start < end) {
+        const char *lf = static_cast<const char *>(std::memchr(start, '\n', static_cast<size_t>(end - start)));
+        const char *lineEnd = lf ? lf : end;
+        const char *next = lf ? lf + 1 : end;
+        if (const char *cr = static_cast<const char *>(std::memchr(start, '\r', static_cast<size_t>(lineEnd - start)))) {
+            lineEnd = cr;
+            next = cr + 1;
+            if (next < end && *next == '\n')
+                ++next;
+        }
+        visit(++number, std::string_view(start, static_cast<size_t>(lineEnd - start)));
+        start = next;
     }
-    if (isWhite(text.front()) || isWhite(text.back()))
-        warnings.push_back({line, 0, "the nameless text begins or ends in white space, "
-                                     "which encoding drops"});
-    if (text.find(' ') != std::string::npos)
-        warnings.push_back({line, 0, "the nameless text holds a space, so encoding reads "
-                                     "this line as a named entry"});
+}
+
+// The UTF-8 bytes of each Windows-1251 byte.
+struct Utf8Char
+{
+    char bytes[3];
+    unsigned char size;
+};
+
+const std::array<Utf8Char, 256> &utf8Table()
+{
+    static const std::array<Utf8Char, 256> table = [] {
+        std::array<Utf8Char, 256> t {};
+        for (int b = 0; b < 256; ++b) {
+            std::string s;
+            char c = static_cast<char>(b);
+            AppendCp1251AsUtf8(s, std::string_view(&c, 1));
+            t[b].size = static_cast<unsigned char>(s.size());
+            std::memcpy(t[b].bytes, s.data(), s.size());
+        }
+        return t;
+    }();
+    return table;
+}
+
+// Output that grows by doubling and is cut to its length at the end, so
+// that no byte is written twice.
+class Output
+{
+public:
+    explicit Output(size_t expected) { m_bytes.resize(expected); }
+
+    // Returns room for n more bytes; done() says how many were used.
+    char *room(size_t n)
+    {
+        if (m_used + n > m_bytes.size())
+            m_bytes.resize(std::max(2 * m_bytes.size(), m_used + n));
+        return m_bytes.data() + m_used;
+    }
+    void done(const char *end) { m_used = static_cast<size_t>(end - m_bytes.data()); }
+    void push(char c) { *room(1) = c, ++m_used; }
+    void append(std::string_view s)
+    {
+        std::memcpy(room(s.size()), s.data(), s.size());
+        m_used += s.size();
+    }
+    std::string take()
+    {
+        m_bytes.resize(m_used);
+        return std::move(m_bytes);
+    }
+
+private:
+    std::string m_bytes;
+    size_t m_used = 0;
+};
+
+void appendUtf8(Output &out, std::string_view cp1251, const std::array<Utf8Char, 256> &table)
+{
+    char *p = out.room(cp1251.size() * 3);
+    for (char c : cp1251) {
+        const Utf8Char &u = table[static_cast<unsigned char>(c)];
+        std::memcpy(p, u.bytes, 3);
+        p += u.size;
+    }
+    out.done(p);
+}
+
+// Returns whether the line rules would not read the row back unchanged.
+bool needsEscape(std::string_view name, std::string_view text)
+{
+    if (std::memchr(text.data(), '\0', text.size()) || isWhite(text.back()))
+        return true;
+    if (!name.empty())
+        return false;
+    return isWhite(text.front()) || isComment(text) || std::memchr(text.data(), ' ', text.size());
+}
+
+void appendEscaped(Output &out, std::string_view bytes, bool isText,
+                   const std::array<Utf8Char, 256> &table)
+{
+    // Spaces at the end of the text would be stripped from the line.
+    size_t keepSpacesUntil = bytes.size();
+    while (isText && keepSpacesUntil > 0 && bytes[keepSpacesUntil - 1] == ' ')
+        --keepSpacesUntil;
+    static const char hex[] = "0123456789ABCDEF";
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        unsigned char u = static_cast<unsigned char>(bytes[i]);
+        if (u == '\\') {
+            out.append("\\\\");
+        } else if (u < 0x20 || u == 0x7F || (u == ' ' && (!isText || i >= keepSpacesUntil))) {
+            out.append("\\x");
+            out.push(hex[u >> 4]);
+            out.push(hex[u & 15]);
+        } else {
+            const Utf8Char &c = table[u];
+            out.append(std::string_view(c.bytes, c.size));
+        }
+    }
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// Appends the escaped bytes unescaped to out. Reports each bad escape at
+// its column (column of bytes[0] is firstColumn). Returns whether all were
+// good.
+bool appendUnescaped(std::string &out, std::string_view bytes, int line, int firstColumn,
+                     std::vector<LineMessage> &errors)
+{
+    bool good = true;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\\') {
+            out.push_back(bytes[i]);
+            continue;
+        }
+        int column = firstColumn + static_cast<int>(i);
+        if (i + 1 < bytes.size() && bytes[i + 1] == '\\') {
+            out.push_back('\\');
+            ++i;
+        } else if (i + 1 < bytes.size() && bytes[i + 1] == 'x') {
+            int high = i + 2 < bytes.size() ? hexValue(bytes[i + 2]) : -1;
+            int low = i + 3 < bytes.size() ? hexValue(bytes[i + 3]) : -1;
+            if (high < 0 || low < 0) {
+                errors.push_back({line, column, "\"\\x\" needs two hexadecimal digits"});
+                good = false;
+                i += 1;
+                continue;
+            }
+            out.push_back(static_cast<char>(high * 16 + low));
+            i += 3;
+        } else {
+            errors.push_back({line, column, "unknown escape in an escaped row; a backslash is "
+                                            "written \"\\\\\" there"});
+            good = false;
+        }
+    }
+    return good;
 }
 
 } // namespace
 
-DecodeResult DecodeFxt(std::string_view fxtBytes)
+DecodeResult DecodeFxt(std::string_view fxtBytes, const DecodeOptions &options)
 {
     DecodeResult result;
-    quillet::DocumentTable names; // only for the editor's name rules
-    result.text.reserve(fxtBytes.size() + fxtBytes.size() / 2);
-    quillet::ForEachFxtLine(fxtBytes, [&](int number, std::string_view raw) {
-        quillet::FxtEntry e = quillet::ParseFxtLine(raw);
-        if (!e.isEntry)
+    const auto &utf8 = utf8Table();
+    std::optional<quillet::CyrillicLookAlikes> lookAlikes;
+    if (options.cyrillic)
+        lookAlikes.emplace();
+    NameRules names;
+    std::string display;
+    fxtBytes = fxtBytes.substr(0, fxtBytes.find('\0')); // a NUL ends the file's text
+    Output out(fxtBytes.size() + fxtBytes.size() / 2 + 16);
+    forEachLine(fxtBytes, [&](int number, std::string_view raw) {
+        size_t begin = 0, end = raw.size();
+        while (begin < end && isWhite(raw[begin]))
+            ++begin;
+        while (end > begin && isWhite(raw[end - 1]))
+            --end;
+        std::string_view line = raw.substr(begin, end - begin);
+        if (line.empty() || isComment(line))
             return;
-        quillet::NameCheck check = names.checkName(e.name);
-        if (check != quillet::NameCheck::Accepted) {
-            result.errors.push_back({number, 0, quillet::NameCheckMessage(check, e.name)});
+        size_t space = line.find(' ');
+        std::string_view name = space == std::string_view::npos ? std::string_view() : line.substr(0, space);
+        if (auto refused = names.check(number, name, static_cast<int>(begin) + 1)) {
+            result.errors.push_back(std::move(*refused));
             return;
         }
-        std::string name(e.name);
-        std::string text = GXT2Rus::GameToDisplay(e.text);
-        warnIfChangedByRereading(number, name, text, result.warnings);
-        if (!name.empty()) {
-            AppendCp1251AsUtf8(result.text, name);
-            result.text.push_back(' ');
+        if (!result.errors.empty())
+            return; // nothing will be written: only look for more errors
+        display.assign(space == std::string_view::npos ? line : line.substr(space + 1));
+        GXT2Rus::GameToDisplayInPlace(display);
+        if (lookAlikes)
+            lookAlikes->apply(display);
+        if (needsEscape(name, display)) {
+            out.append(kEscapeMark);
+            appendEscaped(out, name, false, utf8);
+            out.push(' ');
+            appendEscaped(out, display, true, utf8);
+        } else {
+            if (!name.empty()) {
+                appendUtf8(out, name, utf8);
+                out.push(' ');
+            }
+            appendUtf8(out, display, utf8);
         }
-        AppendCp1251AsUtf8(result.text, text);
-        result.text.push_back('\n');
-        names.appendRow(std::move(name), {});
+        out.push('\n');
     });
-    if (!result.errors.empty())
-        result.text.clear();
+    if (result.errors.empty())
+        result.text = out.take();
     return result;
 }
 
@@ -70,30 +259,100 @@ EncodeResult EncodeText(std::string_view utf8Bytes)
     EncodeResult result;
     if (utf8Bytes.substr(0, 3) == "\xEF\xBB\xBF")
         utf8Bytes.remove_prefix(3);
-    quillet::DocumentTable table;
-    std::string line;
-    quillet::ForEachFxtLine(utf8Bytes, [&](int number, std::string_view raw) {
-        quillet::FxtEntry e = quillet::ParseFxtLine(raw);
-        if (!e.isEntry)
+    // Every row's Windows-1251 bytes, laid out as the table keeps a file's:
+    // the name, one space, the text (or the text alone).
+    std::string rows;
+    rows.reserve(utf8Bytes.size());
+    struct Staged
+    {
+        int line;
+        int nameColumn;
+        size_t at, nameSize, textSize;
+    };
+    std::vector<Staged> staged;
+    std::string converted;
+    std::vector<Utf8Problem> problems;
+    forEachLine(utf8Bytes, [&](int number, std::string_view raw) {
+        size_t begin = 0, end = raw.size();
+        while (begin < end && isWhite(raw[begin]))
+            ++begin;
+        while (end > begin && isWhite(raw[end - 1]))
+            --end;
+        std::string_view line = raw.substr(begin, end - begin);
+        bool escaped = line.substr(0, kEscapeMark.size()) == kEscapeMark;
+        if (line.empty() || (!escaped && isComment(line)))
             return;
-        // The stripped bytes are ASCII, so the content starts at this column.
-        int column = static_cast<int>(e.contentOffset) + 1;
-        line.clear();
-        Utf8Problem problem;
-        if (!Utf8ToCp1251(e.content, line, &problem)) {
-            result.errors.push_back({number, column + problem.column - 1, problem.message});
+        // The stripped bytes are ASCII, so the line's first character is at
+        // this column, and every converted byte is one character.
+        const int column = static_cast<int>(begin) + 1;
+        converted.clear();
+        problems.clear();
+        if (!Utf8ToCp1251Each(line, converted, problems)) {
+            for (Utf8Problem &p : problems)
+                result.errors.push_back({number, column + p.column - 1, std::move(p.message)});
             return;
         }
-        quillet::FxtEntry converted = quillet::ParseFxtLine(line);
-        quillet::NameCheck check = table.checkName(converted.name);
-        if (check != quillet::NameCheck::Accepted) {
-            result.errors.push_back({number, 0, quillet::NameCheckMessage(check, converted.name)});
-            return;
+        size_t at = rows.size();
+        size_t nameSize = 0;
+        int nameColumn = column;
+        if (escaped) {
+            std::string_view body = std::string_view(converted).substr(kEscapeMark.size());
+            size_t space = body.find(' ');
+            if (space == std::string_view::npos) {
+                result.errors.push_back({number, column, "an escaped row needs a space after its "
+                                                         "name (\"#\\ text\" for a row without one)"});
+                return;
+            }
+            nameColumn = column + static_cast<int>(kEscapeMark.size());
+            bool good = appendUnescaped(rows, body.substr(0, space), number, nameColumn, result.errors);
+            nameSize = rows.size() - at;
+            if (nameSize > 0)
+                rows.push_back(' ');
+            good = appendUnescaped(rows, body.substr(space + 1), number,
+                                   nameColumn + static_cast<int>(space) + 1, result.errors)
+                   && good;
+            if (!good) {
+                rows.resize(at);
+                return;
+            }
+        } else {
+            if (const void *nul = std::memchr(converted.data(), '\0', converted.size())) {
+                int offset = static_cast<int>(static_cast<const char *>(nul) - converted.data());
+                result.errors.push_back({number, column + offset, "U+0000 cannot stand in a line; "
+                                         "an escaped row writes it \"\\x00\""});
+                return;
+            }
+            size_t space = converted.find(' ');
+            nameSize = space == std::string::npos ? 0 : space;
+            rows += converted;
         }
-        table.appendRow(std::string(converted.name), std::string(converted.text));
+        size_t textAt = at + (nameSize ? nameSize + 1 : 0);
+        staged.push_back({number, nameColumn, at, nameSize, rows.size() - textAt});
     });
-    if (result.errors.empty())
-        result.fxt = quillet::FxtFileBytes(table);
+
+    // The names, all checked first so that every refused one is listed.
+    NameRules names;
+    for (const Staged &s : staged)
+        if (auto refused = names.check(s.line, std::string_view(rows).substr(s.at, s.nameSize), s.nameColumn))
+            result.errors.push_back(std::move(*refused));
+    if (!result.errors.empty()) {
+        std::stable_sort(result.errors.begin(), result.errors.end(),
+                         [](const LineMessage &a, const LineMessage &b) { return a.line < b.line; });
+        return result;
+    }
+
+    quillet::ByteBuffer bytes(rows.size());
+    if (!rows.empty())
+        std::memcpy(bytes.data(), rows.data(), rows.size());
+    quillet::DocumentTable table;
+    table.adoptBytes(std::move(bytes));
+    const char *base = table.adoptedBytes();
+    for (const Staged &s : staged) {
+        size_t textAt = s.at + (s.nameSize ? s.nameSize + 1 : 0);
+        table.stageRow({base + s.at, s.nameSize}, {base + textAt, s.textSize});
+    }
+    table.commitStagedRows();
+    result.fxt = quillet::FxtFileBytes(table);
     return result;
 }
 

@@ -3,8 +3,18 @@
 // The two conversions of fxtconv: an FXT file to UTF-8 "NAME text" lines,
 // and such lines back to the FXT file the editor's Save writes. Both use the
 // font map loaded in GXT2Rus.
+//
+// The text form is lossless. A row is written as "NAME text", or as its
+// text alone when it has no name, whenever those line rules read it back
+// unchanged. Any other row is written as an escaped row: "#\" then the
+// name, one space, and the text, where "\\" stands for a backslash and
+// "\xHH" for the character whose Windows-1251 code is HH. Escaped rows
+// escape every control character and the spaces at the end of the text, so
+// nothing at either end of the line is white space. A row needs it when
+// its text holds U+0000, ends in white space, or (without a name) begins
+// in white space, holds a space or begins like a comment.
 
-#include "linemessage.h"
+#include "tools/fxtconv/linemessage.h"
 
 #include <string>
 #include <string_view>
@@ -12,18 +22,23 @@
 
 namespace fxtconv {
 
-struct DecodeResult
+struct DecodeOptions
 {
-    std::string text;                  // UTF-8, one line per row, LF ends
-    std::vector<LineMessage> errors;   // refused entries; text is then empty
-    std::vector<LineMessage> warnings; // rows that will not encode back as they are
+    bool cyrillic = false; // Latin look-alikes in Russian words become Cyrillic
 };
 
-// Returns the rows of the FXT bytes, read by the editor's rules, as UTF-8
-// lines: "NAME text", or the text alone for a row without a name. Every
-// entry the editor would refuse (a duplicate name, "=" in a name) is an
-// error with its line; the text is then empty.
-DecodeResult DecodeFxt(std::string_view fxtBytes);
+struct DecodeResult
+{
+    std::string text;                // UTF-8, one line per row, LF ends
+    std::vector<LineMessage> errors; // refused entries; text is then empty
+};
+
+// Returns the rows of the FXT bytes, read by the editor's rules, in the
+// text form: every row the editor would hold, so that EncodeText of the
+// result is the editor's Save. Every entry the editor would refuse (a
+// duplicate name, "=" in a name) is an error with its line and column; the
+// text is then empty.
+DecodeResult DecodeFxt(std::string_view fxtBytes, const DecodeOptions &options = {});
 
 struct EncodeResult
 {
@@ -31,11 +46,12 @@ struct EncodeResult
     std::vector<LineMessage> errors; // with any error, fxt is empty
 };
 
-// Returns the FXT file for UTF-8 "NAME text" lines read with the FXT line
-// rules, as the editor's Save writes it. Malformed UTF-8, a character that
-// Windows-1251 cannot hold, a duplicate name and "=" in a name are errors
-// with line and column; the result then holds no bytes. A byte-order mark
-// at the start is skipped.
+// Returns the FXT file for UTF-8 text in the text form, read with the FXT
+// line rules (escaped rows as above), as the editor's Save writes it. Every
+// malformed UTF-8 sequence, character that Windows-1251 cannot hold, U+0000
+// outside an escape, bad escape, duplicate name and "=" in a name is an
+// error with line and column; the result then holds no bytes. A byte-order
+// mark at the start is skipped.
 EncodeResult EncodeText(std::string_view utf8Bytes);
 
 } // namespace fxtconv

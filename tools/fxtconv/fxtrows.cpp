@@ -5,7 +5,8 @@
 #include "document/fxtlines.h"
 #include "encoding/gxt2rus.h"
 
-#include <unordered_map>
+#include <algorithm>
+#include <cstring>
 
 namespace fxtconv {
 
@@ -13,14 +14,48 @@ std::optional<LineMessage> NameRules::check(int line, std::string_view name, int
 {
     if (name.empty())
         return std::nullopt;
-    size_t equals = name.find('=');
-    if (equals != std::string_view::npos)
-        return LineMessage {line, column + static_cast<int>(equals), quillet::EqualsSignMessage()};
-    auto [it, added] = m_firstLine.emplace(quillet::UpperCp1251(name), line);
-    if (added)
-        return std::nullopt;
-    return LineMessage {line, column,
-                        quillet::DuplicateNameMessage(name) + " (line " + std::to_string(it->second) + ")"};
+    const void *equals = std::memchr(name.data(), '=', name.size());
+    if (equals)
+        return LineMessage {line, column + static_cast<int>(static_cast<const char *>(equals) - name.data()),
+                            quillet::EqualsSignMessage()};
+    const char *upper = quillet::UpperCp1251Table();
+    m_upper.resize(name.size());
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (size_t i = 0; i < name.size(); ++i) {
+        char c = upper[static_cast<unsigned char>(name[i])];
+        m_upper[i] = c;
+        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+    }
+    hash ^= hash >> 29;
+    if (2 * (m_entries.size() + 1) > m_index.size()) {
+        // Double the index and place every entry again.
+        std::vector<uint32_t> index(std::max<size_t>(1024, 2 * m_index.size()), 0);
+        const size_t mask = index.size() - 1;
+        for (size_t e = 0; e < m_entries.size(); ++e) {
+            std::string_view known(m_names.data() + m_entries[e].at, m_entries[e].size);
+            uint64_t h = 0xcbf29ce484222325ull;
+            for (char c : known)
+                h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+            h ^= h >> 29;
+            size_t at = h & mask;
+            while (index[at] != 0)
+                at = (at + 1) & mask;
+            index[at] = static_cast<uint32_t>(e + 1);
+        }
+        m_index.swap(index);
+    }
+    const size_t mask = m_index.size() - 1;
+    size_t at = hash & mask;
+    for (; m_index[at] != 0; at = (at + 1) & mask) {
+        const Entry &e = m_entries[m_index[at] - 1];
+        if (std::string_view(m_names.data() + e.at, e.size) == m_upper)
+            return LineMessage {line, column,
+                                quillet::DuplicateNameMessage(name) + " (line " + std::to_string(e.line) + ")"};
+    }
+    m_index[at] = static_cast<uint32_t>(m_entries.size() + 1);
+    m_entries.push_back({static_cast<uint32_t>(m_names.size()), static_cast<uint32_t>(name.size()), line});
+    m_names += m_upper;
+    return std::nullopt;
 }
 
 FxtRows ReadFxtRows(std::string_view fxtBytes)

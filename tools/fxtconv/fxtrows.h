@@ -5,10 +5,10 @@
 
 #include "tools/fxtconv/linemessage.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace fxtconv {
@@ -38,7 +38,17 @@ public:
     std::optional<LineMessage> check(int line, std::string_view name, int column);
 
 private:
-    std::unordered_map<std::string, int> m_firstLine; // upper-cased name -> line
+    // The names met, upper-cased, one after the other in m_names; a flat
+    // index with linear probing holds 1 + the entry of each, 0 when empty.
+    struct Entry
+    {
+        uint32_t at, size;
+        int line;
+    };
+    std::string m_names;
+    std::vector<Entry> m_entries;
+    std::vector<uint32_t> m_index;
+    std::string m_upper;
 };
 
 // Returns the rows of the FXT bytes in file order, texts converted with the
