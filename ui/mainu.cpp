@@ -14,6 +14,7 @@
 #include "platformerror.h"
 #include "recentmenu.h"
 #include "textfile.h"
+#include "previewdock.h"
 #include "tokenmarkhints.h"
 #include "tokens.h"
 #include "toolimages.h"
@@ -70,6 +71,7 @@ TMainF::TMainF(const QStringList &arguments, QWidget *parent)
     sHintManager1 = new HintManager(this);
     sHintManager1->setObjectName(QStringLiteral("sHintManager1"));
     new TokenMarkHints(Content, sHintManager1, this);
+    View1->addAction((new PreviewDock(Content, this))->toggleViewAction());
 
     sStatusBar1 = new QStatusBar(this);
     sStatusBar1->setObjectName(QStringLiteral("sStatusBar1"));
@@ -185,6 +187,9 @@ void TMainF::buildMenu()
     Edit1->addAction(DelName1);
     Edit1->addSeparator()->setObjectName(QStringLiteral("N3"));
     Edit1->addAction(asf1);
+
+    View1 = bar->addMenu(QStringLiteral("View"));
+    View1->setObjectName(QStringLiteral("View1"));
 
     bar->addAction(About1);
 }

@@ -60,6 +60,7 @@ public:
     HintManager *sHintManager1 = nullptr;
     QMenu *file1 = nullptr;
     QMenu *Edit1 = nullptr;
+    QMenu *View1 = nullptr; // View > Preview
     QMenu *OpenRecent1 = nullptr;
     QAction *Open1 = nullptr;   // File > New
     QAction *Open2 = nullptr;   // File > Open

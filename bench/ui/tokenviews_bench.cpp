@@ -1,11 +1,14 @@
 // The table's repaint with tokens marked, against the same table of plain
 // texts, at 1,000,000 rows; each iteration scrolls to another part of the
-// document and paints the whole viewport, as a page step does.
+// document and paints the whole viewport, as a page step does. And the
+// preview's work for one keystroke in a 1,000-character text: laid out
+// again and painted.
 
 #include "contentmodel.h"
 #include "contenttable.h"
 #include "document/documenttable.h"
 #include "hintmanager.h"
+#include "previewpane.h"
 #include "tokenmarkhints.h"
 
 #include <QApplication>
@@ -76,5 +79,28 @@ void BM_RepaintSamePage(benchmark::State &state)
     }
 }
 BENCHMARK(BM_RepaintSamePage)->Unit(benchmark::kMillisecond);
+
+void BM_PreviewKeystroke(benchmark::State &state)
+{
+    // About 1,000 characters: Cyrillic words between colours, keys, breaks.
+    std::string text;
+    while (text.size() < 1000)
+        text += "~r~\xc2\xed\xe8\xec\xe0\xed\xe8\xe5!~s~ \xcd\xe0\xe6\xec\xe8\xf2\xe5 ~k~~PED_FIREWEAPON~ ~y~$~1~~n~";
+    text.resize(1000);
+    PreviewPane pane;
+    pane.resize(500, 300);
+    pane.show();
+    QApplication::processEvents();
+    bool add = true;
+    for (auto _ : state) {
+        text.back() = add ? 'x' : 'y'; // the character just typed
+        add = !add;
+        pane.showText(text);
+        QPixmap painted = pane.viewport()->grab();
+        benchmark::DoNotOptimize(painted.cacheKey());
+    }
+    state.counters["chars"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_PreviewKeystroke)->Unit(benchmark::kMicrosecond);
 
 } // namespace

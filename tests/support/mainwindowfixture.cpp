@@ -1,5 +1,7 @@
 #include "mainwindowfixture.h"
 
+#include "usersettings.h"
+
 #include <QStringDecoder>
 
 void MainWindowFixture::SetUp()
@@ -7,6 +9,8 @@ void MainWindowFixture::SetUp()
     ASSERT_TRUE(QFile::copy(QStringLiteral(QUILLET_TEST_FONTS_DTF), path("FONTS.dtf")));
     quillet::SetProgramFolderForTesting(programFolder.path().string());
     savedCurrent = QDir::currentPath();
+    // Each test starts with no user settings (kept in a folder of the run).
+    OpenUserSettings()->clear();
 }
 
 void MainWindowFixture::TearDown()

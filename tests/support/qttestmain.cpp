@@ -2,12 +2,14 @@
 // offscreen platform unless the environment names another one, set up as
 // the program sets up its own. The
 // application notes which widgets are handling an input event (see
-// eventdelivery.h).
+// eventdelivery.h). The user's settings live in a folder of the run.
 
 #include "application.h"
 #include "eventdelivery.h"
 
 #include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +40,9 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TestApplication app(argc, argv);
     SetUpApplication();
+    // The user's own settings go to a folder of the run, never the user's.
+    QTemporaryDir userSettings;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, userSettings.path());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -111,10 +111,13 @@ TEST_F(UiLayout, MenuItemsCaptionsShortcutsAndImages)
     EXPECT_EQ(window->asf1->toolTip(), "FXT files association");
 
     const QList<QAction *> top = window->menuBar()->actions();
-    ASSERT_EQ(top.size(), 3);
-    EXPECT_EQ(top[2], window->About1);
-    EXPECT_EQ(top[2]->text(), "About");
-    EXPECT_EQ(top[2]->menu(), nullptr);
+    ASSERT_EQ(top.size(), 4);
+    EXPECT_EQ(top[2]->menu(), window->View1);
+    EXPECT_EQ(window->View1->title(), "View");
+    EXPECT_EQ(window->View1->objectName(), "View1");
+    EXPECT_EQ(top[3], window->About1);
+    EXPECT_EQ(top[3]->text(), "About");
+    EXPECT_EQ(top[3]->menu(), nullptr);
 }
 
 TEST_F(UiLayout, ShortcutsRunTheirCommandsFromInsideTheCellEditor)

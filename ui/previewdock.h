@@ -1,0 +1,46 @@
+#pragma once
+
+// The dock that holds the preview pane: View > "Preview" (F9) shows and
+// hides it. It follows the table's current row and every change of the
+// document, and keeps its place, size and visibility in the user's
+// settings between runs. Hidden unless the user showed it.
+
+#include <QDockWidget>
+
+#include <memory>
+
+class ContentTable;
+class PreviewPane;
+class QMainWindow;
+class QSettings;
+
+class PreviewDock : public QDockWidget
+{
+    Q_OBJECT
+public:
+    // Docks itself into window, where the user left it last time (under the
+    // table at first), and previews the current row of table.
+    PreviewDock(ContentTable *table, QMainWindow *window);
+    ~PreviewDock() override;
+
+    PreviewPane *pane() const { return m_pane; }
+
+    // Shows the current row's text again; does nothing while hidden.
+    void refresh();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void restorePlace();
+    void storePlace();
+
+    ContentTable *m_table;
+    QMainWindow *m_window;
+    PreviewPane *m_pane;
+    std::unique_ptr<QSettings> m_settings;
+    Qt::DockWidgetArea m_area = Qt::BottomDockWidgetArea;
+    int m_restoredSize = 0; // applied at the first show
+    bool m_restoring = false;
+};
