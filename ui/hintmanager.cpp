@@ -2,15 +2,23 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QCursor>
+#include <QMenu>
 #include <QMouseEvent>
 
 #include <algorithm>
 
 HintManager::HintManager(QObject *parent)
     : QObject(parent)
-    , m_window(nullptr, Qt::ToolTip | Qt::FramelessWindowHint)
+    , m_window(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput
+                            | Qt::WindowDoesNotAcceptFocus)
 {
     m_window.setObjectName(QStringLiteral("HintWindow"));
+    // A hint may open under the pointer (a token's hint does): it must not
+    // take the pointer, or the control would lose it and the hint would go.
+    m_window.setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_window.setAttribute(Qt::WA_ShowWithoutActivating);
+    m_window.setFocusPolicy(Qt::NoFocus);
     m_window.setStyleSheet(QStringLiteral(
         "QLabel { background: #FFFFE1; color: red; font-weight: bold;"
         " border: 1px solid #808080; padding: 2px; }"));
@@ -84,7 +92,8 @@ bool HintManager::eventFilter(QObject *watched, QEvent *event)
         return false;
     switch (event->type()) {
     case QEvent::ToolTip:
-        return true; // every hint is ours
+        // A menu shows its items' hints itself; every other hint is ours.
+        return !qobject_cast<QMenu *>(widget);
     case QEvent::MouseMove: {
         auto *move = static_cast<QMouseEvent *>(event);
         if (move->buttons() == Qt::NoButton)
@@ -92,7 +101,10 @@ bool HintManager::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     case QEvent::Leave:
-        if (hintControl(widget) == m_control) {
+        // Some window systems report a leave when a hint is mapped under
+        // the pointer, although the hint lets the pointer through: the
+        // pointer has not left while it rests on the hint.
+        if (hintControl(widget) == m_control && !pointerOnHint()) {
             m_control = nullptr;
             m_showTimer.stop();
             hideHint();
@@ -137,6 +149,11 @@ void HintManager::pointerAt(QWidget *widget, const QPoint &global)
         m_showTimer.start();
     else
         m_showTimer.stop();
+}
+
+bool HintManager::pointerOnHint() const
+{
+    return m_window.isVisible() && m_window.geometry().contains(QCursor::pos());
 }
 
 void HintManager::hideHint()

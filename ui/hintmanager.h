@@ -58,6 +58,7 @@ private:
     QWidget *hintControl(QWidget *widget) const;
     void pointerAt(QWidget *widget, const QPoint &global);
     void hideHint();
+    bool pointerOnHint() const;
 
     ShowHintHook m_hook;
     QSet<QWidget *> m_showsHints;

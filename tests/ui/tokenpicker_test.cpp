@@ -7,8 +7,12 @@
 #include "hintmanager.h"
 #include "tokens.h"
 
+#include <QCursor>
+#include <QHelpEvent>
 #include <QListView>
+#include <QMenu>
 #include <QToolBar>
+#include <QToolTip>
 
 using UiTokenPicker = MainWindowFixture;
 
@@ -297,6 +301,70 @@ TEST_F(UiTokenPicker, HintsExplainTheTokenUnderThePointer)
     ASSERT_TRUE(QTest::qWaitFor([hint] { return hint->isVisible(); }, 3000));
     EXPECT_EQ(hint->text(), "00E1: player 0 pressed_key 0");
     EXPECT_EQ(hint->pos(), list->viewport()->mapToGlobal(QPoint(itemRight - 150, right.y() - 3)));
+}
+
+// A token's hint opens at the item's right edge less 150 pixels, under a
+// pointer resting on the right part of the list: the hint window must let
+// the pointer through and never take the focus, or it would hide itself.
+TEST_F(UiTokenPicker, HintsShowWhereverThePointerRestsOnTheList)
+{
+    start();
+    openFile("texts.fxt", "KEY1 Hello\r\n");
+    append(0, 1, "~");
+    QListView *list = window->ListBox1;
+    ASSERT_TRUE(list->isVisible());
+    const QLabel *hint = window->sHintManager1->hintWindow();
+    EXPECT_TRUE(hint->windowFlags().testFlag(Qt::WindowTransparentForInput));
+    EXPECT_TRUE(hint->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_TRUE(hint->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(hint->focusPolicy(), Qt::NoFocus);
+
+    const int width = list->viewport()->width();
+    for (int x : {5, width - 150, width - 5}) {
+        SCOPED_TRACE(x);
+        const QRect item = list->visualRect(list->model()->index(2, 0)); // "~b~"
+        const QPoint at(x, item.center().y());
+        QTest::mouseMove(list->viewport(), at);
+        ASSERT_TRUE(QTest::qWaitFor([hint] { return hint->isVisible(); }, 3000));
+        EXPECT_EQ(hint->text(), "~b~:- blue text");
+        EXPECT_EQ(hint->pos(), list->viewport()->mapToGlobal(QPoint(width - 150, item.y() - 3)));
+        EXPECT_EQ(QApplication::focusWidget(), list);
+        QTest::qWait(50);
+        EXPECT_TRUE(hint->isVisible());
+        window->ListBox1MouseMove(-5, 5); // off the items: the hint goes
+        EXPECT_FALSE(hint->isVisible());
+    }
+
+    // A window system may report a leave when the hint is mapped under the
+    // pointer; while the pointer rests on the hint, the hint stays.
+    const QRect item = list->visualRect(list->model()->index(2, 0));
+    QTest::mouseMove(list->viewport(), QPoint(width - 140, item.center().y()));
+    ASSERT_TRUE(QTest::qWaitFor([hint] { return hint->isVisible(); }, 3000));
+    QCursor::setPos(hint->geometry().center());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(list->viewport(), &leave);
+    EXPECT_TRUE(hint->isVisible());
+    // A real leave: the pointer is elsewhere.
+    QCursor::setPos(window->frameGeometry().bottomRight() + QPoint(50, 50));
+    QApplication::sendEvent(list->viewport(), &leave);
+    EXPECT_FALSE(hint->isVisible());
+}
+
+// The hint manager shows the hints of controls; a menu's item hints (Edit >
+// " files association") are the menu's own and get through to it.
+TEST_F(UiTokenPicker, MenuItemHintsGetThroughTheHintManager)
+{
+    start();
+    QMenu *edit = window->Edit1;
+    edit->popup(window->mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(edit));
+    const QPoint at = edit->actionGeometry(window->asf1).center();
+    QHelpEvent help(QEvent::ToolTip, at, edit->mapToGlobal(at));
+    QApplication::sendEvent(edit, &help);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), "FXT files association");
+    QToolTip::hideText();
+    edit->hide();
 }
 
 TEST_F(UiTokenPicker, NoHintWithoutAnItemAndOtherControlsKeepTheirOwn)
