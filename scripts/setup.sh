@@ -12,6 +12,8 @@ PACKAGES=(
   shared-mime-info xdg-utils desktop-file-utils
   libfile-mimeinfo-perl   # "mimetype": xdg-mime query filetype outside a desktop session
   fonts-dejavu-core       # a font for text metrics on the offscreen platform
+  lintian appstream man-db  # the package check: lintian, appstreamcli, man
+  librsvg2-bin            # rsvg-convert for scripts/render-icons.sh
 )
 
 missing=()

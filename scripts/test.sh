@@ -2,7 +2,8 @@
 # Sets up a fresh Debian machine, builds Quillet (Rus) and runs every test:
 # the suite, the suite again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the Windows cross-build of the association
-# code, and a bounded run of each fuzzer.
+# code, a bounded run of each fuzzer, and the Debian package installed,
+# started and removed again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -36,6 +37,11 @@ fi
 if [ -x scripts/run-fuzzers.sh ]; then
   echo "== fuzzers"
   ./scripts/run-fuzzers.sh
+fi
+
+if [ -x scripts/check-package.sh ]; then
+  echo "== Debian package: lintian, install, run, remove"
+  JOBS=$JOBS ./scripts/check-package.sh
 fi
 
 # One closing line over both runs of the suite.

@@ -9,6 +9,7 @@
 #else
 #include <filesystem>
 #include <system_error>
+#include "generated/installlayout.h"
 #include "xdgregistry.h"
 #endif
 
@@ -36,7 +37,12 @@ RegistryBackend &PlatformRegistry()
 #ifdef _WIN32
     static WindowsRegistry registry;
 #else
-    static XdgRegistry registry(XdgLocations::FromEnvironment());
+    // An installed program names its installed desktop entry; one run from
+    // its own folder writes its entry into the user's folders.
+    static XdgRegistry registry(XdgLocations::FromEnvironment(), true,
+                                kInstalledLayout ? std::optional<XdgInstalledEntry>(XdgInstalledEntry{
+                                                       kInstalledDesktopId, kInstalledDesktopFile})
+                                                 : std::nullopt);
 #endif
     return registry;
 }

@@ -405,9 +405,14 @@ XdgLocations XdgLocations::FromEnvironment()
     return {xdgFolder("XDG_DATA_HOME", ".local/share"), xdgFolder("XDG_CONFIG_HOME", ".config")};
 }
 
-XdgRegistry::XdgRegistry(XdgLocations locations, bool runTools)
-    : m_locations(std::move(locations)), m_runTools(runTools)
+XdgRegistry::XdgRegistry(XdgLocations locations, bool runTools, std::optional<XdgInstalledEntry> installed)
+    : m_locations(std::move(locations)), m_runTools(runTools), m_installed(std::move(installed))
 {}
+
+std::string XdgRegistry::DesktopId() const
+{
+    return m_installed ? m_installed->desktopId : std::string(kXdgDesktopId);
+}
 
 std::string XdgRegistry::PackageFile() const
 {
@@ -455,6 +460,13 @@ std::unique_ptr<RegistryKey> XdgRegistry::OpenOrCreateKey(const KeyPath &path)
 {
     const Place place = PlaceOf(path);
     bool ok = false;
+    if (m_installed) {
+        std::error_code ec;
+        // Nothing can name an installed entry that is not there.
+        ok = place != Place::Unknown && fs::is_regular_file(m_installed->desktopFile, ec)
+             && (place != Place::Extension || ensureFolder(parentOf(MimeAppsFile())));
+        return ok ? std::make_unique<XdgKey>(*this, place) : nullptr;
+    }
     switch (place) {
     case Place::Unknown: break;
     case Place::Extension: ok = ensureFolder(parentOf(PackageFile())); break;
@@ -468,6 +480,9 @@ std::unique_ptr<RegistryKey> XdgRegistry::OpenOrCreateKey(const KeyPath &path)
 
 bool XdgRegistry::Write(Place place, const std::string &value)
 {
+    // The installed entry already says all that "Quillet_File" holds.
+    if (m_installed && place != Place::Extension)
+        return place != Place::Unknown;
     switch (place) {
     case Place::Unknown:
         return false;
@@ -501,33 +516,41 @@ bool XdgRegistry::Write(Place place, const std::string &value)
     return false;
 }
 
-bool XdgRegistry::writeExtension(const std::string &value)
+bool XdgRegistry::writeDefaultApplication()
 {
-    // The only class this desktop knows is the program's own.
-    if (!sameName(value, "Quillet_File"))
-        return false;
     // This program as the type's default handler, taking over any other.
+    const std::string id = DesktopId();
     Lines apps;
     if (!ensureFolder(parentOf(MimeAppsFile())) || !loadLines(MimeAppsFile(), apps))
         return false;
-    setKey(apps, kDefaultApps, kXdgMimeType, joinList({kXdgDesktopId}));
-    std::vector<std::string> added{kXdgDesktopId};
+    setKey(apps, kDefaultApps, kXdgMimeType, joinList({id}));
+    std::vector<std::string> added{id};
     for (const std::string &app : splitList(getKey(apps, kAddedAssociations, kXdgMimeType).value_or("")))
-        if (app != kXdgDesktopId)
+        if (app != id)
             added.push_back(app);
     setKey(apps, kAddedAssociations, kXdgMimeType, joinList(added));
     if (auto removed = getKey(apps, kRemovedAssociations, kXdgMimeType)) {
         std::vector<std::string> kept;
         for (const std::string &app : splitList(*removed))
-            if (app != kXdgDesktopId)
+            if (app != id)
                 kept.push_back(app);
         if (kept.empty())
             removeKey(apps, kRemovedAssociations, kXdgMimeType);
         else
             setKey(apps, kRemovedAssociations, kXdgMimeType, joinList(kept));
     }
-    if (!saveLines(MimeAppsFile(), apps))
+    return saveLines(MimeAppsFile(), apps);
+}
+
+bool XdgRegistry::writeExtension(const std::string &value)
+{
+    // The only class this desktop knows is the program's own.
+    if (!sameName(value, "Quillet_File"))
         return false;
+    if (!writeDefaultApplication())
+        return false;
+    if (m_installed)
+        return true; // the type and the entry are installed
 
     // The desktop entry declares the type.
     Lines entry;
@@ -544,25 +567,41 @@ bool XdgRegistry::writeExtension(const std::string &value)
     return saveBytes(PackageFile(), kPackageXml);
 }
 
-bool XdgRegistry::deleteExtension()
+// Takes the type's lines out of [Default Applications] and [Added
+// Associations]; ok becomes false when mimeapps.list cannot be rewritten.
+// Returns whether [Default Applications] named this program first.
+bool XdgRegistry::removeDefaultApplication(bool &ok)
 {
     std::error_code ec;
+    Lines apps;
+    if (!fs::exists(MimeAppsFile(), ec))
+        return false;
+    if (!loadLines(MimeAppsFile(), apps)) {
+        ok = false;
+        return false;
+    }
+    const std::vector<std::string> defaults = splitList(getKey(apps, kDefaultApps, kXdgMimeType).value_or(""));
+    bool changed = removeKey(apps, kDefaultApps, kXdgMimeType);
+    changed = removeKey(apps, kAddedAssociations, kXdgMimeType) || changed;
+    if (changed && !saveLines(MimeAppsFile(), apps))
+        ok = false;
+    return !defaults.empty() && defaults.front() == DesktopId();
+}
+
+bool XdgRegistry::deleteExtension()
+{
+    bool ok = true;
+    if (m_installed) {
+        const bool named = removeDefaultApplication(ok);
+        return named && ok;
+    }
+    std::error_code ec;
     const bool existed = fs::exists(PackageFile(), ec);
-    bool ok = !ec;
+    ok = !ec;
     if (existed && !fs::remove(PackageFile(), ec))
         ok = false;
 
-    Lines apps;
-    if (fs::exists(MimeAppsFile(), ec)) {
-        if (!loadLines(MimeAppsFile(), apps)) {
-            ok = false;
-        } else {
-            bool changed = removeKey(apps, kDefaultApps, kXdgMimeType);
-            changed = removeKey(apps, kAddedAssociations, kXdgMimeType) || changed;
-            if (changed && !saveLines(MimeAppsFile(), apps))
-                ok = false;
-        }
-    }
+    removeDefaultApplication(ok);
 
     Lines entry;
     if (fs::exists(DesktopFile(), ec)) {
@@ -584,6 +623,8 @@ bool XdgRegistry::deleteExtension()
 
 bool XdgRegistry::deleteProgId()
 {
+    if (m_installed)
+        return false; // the installed entry belongs to the package
     std::error_code ec;
     const bool existed = fs::exists(DesktopFile(), ec);
     bool ok = !ec;
@@ -607,6 +648,22 @@ bool XdgRegistry::CanOpenKey(const KeyPath &path)
 {
     std::error_code ec;
     Lines entry;
+    if (m_installed) {
+        switch (PlaceOf(path)) {
+        case Place::Unknown:
+            return false;
+        case Place::Extension: {
+            Lines apps;
+            if (!loadLines(MimeAppsFile(), apps))
+                return false;
+            const std::vector<std::string> defaults
+                = splitList(getKey(apps, kDefaultApps, kXdgMimeType).value_or(""));
+            return !defaults.empty() && defaults.front() == DesktopId();
+        }
+        default:
+            return fs::is_regular_file(m_installed->desktopFile, ec);
+        }
+    }
     switch (PlaceOf(path)) {
     case Place::Unknown:
         return false;
@@ -626,7 +683,7 @@ bool XdgRegistry::CanOpenKey(const KeyPath &path)
 
 void XdgRegistry::NotifyAssociationChanged()
 {
-    if (!m_runTools)
+    if (!m_runTools || m_installed)
         return;
     std::error_code ec;
     const std::string mime = m_locations.dataHome + "/mime";

@@ -28,10 +28,20 @@
 // runs update-mime-database and update-desktop-database on the user's folders
 // when they are on PATH (argument vectors, no shell).
 //
+// An installed program (XdgInstalledEntry given) has its desktop entry, icon
+// and MIME type installed system-wide, so it writes no second copies: only
+// ".fxt" has a place, the lines of [Default Applications] and [Added
+// Associations] in the user's mimeapps.list that name the installed desktop
+// entry for the type, and ".fxt" can be opened when [Default Applications]
+// names it first. "Quillet_File" and its keys stand for the installed entry:
+// they can be opened when it exists, and writing them changes nothing. The
+// notification runs no tools then (mimeapps.list needs no database).
+//
 // Other key paths are not part of the mapping: they cannot be created or
 // opened. Values other than the ones the logic writes are refused (the write
 // fails).
 
+#include <optional>
 #include <string>
 
 #include "registrybackend.h"
@@ -52,6 +62,13 @@ struct XdgLocations
     static XdgLocations FromEnvironment();
 };
 
+// The desktop entry of an installed program.
+struct XdgInstalledEntry
+{
+    std::string desktopId;   // "org.quillet.Quillet.desktop"
+    std::string desktopFile; // its full path, under the system's data folder
+};
+
 // The program path as one argument of a desktop entry's Exec key: '%' is
 // doubled; a path with a reserved character (space, tab, newline, " ' \ > <
 // ~ | & ; $ * ? # ( ) `, or any other control character) or an empty path is
@@ -70,7 +87,10 @@ class XdgRegistry final : public RegistryBackend
 {
 public:
     // runTools: whether NotifyAssociationChanged runs the database tools.
-    explicit XdgRegistry(XdgLocations locations, bool runTools = true);
+    // installed: the installed desktop entry of an installed program, whose
+    // association then only names it in mimeapps.list (see above).
+    explicit XdgRegistry(XdgLocations locations, bool runTools = true,
+                         std::optional<XdgInstalledEntry> installed = std::nullopt);
 
     std::unique_ptr<RegistryKey> OpenOrCreateKey(const KeyPath &path) override;
     bool DeleteKeyTree(const KeyPath &path) override;
@@ -82,6 +102,9 @@ public:
     std::string DesktopFile() const;  // .../applications/quillet.desktop
     std::string MimeAppsFile() const; // $XDG_CONFIG_HOME/mimeapps.list
     std::string IconFile() const;     // .../icons/hicolor/scalable/apps/quillet.svg
+    // The desktop entry the association names: quillet.desktop, or the
+    // installed entry's id.
+    std::string DesktopId() const;
 
     // The place of a key path in the mapping (Unknown: not mapped).
     enum class Place { Unknown, Extension, ProgId, Shell, OpenVerb, OpenCommand, Icon };
@@ -90,12 +113,15 @@ public:
     bool Write(Place place, const std::string &value);
 
 private:
+    bool writeDefaultApplication();
+    bool removeDefaultApplication(bool &ok);
     bool writeExtension(const std::string &value);
     bool deleteExtension();
     bool deleteProgId();
 
     XdgLocations m_locations;
     bool m_runTools;
+    std::optional<XdgInstalledEntry> m_installed;
 };
 
 } // namespace quillet::shell

@@ -4,19 +4,62 @@
 #include "aboutu.h"
 #include "alfabet.h"
 #include "application.h"
+#include "generated/installlayout.h"
 #include "mainu.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QIcon>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+// With QUILLET_EXIT_AFTER_STARTUP set in the environment (the package check
+// starts the installed program this way), the main window closes itself once
+// its start-up sequence has run, as File > Exit would. While a message box
+// waits for an answer it stays open, so a start-up that went wrong does not
+// end by itself.
+class ExitAfterStartUp : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // The filter sees the activation before the window runs its start-up
+        // on it; the queued close comes after.
+        if (event->type() == QEvent::WindowActivate) {
+            watched->removeEventFilter(this);
+            auto *window = static_cast<QWidget *>(watched);
+            QTimer::singleShot(0, window, [window] {
+                if (!QApplication::activeModalWidget())
+                    window->close();
+            });
+        }
+        return false;
+    }
+};
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     SetUpApplication();
+    // The desktop entry that starts this program, and its icon when installed.
+    QGuiApplication::setDesktopFileName(quillet::kInstalledLayout ? QStringLiteral("org.quillet.Quillet")
+                                                                  : QStringLiteral("quillet"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.quillet.Quillet")));
 
     TMainF MainF(QApplication::arguments());
     TFonts Fonts(&MainF);
     TAboutF AboutF(&MainF);
     MainF.setDialogs(&Fonts, &AboutF);
+    ExitAfterStartUp exitAfterStartUp;
+    if (qEnvironmentVariableIsSet("QUILLET_EXIT_AFTER_STARTUP"))
+        MainF.installEventFilter(&exitAfterStartUp);
     MainF.show();
     return app.exec();
 }

@@ -6,6 +6,7 @@
 #include "contentmodel.h"
 #include "contenttable.h"
 #include "designfont.h"
+#include "document/settingsfolders.h"
 #include "fileassociation.h"
 #include "framedplacement.h"
 #include "fxtfile.h"
@@ -308,7 +309,7 @@ void TMainF::FormActivate()
     // 3. The association's check mark, whichever program ".fxt" names.
     asf1->setChecked(quillet::shell::IsAssociated());
     // 4. The font map; without it the program cannot convert and ends.
-    if (!GXT2Rus::LoadFontMap(quillet::ProgramFolder()))
+    if (!GXT2Rus::LoadFontMap(quillet::document::FontMapFolder(quillet::document::ProgramSettingsLayout())))
         close();
     // 5.
     m_document.setModified(0);

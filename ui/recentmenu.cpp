@@ -1,5 +1,6 @@
 #include "recentmenu.h"
 
+#include "document/settingsfolders.h"
 #include "recentlist.h"
 #include "textfile.h"
 #include "userprompts.h"
@@ -38,6 +39,13 @@ QString captionFor(int index, const std::string &path)
     return QString::number(index) + QStringLiteral(": ") + shown;
 }
 
+// The folder of "QUILLET.ini": the program folder, or the user's settings
+// folder of an installed program.
+std::string settingsFolder()
+{
+    return quillet::document::RecentListFolder(quillet::document::ProgramSettingsLayout());
+}
+
 bool isExistingFile(const std::string &path)
 {
     std::error_code ec;
@@ -53,7 +61,7 @@ RecentMenu::RecentMenu(QMenu *openRecent, std::vector<std::string> &recentFiles,
 
 void RecentMenu::startUp()
 {
-    if (quillet::RecentSettingsExist(quillet::ProgramFolder()))
+    if (quillet::RecentSettingsExist(settingsFolder()))
         load();
     else
         enableSubmenu(false);
@@ -61,12 +69,15 @@ void RecentMenu::startUp()
 
 bool RecentMenu::load()
 {
-    return finishLoad(quillet::LoadRecentList(quillet::ProgramFolder(), m_recentFiles));
+    return finishLoad(quillet::LoadRecentList(settingsFolder(), m_recentFiles));
 }
 
 void RecentMenu::store(const std::string &path, bool putFirst)
 {
-    finishLoad(quillet::StoreRecentList(quillet::ProgramFolder(), path, putFirst, m_recentFiles));
+    // An installed program's first list creates the user's settings folder;
+    // when that fails, the write below reports why.
+    quillet::document::MakeRecentListFolder(quillet::document::ProgramSettingsLayout());
+    finishLoad(quillet::StoreRecentList(settingsFolder(), path, putFirst, m_recentFiles));
 }
 
 bool RecentMenu::finishLoad(quillet::RecentLoad status)

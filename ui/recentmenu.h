@@ -23,7 +23,7 @@ public:
     // Keeps the items of openRecent in step with recentFiles (the window's
     // list, which must outlive this object). window is asked to close after
     // a settings file that cannot be read. The settings file is
-    // "QUILLET.ini" in ProgramFolder().
+    // "QUILLET.ini" in RecentListFolder (document/settingsfolders.h).
     RecentMenu(QMenu *openRecent, std::vector<std::string> &recentFiles, QWidget *window);
 
     // Reads the list when the settings file exists, else disables the

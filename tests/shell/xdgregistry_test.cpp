@@ -455,6 +455,9 @@ TEST_F(ShellXdg, XdgMimeAnswersOurTypeAndDesktopEntryOnlyWhileRegistered)
     EnvGuard kde("KDE_FULL_SESSION", nullptr);
     EnvGuard gnome("GNOME_DESKTOP_SESSION_ID", nullptr);
     EnvGuard session("DESKTOP_SESSION", nullptr);
+    // No system-wide types or entries (an installed package's among them).
+    EnvGuard dirs("XDG_DATA_DIRS", (root / "system").c_str());
+    EnvGuard configDirs("XDG_CONFIG_DIRS", (root / "etc-xdg").c_str());
 
     // Another program's user-level type for "*.fxt", at the default weight.
     writeFile(data / "mime/packages/other-fxt.xml",
@@ -504,4 +507,152 @@ TEST_F(ShellXdg, PlatformRegistryWorksThroughTheWindowFunctions)
     EXPECT_FALSE(IsAssociated());
     UseProgramPath(std::nullopt);
     UseAssociationBackend(nullptr);
+}
+
+// ---- An installed program: the package holds the entry, the type and the icon ----
+
+namespace {
+
+class ShellXdgInstalled : public ShellXdg
+{
+protected:
+    void SetUp() override
+    {
+        ShellXdg::SetUp();
+        system = root / "system";
+        installed = {"org.quillet.Quillet.desktop", (system / "applications/org.quillet.Quillet.desktop").string()};
+        writeFile(installed.desktopFile, readFile(fs::path(QUILLET_DATA_DIR) / "org.quillet.Quillet.desktop"));
+    }
+
+    XdgRegistry registry() const { return XdgRegistry(XdgLocations::FromEnvironment(), true, installed); }
+
+    fs::path system;
+    XdgInstalledEntry installed;
+};
+
+} // namespace
+
+TEST_F(ShellXdgInstalled, RegisterNamesTheInstalledEntryAndWritesNoCopies)
+{
+    XdgRegistry backend = registry();
+    const std::string entry = readFile(installed.desktopFile);
+    EXPECT_FALSE(IsAssociated(backend));
+    RegisterAssociation(backend, "/usr/bin/quillet");
+    EXPECT_TRUE(IsAssociated(backend));
+
+    EXPECT_FALSE(fs::exists(data)); // no type, desktop entry or icon of the user's own
+    EXPECT_EQ(readFile(config / "mimeapps.list"),
+              "[Default Applications]\n"
+              "application/x-quillet-fxt=org.quillet.Quillet.desktop;\n"
+              "\n"
+              "[Added Associations]\n"
+              "application/x-quillet-fxt=org.quillet.Quillet.desktop;\n");
+    EXPECT_TRUE(backend.CanOpenKey({"Quillet_File", "Shell", "Open", "command"}));
+
+    RemoveAssociation(backend);
+    EXPECT_FALSE(IsAssociated(backend));
+    EXPECT_EQ(readFile(config / "mimeapps.list"), "[Default Applications]\n\n[Added Associations]\n");
+    EXPECT_EQ(readFile(installed.desktopFile), entry); // the package's file is never touched
+    EXPECT_FALSE(fs::exists(data));
+    EXPECT_FALSE(backend.DeleteKeyTree({"Quillet_File"}));
+}
+
+TEST_F(ShellXdgInstalled, CheckMarkFollowsTheUsersDefaultForTheType)
+{
+    struct Case
+    {
+        const char *mimeapps; // nullptr: no mimeapps.list
+        bool associated;
+    };
+    const Case cases[] = {
+        {nullptr, false},
+        {"[Default Applications]\ntext/plain=org.quillet.Quillet.desktop;\n", false},
+        {"[Default Applications]\napplication/x-quillet-fxt=other.desktop;\n", false},
+        {"[Default Applications]\napplication/x-quillet-fxt=other.desktop;org.quillet.Quillet.desktop;\n", false},
+        {"[Added Associations]\napplication/x-quillet-fxt=org.quillet.Quillet.desktop;\n", false},
+        {"[Default Applications]\napplication/x-quillet-fxt=org.quillet.Quillet.desktop;other.desktop;\n", true},
+        {"[Default Applications]\napplication/x-quillet-fxt=quillet.desktop;\n", false}, // a build folder's entry
+    };
+    for (const Case &c : cases) {
+        std::error_code ec;
+        fs::remove(config / "mimeapps.list", ec);
+        if (c.mimeapps)
+            writeFile(config / "mimeapps.list", c.mimeapps);
+        XdgRegistry backend = registry();
+        EXPECT_EQ(IsAssociated(backend), c.associated) << (c.mimeapps ? c.mimeapps : "(none)");
+    }
+
+    // Registering takes the type over from the other program and keeps it as
+    // an added association; removing leaves the user's other lines.
+    writeFile(config / "mimeapps.list",
+              "[Default Applications]\ntext/plain=gedit.desktop\napplication/x-quillet-fxt=other.desktop;\n"
+              "\n[Removed Associations]\napplication/x-quillet-fxt=org.quillet.Quillet.desktop;\n");
+    XdgRegistry backend = registry();
+    RegisterAssociation(backend, "/usr/bin/quillet");
+    EXPECT_EQ(readFile(config / "mimeapps.list"),
+              "[Default Applications]\ntext/plain=gedit.desktop\n"
+              "application/x-quillet-fxt=org.quillet.Quillet.desktop;\n"
+              "\n[Removed Associations]\n"
+              "\n[Added Associations]\napplication/x-quillet-fxt=org.quillet.Quillet.desktop;\n");
+    RemoveAssociation(backend);
+    EXPECT_EQ(readFile(config / "mimeapps.list"),
+              "[Default Applications]\ntext/plain=gedit.desktop\n\n[Removed Associations]\n\n[Added Associations]\n");
+}
+
+TEST_F(ShellXdgInstalled, WithoutTheInstalledEntryNothingIsWrittenAndRegisteringFails)
+{
+    fs::remove(installed.desktopFile);
+    XdgRegistry backend = registry();
+    EXPECT_THROW(RegisterAssociation(backend, "/usr/bin/quillet"), quillet::PlatformError);
+    EXPECT_FALSE(IsAssociated(backend));
+    EXPECT_FALSE(fs::exists(config / "mimeapps.list"));
+    EXPECT_FALSE(fs::exists(data));
+}
+
+// The shipped desktop entry and MIME type, installed into a system data
+// folder as the package installs them, read by the desktop's own tools.
+TEST_F(ShellXdgInstalled, ShippedEntryAndTypeOpenFxtFilesWithTheInstalledProgram)
+{
+    for (const char *tool : {"xdg-mime", "update-mime-database", "update-desktop-database", "mimetype",
+                             "desktop-file-validate"}) {
+        if (onPath(tool).empty())
+            GTEST_SKIP() << tool << " is not installed; scripts/setup.sh installs it";
+    }
+    EnvGuard desktop("XDG_CURRENT_DESKTOP", "X-Generic");
+    EnvGuard kde("KDE_FULL_SESSION", nullptr);
+    EnvGuard gnome("GNOME_DESKTOP_SESSION_ID", nullptr);
+    EnvGuard session("DESKTOP_SESSION", nullptr);
+    EnvGuard dirs("XDG_DATA_DIRS", system.c_str());
+    EnvGuard configDirs("XDG_CONFIG_DIRS", (root / "etc-xdg").c_str());
+    // xdg-mime passes over a default whose program is not on PATH.
+    for (const char *program : {"quillet", "other"}) {
+        writeFile(root / "bin" / program, "#!/bin/sh\n");
+        fs::permissions(root / "bin" / program, fs::perms::owner_all);
+    }
+    const char *path = std::getenv("PATH");
+    const std::string withBin = (root / "bin").string() + ":" + (path ? path : "/usr/bin:/bin");
+    EnvGuard programs("PATH", withBin.c_str());
+
+    EXPECT_EQ(run({"desktop-file-validate", installed.desktopFile}), "");
+    writeFile(system / "mime/packages/org.quillet.Quillet.xml",
+              readFile(fs::path(QUILLET_DATA_DIR) / "org.quillet.Quillet.mime.xml"));
+    ASSERT_EQ(run({"update-mime-database", (system / "mime").string()}), "");
+    ASSERT_EQ(run({"update-desktop-database", (system / "applications").string()}), "");
+
+    const fs::path sample = root / "Some Game.fxt";
+    writeFile(sample, "KEY Text\r\n");
+    EXPECT_EQ(run({"xdg-mime", "query", "filetype", sample.string()}), kXdgMimeType);
+    // Installed alone, the program is the type's only handler ...
+    EXPECT_EQ(run({"xdg-mime", "query", "default", kXdgMimeType}), installed.desktopId);
+
+    // ... and the check item makes it the user's default over another one.
+    writeFile(system / "applications/other.desktop",
+              "[Desktop Entry]\nType=Application\nName=Other\nExec=other %f\nMimeType=application/x-quillet-fxt;\n");
+    writeFile(config / "mimeapps.list", "[Default Applications]\napplication/x-quillet-fxt=other.desktop;\n");
+    ASSERT_EQ(run({"update-desktop-database", (system / "applications").string()}), "");
+    EXPECT_EQ(run({"xdg-mime", "query", "default", kXdgMimeType}), "other.desktop");
+    XdgRegistry backend = registry();
+    RegisterAssociation(backend, "/usr/bin/quillet");
+    EXPECT_EQ(run({"xdg-mime", "query", "default", kXdgMimeType}), installed.desktopId);
+    EXPECT_FALSE(fs::exists(data));
 }

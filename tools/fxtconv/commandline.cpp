@@ -1,5 +1,6 @@
 #include "commandline.h"
 
+#include "document/settingsfolders.h"
 #include "fxtchecker.h"
 #include "fxtconverter.h"
 #include "tools/fxtconv/pocatalog.h"
@@ -137,11 +138,13 @@ private:
     std::ostream &m_err;
 };
 
-// Loads the font map named on the command line, or "FONTS.dtf" beside the
-// program. Returns false, after reporting, when it cannot be read.
+// Loads the font map named on the command line, or the editor's "FONTS.dtf"
+// (beside the program, or for an installed program the user's own or the
+// shipped one). Returns false, after reporting, when it cannot be read.
 bool loadFontMap(const Options &options, std::ostream &err)
 {
-    std::string path = options.fontMap.value_or(quillet::ProgramFolder() + "FONTS.dtf");
+    const std::string folder = quillet::document::FontMapFolder(quillet::document::ProgramSettingsLayout());
+    std::string path = options.fontMap.value_or(folder + "FONTS.dtf");
     if (options.fontMap) {
         std::string bytes, reason;
         if (quillet::ReadFileBytes(path, bytes, &reason) != quillet::ReadStatus::Ok) {
@@ -152,7 +155,7 @@ bool loadFontMap(const Options &options, std::ostream &err)
     } else {
         StderrReporter reporter(err);
         GXT2Rus::Reporter *previous = GXT2Rus::SetReporter(&reporter);
-        bool loaded = GXT2Rus::LoadFontMap(quillet::ProgramFolder());
+        bool loaded = GXT2Rus::LoadFontMap(folder);
         GXT2Rus::SetReporter(previous);
         if (!loaded) {
             err << "fxtconv: cannot read the font map \"" << path << "\"\n";
@@ -411,8 +414,9 @@ Commands:
           be saved as a space); nothing is written then.
 
 Options:
-  --font-map FILE     use FILE as the font map instead of "FONTS.dtf" beside
-                      the program
+  --font-map FILE     use FILE as the font map instead of the editor's
+                      "FONTS.dtf" (beside the program; when installed, the
+                      user's ~/.config/quillet/FONTS.dtf or the shipped one)
   -o, --output FILE   write the result to FILE instead of standard output;
                       FILE is replaced only once every byte is on disk, and a
                       failed write leaves it as it was

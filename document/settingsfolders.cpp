@@ -1,0 +1,85 @@
+// Where "FONTS.dtf" and "QUILLET.ini" live: beside the program, or, when
+// installed, in the user's settings folder and the package's data folder.
+
+#include "document/settingsfolders.h"
+
+#include "encoding/textfile.h"
+#include "generated/installlayout.h"
+
+#include <QFile>
+#include <QStandardPaths>
+
+#include <filesystem>
+#include <system_error>
+
+namespace quillet::document {
+
+namespace {
+
+std::optional<SettingsLayout> g_layoutOverride;
+
+std::string withSlash(std::string folder)
+{
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+} // namespace
+
+SettingsLayout ProgramSettingsLayout()
+{
+    if (g_layoutOverride)
+        return *g_layoutOverride;
+    if (kInstalledLayout)
+        return InstalledSettingsLayout(kInstalledDataFolder);
+    SettingsLayout layout;
+    layout.programFolder = ProgramFolder();
+    return layout;
+}
+
+SettingsLayout InstalledSettingsLayout(const std::string &dataFolder)
+{
+    SettingsLayout layout;
+    layout.installed = true;
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    layout.userFolder = withSlash(QFile::encodeName(config).toStdString()) + "quillet/";
+    layout.dataFolder = withSlash(dataFolder);
+    return layout;
+}
+
+std::string FontMapFolder(const SettingsLayout &layout)
+{
+    if (!layout.installed)
+        return layout.programFolder;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(layout.userFolder + "FONTS.dtf", ec))
+        return layout.userFolder;
+    return layout.dataFolder;
+}
+
+std::string RecentListFolder(const SettingsLayout &layout)
+{
+    return layout.installed ? layout.userFolder : layout.programFolder;
+}
+
+bool MakeRecentListFolder(const SettingsLayout &layout)
+{
+    if (!layout.installed)
+        return true; // the program folder is there already
+    std::error_code ec;
+    std::filesystem::create_directories(layout.userFolder, ec);
+    return !ec;
+}
+
+void UseSettingsLayoutForTesting(std::optional<SettingsLayout> layout)
+{
+    if (layout) {
+        layout->programFolder = withSlash(layout->programFolder);
+        layout->userFolder = withSlash(layout->userFolder);
+        layout->dataFolder = withSlash(layout->dataFolder);
+    }
+    g_layoutOverride = std::move(layout);
+}
+
+} // namespace quillet::document

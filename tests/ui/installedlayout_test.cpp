@@ -1,0 +1,101 @@
+// The real main window of an installed program: "FONTS.dtf" comes from the
+// user's settings folder when the user has one there, otherwise from the
+// package's data folder, and "QUILLET.ini" lives in the user's settings
+// folder, which the first list creates. Nothing is written beside the program.
+
+#include "document/settingsfolders.h"
+#include "gxt2rus.h"
+#include "mainwindowfixture.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include <filesystem>
+
+namespace {
+
+class UiInstalled : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        // The program folder holds a map that must not be read.
+        writeFile("FONTS.dtf", "SYMB=P\r\n");
+        ASSERT_TRUE(QDir().mkpath(path("share/quillet")));
+        writeFile("share/quillet/FONTS.dtf", "SYMB=D\r\n");
+        quillet::document::SettingsLayout layout;
+        layout.installed = true;
+        layout.userFolder = stdPath("home/.config/quillet");
+        layout.dataFolder = stdPath("share/quillet");
+        quillet::document::UseSettingsLayoutForTesting(layout);
+    }
+    void TearDown() override
+    {
+        MainWindowFixture::TearDown();
+        quillet::document::UseSettingsLayoutForTesting(std::nullopt);
+    }
+
+    QStringList recentCaptions() const
+    {
+        QStringList out;
+        for (QAction *a : window->OpenRecent1->actions())
+            out << a->text();
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(UiInstalled, ReadsTheShippedMapAndKeepsTheRecentListInTheUsersFolder)
+{
+    writeFile("texts.fxt", "KEY1 Hello\r\n");
+    start({path("texts.fxt")});
+    EXPECT_TRUE(prompts.shown.empty()) << prompts.texts("platformError").join("; ").toStdString();
+    EXPECT_EQ(GXT2Rus::FontMap().front(), 'D');
+    EXPECT_EQ(window->windowTitle(), "texts.fxt");
+    EXPECT_EQ(readFile("home/.config/quillet/QUILLET.ini"), "FilePass=" + path("texts.fxt").toUtf8() + "\r\n");
+    EXPECT_FALSE(QFile::exists(path("QUILLET.ini")));
+    EXPECT_FALSE(QFile::exists(path("share/quillet/QUILLET.ini")));
+    EXPECT_EQ(recentCaptions(), QStringList{"0: " + path("texts.fxt")});
+
+    // The next start reads the list back from the user's folder.
+    window->close();
+    window.reset();
+    start();
+    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_TRUE(window->OpenRecent1->menuAction()->isEnabled());
+    EXPECT_EQ(recentCaptions(), QStringList{"0: " + path("texts.fxt")});
+}
+
+TEST_F(UiInstalled, TheUsersOwnMapComesBeforeTheShippedOne)
+{
+    ASSERT_TRUE(QDir().mkpath(path("home/.config/quillet")));
+    writeFile("home/.config/quillet/FONTS.dtf", "SYMB=U\r\n");
+    start();
+    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_EQ(GXT2Rus::FontMap().front(), 'U');
+    EXPECT_FALSE(window->OpenRecent1->menuAction()->isEnabled()); // no list yet
+}
+
+TEST_F(UiInstalled, WithoutAnyMapTheProgramEndsAfterItsMessage)
+{
+    ASSERT_TRUE(QFile::remove(path("share/quillet/FONTS.dtf")));
+    start();
+    EXPECT_EQ(prompts.texts("error"),
+              QStringList{QString::fromUtf8("Файл FONTS.dtf не найден. Программа будет закрыта.")});
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(UiInstalled, UserFolderThatCannotBeMadeIsReportedAndTheFileStaysUntitled)
+{
+    ASSERT_TRUE(QDir().mkpath(path("home")));
+    writeFile("home/.config", "a file where the folder belongs");
+    writeFile("texts.fxt", "KEY1 Hello\r\n");
+    start({path("texts.fxt")});
+    EXPECT_EQ(prompts.count("platformError"), 1);
+    EXPECT_EQ(rows().rowCount(), 1); // the file was read
+    EXPECT_EQ(window->windowTitle(), "Quillet (Rus)");
+    EXPECT_TRUE(doc().CurrentFileName().empty());
+    EXPECT_TRUE(window->isVisible());
+}
