@@ -14,7 +14,12 @@ std::string FxtSaveAsPath(const std::string &chosen)
 
 std::string FileNameOfPath(const std::string &path)
 {
-    size_t last = path.find_last_of("/\\:");
+#ifdef _WIN32
+    const char *separators = "/\\:";
+#else
+    const char *separators = "/"; // "\" and ":" are ordinary characters here
+#endif
+    size_t last = path.find_last_of(separators);
     return last == std::string::npos ? path : path.substr(last + 1);
 }
 

@@ -15,8 +15,9 @@ namespace quillet {
 // ".fxt"; otherwise ".fxt" is appended. Never fails.
 std::string FxtSaveAsPath(const std::string &chosen);
 
-// Returns the file name of path without its folder (the part after the last
-// "/", "\" or ":"); the whole path when it has none. Never fails.
+// Returns the file name of path without its folder: the part after the last
+// "/" (on Windows also "\" or ":"); the whole path when it has none. Never
+// fails.
 std::string FileNameOfPath(const std::string &path);
 
 class OpenDocument

@@ -30,8 +30,17 @@ TEST(UiSaveAsPath, FileNameWithoutFolder)
     const std::pair<const char *, const char *> cases[] = {
         {"/home/u/texts.fxt", "texts.fxt"},
         {"texts.fxt", "texts.fxt"},
-        {"D:\\dir\\a.fxt", "a.fxt"},
         {"sub/", ""},
+#ifdef _WIN32
+        {"D:\\dir\\a.fxt", "a.fxt"},
+        {"D:a.fxt", "a.fxt"},
+#else
+        // Only "/" separates folders here; "\" and ":" are ordinary
+        // characters of a file name.
+        {"/x/y:z.fxt", "y:z.fxt"},
+        {"a\\b.fxt", "a\\b.fxt"},
+        {"/x/D:\\dir\\a.fxt", "D:\\dir\\a.fxt"},
+#endif
     };
     for (const auto &[path, expected] : cases)
         EXPECT_EQ(quillet::FileNameOfPath(path), expected) << path;
@@ -49,6 +58,13 @@ TEST_F(UiCommands, OpenShowsTheFileAndNamesIt)
     EXPECT_EQ(window->windowTitle(), "texts.fxt");
     EXPECT_EQ(doc().Modified(), 0);
     EXPECT_EQ(table()->currentRow(), 0);
+}
+
+TEST_F(UiCommands, CaptionIsTheWholeFileNameAfterTheLastSlash)
+{
+    start();
+    openFile("y:z\\w.fxt", "KEY1 Hello\r\n");
+    EXPECT_EQ(window->windowTitle(), "y:z\\w.fxt");
 }
 
 TEST_F(UiCommands, CancelledDialogsChangeNothing)
