@@ -44,6 +44,9 @@ protected:
 
 } // namespace
 
+#include <string>
+#include <vector>
+
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
@@ -53,7 +56,10 @@ int main(int argc, char *argv[])
                                                                   : QStringLiteral("quillet"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.quillet.Quillet")));
 
-    TMainF MainF(QApplication::arguments());
+    // The command line as the system passed it (Qt's own options taken out):
+    // a file name is kept as the file system's bytes, also when they are not
+    // UTF-8, so that every file can be opened, saved and remembered.
+    TMainF MainF(std::vector<std::string>(argv, argv + argc));
     TFonts Fonts(&MainF);
     TAboutF AboutF(&MainF);
     MainF.setDialogs(&Fonts, &AboutF);

@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
+#include <QFile>
 #include <QStringListModel>
 #include <QMenu>
 #include <QMenuBar>
@@ -43,10 +44,27 @@ constexpr int kListHeight = 81;
 
 } // namespace
 
+namespace {
+
+std::vector<std::string> fileSystemBytes(const QStringList &arguments)
+{
+    std::vector<std::string> bytes;
+    for (const QString &argument : arguments)
+        bytes.push_back(QFile::encodeName(argument).toStdString());
+    return bytes;
+}
+
+} // namespace
+
 TMainF::TMainF(const QStringList &arguments, QWidget *parent)
+    : TMainF(fileSystemBytes(arguments), parent)
+{
+}
+
+TMainF::TMainF(std::vector<std::string> arguments, QWidget *parent)
     : QMainWindow(parent)
     , m_reporter(this)
-    , m_arguments(arguments)
+    , m_arguments(std::move(arguments))
 {
     setObjectName(QStringLiteral("MainF"));
     setFont(DesignFont(11, false)); // the table, toolbar and token list inherit it
@@ -319,7 +337,7 @@ void TMainF::FormActivate()
     m_recent->startUp();
     // 7. The file named on the command line, taken unchanged.
     if (m_arguments.size() > 1) {
-        const std::string path = m_arguments.at(1).toStdString();
+        const std::string path = m_arguments.at(1);
         guarded([&] {
             m_model->replaceContents([&] { quillet::LoadFxtFile(path, m_document.table()); });
             StoreRecentList(path, true);

@@ -33,8 +33,12 @@ class TMainF : public QMainWindow
 {
     Q_OBJECT
 public:
-    // arguments: the program's command line, the program itself first; the
-    // second entry, when present, is the file opened at start-up.
+    // arguments: the program's command line as the system passed it (the
+    // file system's bytes, whatever their encoding), the program itself
+    // first; the second entry, when present, is the file opened at start-up.
+    explicit TMainF(std::vector<std::string> arguments, QWidget *parent = nullptr);
+    // The same with the command line as text, each argument turned into the
+    // file system's encoding.
     explicit TMainF(const QStringList &arguments = {}, QWidget *parent = nullptr);
     ~TMainF() override;
 
@@ -151,7 +155,7 @@ private:
     QStringListModel *m_tokenModel = nullptr;
     PromptReporter m_reporter;
     GXT2Rus::Reporter *m_previousReporter = nullptr;
-    QStringList m_arguments;
+    std::vector<std::string> m_arguments;
     TFonts *m_fonts = nullptr;
     TAboutF *m_about = nullptr;
     RecentMenu *m_recent = nullptr;

@@ -48,7 +48,17 @@ QByteArray MainWindowFixture::readFile(const QString &name) const
 
 void MainWindowFixture::start(const QStringList &arguments)
 {
-    window = std::make_unique<TMainF>(QStringList{QStringLiteral("quillet")} + arguments);
+    std::vector<std::string> bytes;
+    for (const QString &argument : arguments)
+        bytes.push_back(QFile::encodeName(argument).toStdString());
+    startWithBytes(bytes);
+}
+
+void MainWindowFixture::startWithBytes(const std::vector<std::string> &arguments)
+{
+    std::vector<std::string> commandLine{"quillet"};
+    commandLine.insert(commandLine.end(), arguments.begin(), arguments.end());
+    window = std::make_unique<TMainF>(commandLine);
     window->show();
     QApplication::setActiveWindow(window.get());
     ASSERT_TRUE(QTest::qWaitFor([this] { return window->isActiveWindow() || !window->isVisible(); }));

@@ -24,6 +24,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class MainWindowFixture : public ::testing::Test
 {
@@ -50,6 +51,9 @@ protected:
     // program's own path, and waits for its first activation (or for the
     // close of a start-up that ends the program).
     void start(const QStringList &arguments = {});
+    // The same with the arguments as the system's bytes, as main() passes
+    // them.
+    void startWithBytes(const std::vector<std::string> &arguments);
 
     ContentTable *table() const { return window->Content; }
     ContentModel *model() const { return window->contentModel(); }

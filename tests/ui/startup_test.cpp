@@ -2,6 +2,8 @@
 
 #include "mainwindowfixture.h"
 
+#include <cstdio>
+
 #include <QMenu>
 
 using UiStartup = MainWindowFixture;
@@ -41,6 +43,52 @@ TEST_F(UiStartup, RelativePathStaysRelative)
     start({QStringLiteral("rel.fxt")});
     EXPECT_EQ(doc().CurrentFileName(), "rel.fxt");
     EXPECT_EQ(window->windowTitle(), "rel.fxt");
+    EXPECT_EQ(rows().rowCount(), 1);
+}
+
+TEST_F(UiStartup, MissingRelativeFileIsReportedWithItsFullPath)
+{
+    QDir::setCurrent(folderPath());
+    start({QStringLiteral("rel-missing.fxt")});
+    EXPECT_EQ(prompts.texts("platformError"),
+              QStringList{QStringLiteral("Cannot open file \"%1\". No such file or directory.")
+                              .arg(QDir::current().absoluteFilePath("rel-missing.fxt"))});
+    EXPECT_TRUE(doc().CurrentFileName().empty());
+}
+
+TEST_F(UiStartup, FileNamedInAnotherEncodingIsOpenedSavedAndRemembered)
+{
+    // "тест.fxt" in Windows-1251: bytes that are no UTF-8.
+    const std::string name = "\xF2\xE5\xF1\xF2.fxt";
+    const std::string file = folderPath().toStdString() + "/" + name;
+    {
+        std::FILE *f = std::fopen(file.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("K v\r\n", f);
+        std::fclose(f);
+    }
+    startWithBytes({file});
+    EXPECT_EQ(prompts.count("platformError"), 0) << prompts.log().join('\n').toStdString();
+    ASSERT_EQ(rows().rowCount(), 1);
+    EXPECT_EQ(rows().row(0).name, "K");
+    EXPECT_EQ(doc().CurrentFileName(), file);
+    EXPECT_EQ(TempFolder::read(folderPath().toStdString() + "/QUILLET.ini"), "FilePass=" + file + "\r\n");
+
+    typeIntoCell(0, 1, "w");
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(prompts.count("platformError"), 0) << prompts.log().join('\n').toStdString();
+    const std::string saved = TempFolder::read(file);
+    EXPECT_NE(saved.find("K "), std::string::npos) << saved;
+    EXPECT_NE(saved, "K v\r\n");
+    EXPECT_EQ(doc().Modified(), 0);
+
+    // Remembered: after a restart its recent item opens it again.
+    window.reset();
+    start();
+    ASSERT_EQ(window->RecentFiles, std::vector<std::string>{file});
+    window->OpenRecent1->actions().value(0)->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(doc().CurrentFileName(), file);
     EXPECT_EQ(rows().rowCount(), 1);
 }
 
