@@ -253,7 +253,7 @@ TEST_F(FxtconvProgram, CheckReportsFindingsAndTheirExitStatus)
     Outcome found = run({"check", clean, bad});
     EXPECT_EQ(found.status, 1);
     EXPECT_EQ(found.out, bad + ":1: column 3: unknown token \"~q~\"\n" + bad
-                             + ":2: A key with the name of \"a\" already exists (line 1)\n");
+                             + ":2: column 1: A key with the name of \"a\" already exists (line 1)\n");
 
     // A file that cannot be read outranks findings; the others are still checked.
     Outcome failed = run({"check", bad, path("missing.fxt"), clean});
@@ -264,6 +264,18 @@ TEST_F(FxtconvProgram, CheckReportsFindingsAndTheirExitStatus)
     Outcome text = run({"check", "--text", txt});
     EXPECT_EQ(text.status, 1);
     EXPECT_EQ(text.out, txt + ":2: column 3: \"😀\" (U+1F600) cannot be written in Windows-1251\n");
+
+    // A clean Russian text passes: its look-alike letters are notes, shown
+    // with --notes only, and they do not fail the check.
+    std::string russian = write("ru.txt", "K Работа сделана\n");
+    Outcome passes = run({"check", "--text", russian});
+    EXPECT_EQ(passes.status, 0);
+    EXPECT_TRUE(passes.out.empty()) << passes.out;
+    Outcome notes = run({"check", "--text", "--notes", russian});
+    EXPECT_EQ(notes.status, 0);
+    EXPECT_EQ(notes.out.rfind(russian + ":1: column 3: note: \"Р\" (U+0420) is not in the font map "
+                                        "and is written as the fallback \"P\" (U+0050)\n", 0), 0u)
+        << notes.out;
 }
 
 TEST_F(FxtconvProgram, AGivenFontMapReplacesTheOneBesideTheProgram)

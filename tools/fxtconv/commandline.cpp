@@ -321,9 +321,18 @@ int runCheck(const Options &options, std::istream &in, std::ostream &out, std::o
             status = ExitFailure;
             continue;
         }
-        std::vector<LineMessage> findings = options.text ? CheckText(bytes) : CheckFxt(bytes);
-        report(out, displayName(input), findings);
-        if (!findings.empty() && status == ExitOk)
+        std::vector<Finding> findings = options.text ? CheckText(bytes) : CheckFxt(bytes);
+        bool faults = false;
+        for (const Finding &f : findings) {
+            faults = faults || !f.note;
+            if (f.note && !options.notes)
+                continue;
+            LineMessage m = f.where;
+            if (f.note)
+                m.message = "note: " + m.message;
+            out << FormatLineMessage(displayName(input), m) << '\n';
+        }
+        if (faults && status == ExitOk)
             status = ExitFindings;
     }
     out.flush();
@@ -341,7 +350,7 @@ std::string HelpText()
     return R"(Usage:
   fxtconv decode [--font-map FILE] [--cyrillic] INPUT.fxt [-o OUT.txt]
   fxtconv encode [--font-map FILE] INPUT.txt [-o OUT.fxt]
-  fxtconv check  [--font-map FILE] [--text] FILE...
+  fxtconv check  [--font-map FILE] [--text] [--notes] FILE...
   fxtconv po export [--font-map FILE] ORIGINAL.fxt [--translation TRANSLATION.fxt]
                     [--cyrillic] [-o TEXTS.po]
   fxtconv po import [--font-map FILE] TEXTS.po [--original ORIGINAL.fxt]
@@ -380,15 +389,17 @@ Commands:
           name are errors naming the line and column, every one of them
           listed; nothing is written then. A UTF-8
           byte-order mark at the start is skipped.
-  check   Reads each FILE as the editor opens it and reports, without
-          stopping at the first: names used twice (in any case); "=" in
+  check   Reads each FILE as the editor opens it and reports every problem
+          with its line and column: names used twice (in any case); "=" in
           names; tokens that are not among the editor's 77 token codes, and a
-          "~" that is not closed; characters the font map cannot write (they
-          would be saved as spaces or as fallback glyphs); texts that change
-          when saved and read back through the font map. With --text, each
-          FILE is UTF-8 text read as encode reads it, and check also reports
-          what encode refuses: malformed UTF-8 and characters that
-          Windows-1251 cannot hold.
+          "~" that is not closed; each character the font map cannot write
+          (saved as a space, or as a fallback glyph that looks different);
+          each character that changes when saved and read back through the
+          font map. With --text, each FILE is UTF-8 text in the text form,
+          read as encode reads it, and check also reports everything encode
+          refuses: malformed UTF-8, characters that Windows-1251 cannot hold
+          and bad escapes. A character written with the glyph of its
+          look-alike letter is a note, listed only with --notes.
   po export
           Writes a PO catalogue (UTF-8) for translation tools: one message
           per named entry of ORIGINAL.fxt in file order, msgctxt = the name,
@@ -421,6 +432,10 @@ Options:
                       FILE is replaced only once every byte is on disk, and a
                       failed write leaves it as it was
   --text              (check) the files are UTF-8 text, not FXT files
+  --notes             (check) also list the notes: characters that the font
+                      map writes with the glyph of a look-alike letter (a
+                      Cyrillic "о" with the Latin "o"), which the game shows
+                      the same; notes alone leave the exit status 0
   --translation FILE  (po export) the translated FXT file
   --cyrillic          (decode, po export) inside a word holding Cyrillic letters,
                       write a Latin letter as its Cyrillic look-alike (А В С
@@ -444,8 +459,8 @@ Reports:
   go to standard output; errors and warnings to standard error.
 
 Exit status:
-  0  done; for check, nothing found
-  1  the input was refused and nothing was written; for check, something
+  0  done; for check, nothing found but notes
+  1  the input was refused and nothing was written; for check, a problem
      was found
   2  a usage error, or a file that cannot be read or written
 )";

@@ -166,18 +166,20 @@ int hexValue(char c)
 }
 
 // Appends the escaped bytes unescaped to out. Reports each bad escape at
-// its column (column of bytes[0] is firstColumn). Returns whether all were
-// good.
+// its column (column of bytes[0] is firstColumn), and records the column of
+// each byte written in columns when given. Returns whether all were good.
 bool appendUnescaped(std::string &out, std::string_view bytes, int line, int firstColumn,
-                     std::vector<LineMessage> &errors)
+                     std::vector<LineMessage> &errors, std::vector<int> *columns)
 {
     bool good = true;
     for (size_t i = 0; i < bytes.size(); ++i) {
+        int column = firstColumn + static_cast<int>(i);
+        if (columns)
+            columns->push_back(column);
         if (bytes[i] != '\\') {
             out.push_back(bytes[i]);
             continue;
         }
-        int column = firstColumn + static_cast<int>(i);
         if (i + 1 < bytes.size() && bytes[i + 1] == '\\') {
             out.push_back('\\');
             ++i;
@@ -254,24 +256,18 @@ DecodeResult DecodeFxt(std::string_view fxtBytes, const DecodeOptions &options)
     return result;
 }
 
-EncodeResult EncodeText(std::string_view utf8Bytes)
+TextRows ReadTextRows(std::string_view utf8Bytes)
 {
-    EncodeResult result;
+    TextRows result;
     if (utf8Bytes.substr(0, 3) == "\xEF\xBB\xBF")
         utf8Bytes.remove_prefix(3);
     // Every row's Windows-1251 bytes, laid out as the table keeps a file's:
     // the name, one space, the text (or the text alone).
-    std::string rows;
+    std::string &rows = result.bytes;
     rows.reserve(utf8Bytes.size());
-    struct Staged
-    {
-        int line;
-        int nameColumn;
-        size_t at, nameSize, textSize;
-    };
-    std::vector<Staged> staged;
     std::string converted;
     std::vector<Utf8Problem> problems;
+    std::vector<int> columns;
     forEachLine(utf8Bytes, [&](int number, std::string_view raw) {
         size_t begin = 0, end = raw.size();
         while (begin < end && isWhite(raw[begin]))
@@ -292,9 +288,10 @@ EncodeResult EncodeText(std::string_view utf8Bytes)
                 result.errors.push_back({number, column + p.column - 1, std::move(p.message)});
             return;
         }
-        size_t at = rows.size();
-        size_t nameSize = 0;
-        int nameColumn = column;
+        TextRows::Row row;
+        row.line = number;
+        row.at = rows.size();
+        row.nameColumn = column;
         if (escaped) {
             std::string_view body = std::string_view(converted).substr(kEscapeMark.size());
             size_t space = body.find(' ');
@@ -303,16 +300,18 @@ EncodeResult EncodeText(std::string_view utf8Bytes)
                                                          "name (\"#\\ text\" for a row without one)"});
                 return;
             }
-            nameColumn = column + static_cast<int>(kEscapeMark.size());
-            bool good = appendUnescaped(rows, body.substr(0, space), number, nameColumn, result.errors);
-            nameSize = rows.size() - at;
-            if (nameSize > 0)
+            row.nameColumn = column + static_cast<int>(kEscapeMark.size());
+            bool good = appendUnescaped(rows, body.substr(0, space), number, row.nameColumn,
+                                        result.errors, nullptr);
+            row.nameSize = rows.size() - row.at;
+            if (row.nameSize > 0)
                 rows.push_back(' ');
-            good = appendUnescaped(rows, body.substr(space + 1), number,
-                                   nameColumn + static_cast<int>(space) + 1, result.errors)
+            row.textColumn = row.nameColumn + static_cast<int>(space) + 1;
+            good = appendUnescaped(rows, body.substr(space + 1), number, row.textColumn,
+                                   result.errors, &row.textColumns)
                    && good;
             if (!good) {
-                rows.resize(at);
+                rows.resize(row.at);
                 return;
             }
         } else {
@@ -323,17 +322,27 @@ EncodeResult EncodeText(std::string_view utf8Bytes)
                 return;
             }
             size_t space = converted.find(' ');
-            nameSize = space == std::string::npos ? 0 : space;
+            row.nameSize = space == std::string::npos ? 0 : space;
+            row.textColumn = column + static_cast<int>(row.nameSize ? row.nameSize + 1 : 0);
             rows += converted;
         }
-        size_t textAt = at + (nameSize ? nameSize + 1 : 0);
-        staged.push_back({number, nameColumn, at, nameSize, rows.size() - textAt});
+        size_t textAt = row.at + (row.nameSize ? row.nameSize + 1 : 0);
+        row.textSize = rows.size() - textAt;
+        result.rows.push_back(std::move(row));
     });
+    return result;
+}
 
-    // The names, all checked first so that every refused one is listed.
+EncodeResult EncodeText(std::string_view utf8Bytes)
+{
+    EncodeResult result;
+    TextRows read = ReadTextRows(utf8Bytes);
+    result.errors = std::move(read.errors);
+
+    // The names, all checked, so that every refused one is listed.
     NameRules names;
-    for (const Staged &s : staged)
-        if (auto refused = names.check(s.line, std::string_view(rows).substr(s.at, s.nameSize), s.nameColumn))
+    for (const TextRows::Row &row : read.rows)
+        if (auto refused = names.check(row.line, row.name(read.bytes), row.nameColumn))
             result.errors.push_back(std::move(*refused));
     if (!result.errors.empty()) {
         std::stable_sort(result.errors.begin(), result.errors.end(),
@@ -341,15 +350,15 @@ EncodeResult EncodeText(std::string_view utf8Bytes)
         return result;
     }
 
-    quillet::ByteBuffer bytes(rows.size());
-    if (!rows.empty())
-        std::memcpy(bytes.data(), rows.data(), rows.size());
+    quillet::ByteBuffer bytes(read.bytes.size());
+    if (!read.bytes.empty())
+        std::memcpy(bytes.data(), read.bytes.data(), read.bytes.size());
     quillet::DocumentTable table;
     table.adoptBytes(std::move(bytes));
     const char *base = table.adoptedBytes();
-    for (const Staged &s : staged) {
-        size_t textAt = s.at + (s.nameSize ? s.nameSize + 1 : 0);
-        table.stageRow({base + s.at, s.nameSize}, {base + textAt, s.textSize});
+    for (const TextRows::Row &row : read.rows) {
+        size_t textAt = row.at + (row.nameSize ? row.nameSize + 1 : 0);
+        table.stageRow({base + row.at, row.nameSize}, {base + textAt, row.textSize});
     }
     table.commitStagedRows();
     result.fxt = quillet::FxtFileBytes(table);

@@ -40,6 +40,38 @@ struct DecodeResult
 // text is then empty.
 DecodeResult DecodeFxt(std::string_view fxtBytes, const DecodeOptions &options = {});
 
+// The rows of a text in the text form, before their names are checked.
+struct TextRows
+{
+    struct Row
+    {
+        int line = 0;
+        int nameColumn = 0; // column of the name's first character, from 1
+        int textColumn = 0; // column of the text's first character
+        size_t at = 0, nameSize = 0, textSize = 0; // in bytes: name, one space, text
+        // For an escaped row, the column of each byte of the text.
+        std::vector<int> textColumns;
+        std::string_view name(const std::string &bytes) const { return {bytes.data() + at, nameSize}; }
+        std::string_view text(const std::string &bytes) const
+        {
+            return {bytes.data() + at + (nameSize ? nameSize + 1 : 0), textSize};
+        }
+        int columnOf(size_t textIndex) const
+        {
+            return textColumns.empty() ? textColumn + static_cast<int>(textIndex)
+                                       : textColumns[textIndex];
+        }
+    };
+    std::string bytes;               // Windows-1251, every row's bytes one after the other
+    std::vector<Row> rows;
+    std::vector<LineMessage> errors; // lines that are no row: malformed UTF-8, bad escapes ...
+};
+
+// Returns the rows of UTF-8 text in the text form as encode reads them, in
+// line order, names not yet checked. Every line that cannot be read is an
+// error with its column (every bad character of it) and gives no row.
+TextRows ReadTextRows(std::string_view utf8Bytes);
+
 struct EncodeResult
 {
     std::string fxt;                 // the FXT file's bytes
