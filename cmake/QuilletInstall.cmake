@@ -17,6 +17,13 @@ endif()
 # and the association.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/installlayout.h.in
     ${CMAKE_BINARY_DIR}/generated/installlayout.h @ONLY)
+# "generated/programicon.h": the scalable icon for the association of a
+# program that is not installed.
+set(QUILLET_ICON_FILE ${CMAKE_SOURCE_DIR}/data/icons/hicolor/scalable/apps/${QUILLET_APP_ID}.svg)
+file(READ ${QUILLET_ICON_FILE} QUILLET_ICON_SVG)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QUILLET_ICON_FILE})
+configure_file(${CMAKE_CURRENT_LIST_DIR}/programicon.h.in
+    ${CMAKE_BINARY_DIR}/generated/programicon.h @ONLY)
 add_library(quillet_layout INTERFACE)
 target_include_directories(quillet_layout INTERFACE ${CMAKE_BINARY_DIR})
 
@@ -73,6 +80,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION editors)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# They read the file type and the desktop entry into the desktop's databases.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "shared-mime-info, desktop-file-utils")
 # CPack puts the summary first and indents these lines itself.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Quillet (Rus) edits FXT files: plain-text tables of game texts, one key and
 its text per line, for a game whose Russian font shows Cyrillic letters in

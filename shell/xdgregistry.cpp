@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "generated/programicon.h"
 #include "platformerror.h"
 #include "textfile.h"
 
@@ -49,17 +50,6 @@ constexpr std::string_view kPackageXml =
     "    <glob pattern=\"*.fxt\" weight=\"80\"/>\n"
     "  </mime-type>\n"
     "</mime-info>\n";
-
-// The program's icon: a sheet of text with a quill-like "Q".
-constexpr std::string_view kIconSvg =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\" viewBox=\"0 0 64 64\">\n"
-    "  <path d=\"M12 4h28l12 12v44H12z\" fill=\"#fdfdf6\" stroke=\"#5a4a2a\" stroke-width=\"2\"/>\n"
-    "  <path d=\"M40 4v12h12\" fill=\"#e8e2cc\" stroke=\"#5a4a2a\" stroke-width=\"2\"/>\n"
-    "  <path d=\"M18 22h20M18 28h26M18 34h14\" stroke=\"#9a8c6a\" stroke-width=\"2\"/>\n"
-    "  <circle cx=\"34\" cy=\"46\" r=\"9\" fill=\"none\" stroke=\"#b0201a\" stroke-width=\"4\"/>\n"
-    "  <path d=\"M38 50l8 8\" stroke=\"#b0201a\" stroke-width=\"4\" stroke-linecap=\"round\"/>\n"
-    "</svg>\n";
 
 bool sameName(std::string_view a, std::string_view b)
 {
@@ -510,7 +500,7 @@ bool XdgRegistry::Write(Place place, const std::string &value)
         constexpr std::string_view tail = ",0";
         if (value.size() <= tail.size() || value.compare(value.size() - tail.size(), tail.size(), tail) != 0)
             return false;
-        return saveBytes(IconFile(), kIconSvg) && setDesktopKey(DesktopFile(), "Icon", DesktopEscapeString(IconFile()));
+        return saveBytes(IconFile(), kProgramIconSvg) && setDesktopKey(DesktopFile(), "Icon", DesktopEscapeString(IconFile()));
     }
     }
     return false;

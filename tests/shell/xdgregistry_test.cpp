@@ -185,7 +185,9 @@ TEST_F(ShellXdg, RegisterWritesTypeDesktopEntryIconAndDefault)
               "Exec=/opt/quillet/quillet %f\n"
               "Icon=" + registry.IconFile() + "\n"
               "MimeType=application/x-quillet-fxt;\n");
-    EXPECT_NE(readFile(registry.IconFile()).find("<svg"), std::string::npos);
+    // The program's own icon, the one the package installs.
+    EXPECT_EQ(readFile(registry.IconFile()),
+              readFile(fs::path(QUILLET_DATA_DIR) / "icons/hicolor/scalable/apps/org.quillet.Quillet.svg"));
 
     EXPECT_EQ(readFile(config / "mimeapps.list"),
               "[Default Applications]\n"
