@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include <sys/stat.h>
+
 #include <QMenu>
 
 using UiStartup = MainWindowFixture;
@@ -54,6 +56,20 @@ TEST_F(UiStartup, MissingRelativeFileIsReportedWithItsFullPath)
               QStringList{QStringLiteral("Cannot open file \"%1\". No such file or directory.")
                               .arg(QDir::current().absoluteFilePath("rel-missing.fxt"))});
     EXPECT_TRUE(doc().CurrentFileName().empty());
+}
+
+TEST_F(UiStartup, PipeOrDeviceOnTheCommandLineIsReportedNotWaitedOn)
+{
+    ASSERT_EQ(::mkfifo(stdPath("pipe.fxt").c_str(), 0600), 0);
+    for (const QString &special : {path("pipe.fxt"), QStringLiteral("/dev/zero")}) {
+        prompts.shown.clear();
+        start({special});
+        EXPECT_EQ(prompts.texts("platformError"),
+                  QStringList{"Cannot open file \"" + special + "\". Not a regular file."});
+        EXPECT_EQ(model()->documentRowCount(), 0);
+        EXPECT_TRUE(doc().CurrentFileName().empty());
+        window.reset();
+    }
 }
 
 TEST_F(UiStartup, FileNamedInAnotherEncodingIsOpenedSavedAndRemembered)
