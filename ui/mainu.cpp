@@ -15,8 +15,8 @@
 #include "platformerror.h"
 #include "recentmenu.h"
 #include "textfile.h"
-#include "previewdock.h"
-#include "tokenmarkhints.h"
+#include "ui/previewdock.h"
+#include "ui/tokenmarkhints.h"
 #include "tokens.h"
 #include "toolimages.h"
 #include "userprompts.h"
@@ -89,8 +89,8 @@ TMainF::TMainF(std::vector<std::string> arguments, QWidget *parent)
     buildTokenList();
     sHintManager1 = new HintManager(this);
     sHintManager1->setObjectName(QStringLiteral("sHintManager1"));
-    new TokenMarkHints(Content, sHintManager1, this);
-    View1->addAction((new PreviewDock(Content, this))->toggleViewAction());
+    new quillet::ui::TokenMarkHints(Content, sHintManager1, this);
+    View1->addAction((new quillet::ui::PreviewDock(Content, this))->toggleViewAction());
 
     sStatusBar1 = new QStatusBar(this);
     sStatusBar1->setObjectName(QStringLiteral("sStatusBar1"));

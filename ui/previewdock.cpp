@@ -1,13 +1,15 @@
-#include "previewdock.h"
+#include "ui/previewdock.h"
 
-#include "contentmodel.h"
-#include "contenttable.h"
-#include "previewpane.h"
-#include "usersettings.h"
+#include "ui/contentmodel.h"
+#include "ui/contenttable.h"
+#include "ui/previewpane.h"
+#include "ui/usersettings.h"
 
 #include <QAction>
 #include <QItemSelectionModel>
 #include <QMainWindow>
+
+namespace quillet::ui {
 
 namespace {
 
@@ -114,3 +116,5 @@ void PreviewDock::storePlace()
         settings->setValue(kSizeKey, across ? width() : height());
     }
 }
+
+} // namespace quillet::ui

@@ -10,9 +10,12 @@
 #include <memory>
 
 class ContentTable;
-class PreviewPane;
 class QMainWindow;
 class QSettings;
+
+namespace quillet::ui {
+
+class PreviewPane;
 
 class PreviewDock : public QDockWidget
 {
@@ -44,3 +47,5 @@ private:
     int m_restoredSize = 0; // applied at the first show
     bool m_restoring = false;
 };
+
+} // namespace quillet::ui

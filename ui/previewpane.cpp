@@ -1,12 +1,14 @@
-#include "previewpane.h"
+#include "ui/previewpane.h"
 
-#include "cp1251text.h"
+#include "ui/cp1251text.h"
 #include "document/tokenreader.h"
-#include "tokenmarks.h"
+#include "ui/tokenmarks.h"
 
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
+
+namespace quillet::ui {
 
 using namespace quillet::document;
 
@@ -107,3 +109,5 @@ void PreviewPane::showText(std::string_view bytes)
     }
     cursor.endEditBlock();
 }
+
+} // namespace quillet::ui

@@ -10,6 +10,8 @@
 
 #include <string_view>
 
+namespace quillet::ui {
+
 class PreviewPane : public QTextEdit
 {
     Q_OBJECT
@@ -24,3 +26,5 @@ public:
     // does; an empty text shows an empty pane.
     void showText(std::string_view bytes);
 };
+
+} // namespace quillet::ui

@@ -1,11 +1,13 @@
-#include "tokenmarkdelegate.h"
+#include "ui/tokenmarkdelegate.h"
 
-#include "contentmodel.h"
-#include "contenttable.h"
-#include "cp1251text.h"
+#include "ui/contentmodel.h"
+#include "ui/contenttable.h"
+#include "ui/cp1251text.h"
 
 #include <QApplication>
 #include <QPainter>
+
+namespace quillet::ui {
 
 namespace {
 
@@ -100,3 +102,5 @@ QRect TokenMarkDelegate::textRect(const QStyleOptionViewItem &option) const
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     return rect.adjusted(margin, 0, -margin, 0);
 }
+
+} // namespace quillet::ui

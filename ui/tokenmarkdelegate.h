@@ -4,11 +4,13 @@
 // cell (the raw text, every character), and draws a text that holds a "~"
 // with its tokens marked. Plain texts are drawn as by any cell.
 
-#include "contentdelegate.h"
-#include "tokenmarks.h"
+#include "ui/contentdelegate.h"
+#include "ui/tokenmarks.h"
 
 #include <QCache>
 #include <QFont>
+
+namespace quillet::ui {
 
 class TokenMarkDelegate : public ContentDelegate
 {
@@ -39,3 +41,5 @@ private:
     mutable QCache<QString, TokenMarkLayout> m_layouts;
     mutable QFont m_layoutFont;
 };
+
+} // namespace quillet::ui

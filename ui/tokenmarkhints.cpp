@@ -1,12 +1,14 @@
-#include "tokenmarkhints.h"
+#include "ui/tokenmarkhints.h"
 
-#include "contentmodel.h"
-#include "contenttable.h"
-#include "hintmanager.h"
-#include "tokenmarkdelegate.h"
+#include "ui/contentmodel.h"
+#include "ui/contenttable.h"
+#include "ui/hintmanager.h"
+#include "ui/tokenmarkdelegate.h"
 
 #include <QEvent>
 #include <QMouseEvent>
+
+namespace quillet::ui {
 
 TokenMarkHints::TokenMarkHints(ContentTable *table, HintManager *hints, QObject *parent)
     : QObject(parent)
@@ -43,3 +45,5 @@ void TokenMarkHints::showHint(const QString &hint)
     m_table->setToolTip(hint);
     m_hints->cancelHint();
 }
+
+} // namespace quillet::ui

@@ -9,6 +9,9 @@
 
 class ContentTable;
 class HintManager;
+
+namespace quillet::ui {
+
 class TokenMarkDelegate;
 
 class TokenMarkHints : public QObject
@@ -31,3 +34,5 @@ private:
     HintManager *m_hints;
     TokenMarkDelegate *m_delegate;
 };
+
+} // namespace quillet::ui

@@ -1,11 +1,13 @@
-#include "tokenmarks.h"
+#include "ui/tokenmarks.h"
 
-#include "cp1251text.h"
+#include "ui/cp1251text.h"
 #include "document/tokens.h"
 
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+
+namespace quillet::ui {
 
 using quillet::document::RunKind;
 using quillet::document::TextColour;
@@ -181,3 +183,5 @@ QString TokenMarkHint(const TokenMarkPiece &piece)
     }
     return {};
 }
+
+} // namespace quillet::ui

@@ -17,6 +17,8 @@ class QPainter;
 class QPalette;
 class QRect;
 
+namespace quillet::ui {
+
 // Returns the colour the game draws text of colour in, for chips and the
 // preview.
 QColor GameTextColour(quillet::document::TextColour colour);
@@ -53,3 +55,5 @@ const TokenMarkPiece *TokenMarkAt(const TokenMarkLayout &layout, int x);
 // Returns the hint of a piece: a known token's hint from the token list,
 // what is wrong with an unknown or unclosed one; empty for plain text.
 QString TokenMarkHint(const TokenMarkPiece &piece);
+
+} // namespace quillet::ui

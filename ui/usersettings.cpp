@@ -1,7 +1,11 @@
-#include "usersettings.h"
+#include "ui/usersettings.h"
+
+namespace quillet::ui {
 
 std::unique_ptr<QSettings> OpenUserSettings()
 {
     return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
                                        QStringLiteral("Quillet"), QStringLiteral("Quillet"));
 }
+
+} // namespace quillet::ui

@@ -9,6 +9,10 @@
 
 #include <memory>
 
+namespace quillet::ui {
+
 // Returns the user's settings; a folder that cannot be written loses the
 // settings silently (they are a convenience, never the user's work).
 std::unique_ptr<QSettings> OpenUserSettings();
+
+} // namespace quillet::ui

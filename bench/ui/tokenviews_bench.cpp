@@ -8,8 +8,8 @@
 #include "contenttable.h"
 #include "document/documenttable.h"
 #include "hintmanager.h"
-#include "previewpane.h"
-#include "tokenmarkhints.h"
+#include "ui/previewpane.h"
+#include "ui/tokenmarkhints.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -19,6 +19,8 @@
 
 #include <memory>
 #include <string>
+
+using namespace quillet::ui;
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "mainwindowfixture.h"
 
-#include "usersettings.h"
+#include "ui/usersettings.h"
 
 #include <QStringDecoder>
 
@@ -10,7 +10,7 @@ void MainWindowFixture::SetUp()
     quillet::SetProgramFolderForTesting(programFolder.path().string());
     savedCurrent = QDir::currentPath();
     // Each test starts with no user settings (kept in a folder of the run).
-    OpenUserSettings()->clear();
+    quillet::ui::OpenUserSettings()->clear();
 }
 
 void MainWindowFixture::TearDown()

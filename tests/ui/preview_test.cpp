@@ -4,15 +4,17 @@
 
 #include "document/tokenreader.h"
 #include "mainwindowfixture.h"
-#include "previewdock.h"
-#include "previewpane.h"
-#include "tokenmarks.h"
+#include "ui/previewdock.h"
+#include "ui/previewpane.h"
+#include "ui/tokenmarks.h"
 
 #include <QListView>
 #include <QMenu>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
+
+using namespace quillet::ui;
 
 using quillet::document::TextColour;
 using UiPreview = MainWindowFixture;

@@ -3,10 +3,12 @@
 #include "document/tokens.h"
 #include "hintmanager.h"
 #include "mainwindowfixture.h"
-#include "tokenmarks.h"
+#include "ui/tokenmarks.h"
 
 #include <QImage>
 #include <QLabel>
+
+using namespace quillet::ui;
 
 using quillet::document::TextColour;
 using UiTokenMarks = MainWindowFixture;
