@@ -1,12 +1,15 @@
 #include "ui/previewpane.h"
 
-#include "ui/cp1251text.h"
 #include "document/tokenreader.h"
+#include "ui/cp1251text.h"
 #include "ui/tokenmarks.h"
 
+#include <QFontInfo>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
+
+#include <algorithm>
 
 namespace quillet::ui {
 
@@ -52,7 +55,8 @@ PreviewPane::PreviewPane(QWidget *parent)
     setPalette(palette);
     QFont font = this->font();
     font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.4);
+    // Larger than the table's text, as the game's is on screen.
+    font.setPixelSize(std::max(18, QFontInfo(font).pixelSize() * 3 / 2));
     document()->setDefaultFont(font);
 }
 

@@ -5,7 +5,7 @@ namespace quillet::ui {
 std::unique_ptr<QSettings> OpenUserSettings()
 {
     return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                       QStringLiteral("Quillet"), QStringLiteral("Quillet"));
+                                       QStringLiteral("quillet"), QStringLiteral("window"));
 }
 
 } // namespace quillet::ui

@@ -1,9 +1,9 @@
 #pragma once
 
 // The user's own settings of the window (where the preview pane sits and
-// whether it is shown), kept by Qt in the user's settings folder
-// ("Quillet/Quillet.ini" there). Apart from "FONTS.dtf" and "QUILLET.ini"
-// beside the program, which hold what the program's files hold.
+// whether it is shown), kept by Qt in "quillet/window.ini" of the user's
+// settings folder, the folder an installed program keeps "QUILLET.ini" in.
+// Apart from "FONTS.dtf" and "QUILLET.ini", whose contents stay as they are.
 
 #include <QSettings>
 
