@@ -32,12 +32,12 @@ void TableEditor::exchangeCells(std::vector<CellSwap> &swaps, bool forward)
     }
 }
 
-void TableEditor::insertRow(int row, const Row &contents)
+void TableEditor::restoreRow(int row, const Row &contents)
 {
     m_table.insertRow(row, contents.name, contents.text);
 }
 
-void TableEditor::removeRow(int row)
+void TableEditor::dropRow(int row)
 {
     m_table.removeRow(row);
 }

@@ -31,9 +31,9 @@ public:
     // reverse order otherwise. Each name is valid at its turn.
     virtual void exchangeCells(std::vector<CellSwap> &swaps, bool forward) = 0;
     // Inserts contents as a row before row (0 ... row count).
-    virtual void insertRow(int row, const Row &contents) = 0;
+    virtual void restoreRow(int row, const Row &contents) = 0;
     // Removes the row at row.
-    virtual void removeRow(int row) = 0;
+    virtual void dropRow(int row) = 0;
 };
 
 // Carries the edits out on the table itself, for work without views.
@@ -42,8 +42,8 @@ class TableEditor : public DocumentEditor
 public:
     explicit TableEditor(DocumentTable &table) : m_table(table) {}
     void exchangeCells(std::vector<CellSwap> &swaps, bool forward) override;
-    void insertRow(int row, const Row &contents) override;
-    void removeRow(int row) override;
+    void restoreRow(int row, const Row &contents) override;
+    void dropRow(int row) override;
 
     // Sets one cell of table to bytes; a refused name is left as it was.
     // Returns whether the cell holds bytes afterwards.

@@ -86,11 +86,11 @@ protected:
     void apply(DocumentEditor &editor, bool forward) override
     {
         if (forward && m_rowCreated)
-            editor.insertRow(m_row, Row {});
+            editor.restoreRow(m_row, Row {});
         std::vector<CellSwap> cell {{m_row, m_column, forward ? m_after : m_before}};
         editor.exchangeCells(cell, true);
         if (!forward && m_rowCreated)
-            editor.removeRow(m_row);
+            editor.dropRow(m_row);
         touch(m_row, m_column);
     }
 
@@ -117,9 +117,9 @@ protected:
     void apply(DocumentEditor &editor, bool forward) override
     {
         if (forward == m_inserted)
-            editor.insertRow(m_row, m_contents);
+            editor.restoreRow(m_row, m_contents);
         else
-            editor.removeRow(m_row);
+            editor.dropRow(m_row);
         touch(m_row, kNameColumnOfRow);
     }
 

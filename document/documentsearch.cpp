@@ -93,6 +93,12 @@ std::vector<DocumentSearch::Cell>::const_iterator DocumentSearch::cellAtOrAfter(
                             });
 }
 
+int DocumentSearch::countIn(int row, int column) const
+{
+    auto cell = cellAtOrAfter(row, column);
+    return cell != m_cells.end() && cell->row == row && cell->column == column ? cell->count : 0;
+}
+
 FoundMatch DocumentSearch::matchIn(const Cell &cell, int index) const
 {
     const std::vector<MatchSpan> spans = m_matcher.matches(bytesOf(cell));

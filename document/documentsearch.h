@@ -47,6 +47,8 @@ public:
     const TextMatcher &matcher() const { return m_matcher; }
     // Returns the number of matches in the document.
     int total() const { return m_total; }
+    // Returns the number of matches in one cell.
+    int countIn(int row, int column) const;
     // Returns the rows holding a match, in order.
     const std::vector<int> &matchingRows() const { return m_rows; }
 

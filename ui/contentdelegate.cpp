@@ -96,13 +96,22 @@ bool ContentDelegate::eventFilter(QObject *object, QEvent *event)
             if (m_table->editorKeyPress(static_cast<QKeyEvent *>(event)))
                 return true;
             break;
-        case QEvent::ShortcutOverride:
+        case QEvent::ShortcutOverride: {
+            auto *key = static_cast<QKeyEvent *>(event);
             // The menu's shortcuts take these keys before the editor does.
-            if (ContentTable::isMenuKey(static_cast<QKeyEvent *>(event))) {
+            if (ContentTable::isMenuKey(key)) {
+                event->ignore();
+                return true;
+            }
+            // Undo and redo go to the editor while it has typing of its own
+            // to take back, and to the document's history after that.
+            if ((key->matches(QKeySequence::Undo) && !editor->isUndoAvailable())
+                || (key->matches(QKeySequence::Redo) && !editor->isRedoAvailable())) {
                 event->ignore();
                 return true;
             }
             break;
+        }
         case QEvent::MouseButtonPress:
             m_table->noteClick();
             break;

@@ -1,7 +1,11 @@
 #include "contentmodel.h"
 
 #include "cp1251text.h"
+#include "documenthistory.h"
 #include "documenttable.h"
+
+#include <algorithm>
+#include <optional>
 
 ContentModel::ContentModel(quillet::DocumentTable &table, QObject *parent)
     : QAbstractTableModel(parent)
@@ -20,6 +24,8 @@ int ContentModel::columnCount(const QModelIndex &parent) const
 
 QVariant ContentModel::data(const QModelIndex &index, int role) const
 {
+    if (index.isValid() && role == Qt::BackgroundRole && m_background)
+        return m_background(index.row(), index.column());
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
     return FromCp1251(cellBytes(index.row(), index.column()));
@@ -83,14 +89,18 @@ ContentModel::Store ContentModel::storeCell(int row, int column, const QString &
         if (check == quillet::NameCheck::Duplicate)
             return Store::Duplicate;
     }
-    if (cellBytes(row, column) == *bytes)
+    std::string before = cellBytes(row, column);
+    if (before == *bytes)
         return Store::Stored;
-    if (!isDocumentRow(row))
+    const bool created = !isDocumentRow(row);
+    if (created)
         m_table.appendRow({}, {}); // the placeholder becomes the first row
     if (column == NameColumn)
-        m_table.setName(row, std::move(*bytes));
+        m_table.setName(row, *bytes);
     else
-        m_table.setText(row, std::move(*bytes));
+        m_table.setText(row, *bytes);
+    if (m_history)
+        m_history->cellTyped(row, column, std::move(before), std::move(*bytes), created);
     cellChanged(row, column);
     return Store::Stored;
 }
@@ -98,6 +108,8 @@ ContentModel::Store ContentModel::storeCell(int row, int column, const QString &
 void ContentModel::appendEmptyRow()
 {
     int row = m_table.rowCount();
+    if (m_history)
+        m_history->rowInserted(row, QStringLiteral("Add Row"));
     if (row == 0) {
         // The placeholder row turns into the document's row: no new grid row.
         m_table.appendRow({}, {});
@@ -120,6 +132,8 @@ void ContentModel::insertEmptyRow(int row)
     beginInsertRows(QModelIndex(), row, row);
     m_table.insertRow(row, {}, {});
     endInsertRows();
+    if (m_history)
+        m_history->rowInserted(row, QStringLiteral("Insert Row"));
     emit contentsChanged();
 }
 
@@ -127,6 +141,10 @@ void ContentModel::removeDocumentRow(int row)
 {
     if (!isDocumentRow(row))
         return;
+    if (m_history) {
+        const quillet::RowView r = m_table.row(row);
+        m_history->rowRemoved(row, {std::string(r.name), std::string(r.text)}, QStringLiteral("Delete Row"));
+    }
     if (m_table.rowCount() == 1) {
         // The last row goes; the placeholder takes its grid row.
         m_table.removeRow(0);
@@ -144,14 +162,23 @@ void ContentModel::clearDocument()
 {
     if (m_table.isEmpty())
         return;
+    std::optional<quillet::Row> single;
+    if (m_table.rowCount() == 1)
+        single = quillet::Row {std::string(m_table.row(0).name), std::string(m_table.row(0).text)};
     replaceContents([this] { m_table.clear(); });
+    // Emptying a one-row document is Delete Row on its only row.
+    if (single && m_history)
+        m_history->rowRemoved(0, *single, QStringLiteral("Delete Row"));
 }
 
 void ContentModel::appendToText(int row, const std::string &bytes)
 {
     if (!isDocumentRow(row) || bytes.empty())
         return;
-    m_table.setText(row, std::string(m_table.row(row).text) + bytes);
+    std::string before(m_table.row(row).text);
+    m_table.setText(row, before + bytes);
+    if (m_history)
+        m_history->cellsChanged({{row, TextColumn, std::move(before)}}, QStringLiteral("Insert Token"));
     cellChanged(row, TextColumn);
 }
 
@@ -163,13 +190,84 @@ void ContentModel::replaceContents(const std::function<void()> &change)
         change();
     } catch (...) {
         endResetModel();
+        if (m_history)
+            m_history->clear();
         if (hadRows || !m_table.isEmpty())
             emit contentsChanged();
         throw;
     }
     endResetModel();
+    if (m_history)
+        m_history->clear();
     if (hadRows || !m_table.isEmpty())
         emit contentsChanged();
+}
+
+void ContentModel::beginCellVisit()
+{
+    if (m_history)
+        m_history->beginVisit();
+}
+
+void ContentModel::cellsReplaced(std::vector<quillet::document::CellSwap> changes, const QString &text)
+{
+    if (changes.empty())
+        return;
+    auto [first, last] = std::minmax_element(changes.begin(), changes.end(),
+                                             [](const auto &a, const auto &b) { return a.row < b.row; });
+    const int firstRow = first->row;
+    const int lastRow = last->row;
+    if (m_history)
+        m_history->cellsChanged(std::move(changes), text);
+    cellsChanged(firstRow, lastRow);
+}
+
+void ContentModel::setCellBackground(std::function<QVariant(int, int)> background)
+{
+    m_background = std::move(background);
+}
+
+void ContentModel::exchangeCells(std::vector<quillet::document::CellSwap> &swaps, bool forward)
+{
+    if (swaps.empty())
+        return;
+    int firstRow = swaps.front().row;
+    int lastRow = firstRow;
+    auto one = [&](quillet::document::CellSwap &swap) {
+        quillet::document::TableEditor::exchangeCell(m_table, swap);
+        firstRow = std::min(firstRow, swap.row);
+        lastRow = std::max(lastRow, swap.row);
+    };
+    if (forward)
+        std::for_each(swaps.begin(), swaps.end(), one);
+    else
+        std::for_each(swaps.rbegin(), swaps.rend(), one);
+    cellsChanged(firstRow, lastRow);
+}
+
+void ContentModel::restoreRow(int row, const quillet::Row &contents)
+{
+    if (m_table.isEmpty()) {
+        // The placeholder row becomes the row again.
+        m_table.appendRow(contents.name, contents.text);
+        cellsChanged(0, 0);
+        return;
+    }
+    beginInsertRows(QModelIndex(), row, row);
+    m_table.insertRow(row, contents.name, contents.text);
+    endInsertRows();
+    emit contentsChanged();
+}
+
+void ContentModel::dropRow(int row)
+{
+    removeDocumentRow(row);
+}
+
+void ContentModel::cellsChanged(int firstRow, int lastRow)
+{
+    emit dataChanged(index(firstRow, NameColumn), index(lastRow, TextColumn));
+    emit contentsChanged();
 }
 
 void ContentModel::cellChanged(int row, int column)

@@ -5,16 +5,24 @@
 // for. An empty document shows one placeholder row that becomes the first
 // row of the document as soon as something is stored into it.
 
+#include "documentedits.h"
+
 #include <QAbstractTableModel>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace quillet {
 class DocumentTable;
+namespace document {
+class DocumentHistory;
+}
 }
 
-class ContentModel : public QAbstractTableModel
+// Besides the table's own edits, the model carries out undo and redo (as
+// the document's editor) so the views follow them.
+class ContentModel : public QAbstractTableModel, public quillet::document::DocumentEditor
 {
     Q_OBJECT
 public:
@@ -70,6 +78,23 @@ public:
     // views have been told of what it left in the table.
     void replaceContents(const std::function<void()> &change);
 
+    // Records every edit into history from now on (nullptr: none). Replacing
+    // the whole contents starts a fresh history. The model does not own it.
+    void setHistory(quillet::document::DocumentHistory *history) { m_history = history; }
+    // Starts a new visit to a cell: typing there is an undo step of its own.
+    void beginCellVisit();
+    // Cells the caller changed in the table itself (Replace, Replace All;
+    // each swap holds the old bytes): tells the views and records one step
+    // named text.
+    void cellsReplaced(std::vector<quillet::document::CellSwap> changes, const QString &text);
+    // Sets what gives the cells their background (the find bar's marks).
+    void setCellBackground(std::function<QVariant(int row, int column)> background);
+
+    // Undo and redo.
+    void exchangeCells(std::vector<quillet::document::CellSwap> &swaps, bool forward) override;
+    void restoreRow(int row, const quillet::Row &contents) override;
+    void dropRow(int row) override;
+
 signals:
     // Every change of the document's contents: a cell stored, a row added,
     // inserted or removed, the table emptied or read.
@@ -78,5 +103,9 @@ signals:
 private:
     void cellChanged(int row, int column);
 
+    void cellsChanged(int firstRow, int lastRow);
+
     quillet::DocumentTable &m_table;
+    quillet::document::DocumentHistory *m_history = nullptr;
+    std::function<QVariant(int, int)> m_background;
 };

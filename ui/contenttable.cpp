@@ -89,6 +89,7 @@ QLineEdit *ContentTable::cellEditor() const
 void ContentTable::editorOpened(QLineEdit *, const QModelIndex &index)
 {
     m_editStart = index.data(Qt::EditRole).toString();
+    m_model->beginCellVisit(); // typing here is an undo step of its own
 }
 
 bool ContentTable::editorKeyPress(QKeyEvent *event)

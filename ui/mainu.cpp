@@ -7,6 +7,7 @@
 #include "contenttable.h"
 #include "designfont.h"
 #include "document/settingsfolders.h"
+#include "editcommands.h"
 #include "fileassociation.h"
 #include "framedplacement.h"
 #include "fxtfile.h"
@@ -85,6 +86,7 @@ TMainF::TMainF(std::vector<std::string> arguments, QWidget *parent)
     buildActions();
     buildMenu();
     buildToolBar();
+    m_editCommands = new EditCommands(this, m_model, Content, Edit1);
 
     buildTokenList();
     sHintManager1 = new HintManager(this);
@@ -351,6 +353,7 @@ void TMainF::FormActivate()
 void TMainF::ToolButton1Click()
 {
     m_model->clearDocument();
+    m_editCommands->startFresh();
     m_document.setCurrentFileName({});
     m_document.setModified(0);
 }

@@ -16,6 +16,7 @@
 
 class ContentModel;
 class ContentTable;
+class EditCommands;
 class FramedPlacement;
 class HintManager;
 struct HintInfo;
@@ -159,6 +160,7 @@ private:
     TFonts *m_fonts = nullptr;
     TAboutF *m_about = nullptr;
     RecentMenu *m_recent = nullptr;
+    EditCommands *m_editCommands = nullptr; // undo, redo, find, replace, go to name
     bool m_started = false;
     bool m_sized = false;
     FramedPlacement *m_placement = nullptr;

@@ -86,6 +86,14 @@ TEST_F(UiLayout, MenuItemsCaptionsShortcutsAndImages)
         {"DelName1", "Del Name", QKeySequence(Qt::CTRL | Qt::Key_Delete), true},
         {"N3", "", QKeySequence(), false},
         {"asf1", " files association", QKeySequence(), false},
+        // The editor's own group after them: undo and redo, find and replace.
+        {"N5", "", QKeySequence(), false},
+        {"Undo1", "Undo", QKeySequence(Qt::CTRL | Qt::Key_Z), false},
+        {"Redo1", "Redo", QKeySequence(Qt::CTRL | Qt::Key_Y), false},
+        {"N6", "", QKeySequence(), false},
+        {"Find1", "Find\u2026", QKeySequence(Qt::CTRL | Qt::Key_F), false},
+        {"Replace1", "Replace\u2026", QKeySequence(Qt::CTRL | Qt::Key_H), false},
+        {"GoToName1", "Go to Name\u2026", QKeySequence(Qt::CTRL | Qt::Key_G), false},
     };
     auto check = [](QMenu *menu, const auto &items) {
         const QList<QAction *> actions = menu->actions();

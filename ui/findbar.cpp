@@ -1,0 +1,440 @@
+#include "findbar.h"
+
+#include "contentmodel.h"
+#include "contenttable.h"
+#include "cp1251text.h"
+#include "cp1251validator.h"
+#include "userprompts.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QShortcut>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace quillet::document;
+
+namespace {
+
+const QColor kMatchColour(255, 240, 150);
+const QColor kCurrentColour(255, 170, 70);
+
+QToolButton *barButton(QWidget *parent, const char *name, const QString &text, const QString &tip)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(text);
+    button->setToolTip(tip);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::TabFocus);
+    return button;
+}
+
+QLineEdit *barField(QWidget *parent, const char *name, const QString &placeholder)
+{
+    auto *field = new QLineEdit(parent);
+    field->setObjectName(QString::fromLatin1(name));
+    field->setPlaceholderText(placeholder);
+    field->setClearButtonEnabled(true);
+    // Only what the document can hold can be found in it.
+    field->setValidator(new Cp1251Validator(field, false));
+    return field;
+}
+
+QCheckBox *barOption(QWidget *parent, const char *name, const QString &text, const QString &tip)
+{
+    auto *box = new QCheckBox(text, parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setToolTip(tip);
+    box->setFocusPolicy(Qt::TabFocus);
+    return box;
+}
+
+QWidget *row(QWidget *parent, std::initializer_list<QWidget *> widgets, int stretchAt = -1)
+{
+    auto *box = new QWidget(parent);
+    auto *layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    int i = 0;
+    for (QWidget *w : widgets) {
+        layout->addWidget(w, i == stretchAt ? 1 : 0);
+        ++i;
+    }
+    if (stretchAt < 0)
+        layout->addStretch(1);
+    return box;
+}
+
+} // namespace
+
+FindBar::FindBar(ContentModel *model, ContentTable *table, QWidget *window)
+    : QToolBar(window)
+    , m_model(model)
+    , m_table(table)
+{
+    setObjectName(QStringLiteral("FindBar"));
+    setMovable(false);
+    setFloatable(false);
+    toggleViewAction()->setVisible(false);
+
+    auto *body = new QWidget(this);
+    m_findText = barField(body, "findText", QStringLiteral("Find"));
+    m_replaceText = barField(body, "replaceText", QStringLiteral("Replace with"));
+    m_nameText = barField(body, "nameText", QStringLiteral("Name"));
+    m_status = new QLabel(body);
+    m_status->setObjectName(QStringLiteral("findStatus"));
+    m_status->setMinimumWidth(m_status->fontMetrics().horizontalAdvance(QStringLiteral("000000 of 000000")));
+    m_nameStatus = new QLabel(body);
+    m_nameStatus->setObjectName(QStringLiteral("nameStatus"));
+
+    QToolButton *previous = barButton(body, "findPrevious", QStringLiteral("\u25B2"),
+                                      QStringLiteral("Previous match (Shift+F3)"));
+    QToolButton *next = barButton(body, "findNext", QStringLiteral("\u25BC"), QStringLiteral("Next match (F3)"));
+    QToolButton *close = barButton(body, "findClose", QStringLiteral("\u2715"), QStringLiteral("Close (Esc)"));
+    QToolButton *replace = barButton(body, "replaceOne", QStringLiteral("Replace"),
+                                     QStringLiteral("Replace this match and go to the next"));
+    QToolButton *all = barButton(body, "replaceAll", QStringLiteral("All"), QStringLiteral("Replace every match"));
+    QToolButton *go = barButton(body, "goToName", QStringLiteral("Go"), QStringLiteral("Go to the row"));
+
+    m_scope = new QComboBox(body);
+    m_scope->setObjectName(QStringLiteral("findScope"));
+    m_scope->addItems({QStringLiteral("Both"), QStringLiteral("Names"), QStringLiteral("Texts")});
+    m_scope->setToolTip(QStringLiteral("Search names, texts or both"));
+    m_scope->setFocusPolicy(Qt::TabFocus);
+    m_matchCase = barOption(body, "matchCase", QStringLiteral("Case"), QStringLiteral("Match case"));
+    m_wholeWords = barOption(body, "wholeWords", QStringLiteral("Words"), QStringLiteral("Whole words only"));
+    m_regularExpression = barOption(body, "regularExpression", QStringLiteral("Regex"),
+                                    QStringLiteral("Regular expression"));
+    m_exactLetters = barOption(body, "exactLetters", QStringLiteral("Exact"),
+                               QStringLiteral("Match letters exactly: Cyrillic and Latin look-alikes "
+                                              "that the font writes alike are told apart"));
+    m_replaceNames = barOption(body, "replaceNames", QStringLiteral("In names"),
+                               QStringLiteral("Replace in names too"));
+
+    m_findRow = row(body, {m_findText, previous, next, m_status, close}, 0);
+    m_optionsRow = row(body, {m_scope, m_matchCase, m_wholeWords, m_regularExpression, m_exactLetters});
+    m_replaceRow = row(body, {m_replaceText, replace, all, m_replaceNames}, 0);
+    m_nameRow = row(body, {new QLabel(QStringLiteral("Go to name:"), body), m_nameText, go, m_nameStatus}, 1);
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    for (QWidget *w : {m_findRow, m_optionsRow, m_replaceRow, m_nameRow})
+        layout->addWidget(w);
+    addWidget(body);
+
+    for (QLineEdit *field : {m_findText, m_replaceText, m_nameText})
+        field->installEventFilter(this);
+    connect(m_findText, &QLineEdit::textChanged, this, [this] { search(); });
+    for (QCheckBox *box : {m_matchCase, m_wholeWords, m_regularExpression, m_exactLetters})
+        connect(box, &QCheckBox::toggled, this, [this] {
+            m_canNarrow = false;
+            search();
+        });
+    connect(m_scope, &QComboBox::currentIndexChanged, this, [this] {
+        m_canNarrow = false;
+        search();
+    });
+    connect(previous, &QToolButton::clicked, this, &FindBar::findPrevious);
+    connect(next, &QToolButton::clicked, this, &FindBar::findNext);
+    connect(close, &QToolButton::clicked, this, &FindBar::closeBar);
+    connect(replace, &QToolButton::clicked, this, &FindBar::replaceCurrent);
+    connect(all, &QToolButton::clicked, this, &FindBar::replaceAll);
+    connect(go, &QToolButton::clicked, this, &FindBar::goToName);
+    connect(m_model, &ContentModel::contentsChanged, this, &FindBar::documentChanged);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &FindBar::documentChanged);
+
+    m_nextKey = new QShortcut(QKeySequence(Qt::Key_F3), window, this, &FindBar::findNext);
+    m_previousKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), window, this, &FindBar::findPrevious);
+    m_nextKey->setEnabled(false);
+    m_previousKey->setEnabled(false);
+
+    m_model->setCellBackground([this](int r, int c) { return cellBackground(r, c); });
+    hide();
+}
+
+void FindBar::open(Mode mode)
+{
+    const bool names = mode == Mode::GoToName;
+    m_findRow->setVisible(!names);
+    m_optionsRow->setVisible(!names);
+    m_replaceRow->setVisible(mode == Mode::Replace);
+    m_nameRow->setVisible(names);
+    const bool wasOpen = isVisible();
+    show();
+    m_nextKey->setEnabled(!names);
+    m_previousKey->setEnabled(!names);
+    if (!wasOpen) {
+        m_anchorRow = std::max(0, m_table->currentRow());
+        m_anchorColumn = m_table->currentIndex().isValid() ? m_table->currentIndex().column() : 0;
+        m_anchorOffset = 0;
+    }
+    QLineEdit *field = names ? m_nameText : m_findText;
+    field->setFocus(Qt::ShortcutFocusReason);
+    field->selectAll();
+    if (names) {
+        setStatus({});
+        m_search.clear();
+        m_current.reset();
+        repaintCells();
+    } else if (!wasOpen || m_stale) {
+        m_canNarrow = false;
+        search();
+    }
+}
+
+void FindBar::closeBar()
+{
+    hide();
+    m_nextKey->setEnabled(false);
+    m_previousKey->setEnabled(false);
+    m_search.clear();
+    m_current.reset();
+    m_canNarrow = false;
+    repaintCells();
+    m_table->setFocus(Qt::OtherFocusReason);
+}
+
+SearchOptions FindBar::options() const
+{
+    SearchOptions o;
+    o.scope = m_scope->currentIndex() == 1 ? SearchScope::Names
+            : m_scope->currentIndex() == 2 ? SearchScope::Texts
+                                           : SearchScope::Both;
+    o.matchCase = m_matchCase->isChecked();
+    o.wholeWords = m_wholeWords->isChecked();
+    o.regularExpression = m_regularExpression->isChecked();
+    o.exactLetters = m_exactLetters->isChecked();
+    return o;
+}
+
+void FindBar::search()
+{
+    if (!isVisible() || m_nameRow->isVisible())
+        return;
+    m_stale = false;
+    const TextMatcher matcher(m_findText->text(), options());
+    if (!matcher.isValid()) {
+        m_search.clear();
+        m_current.reset();
+        m_canNarrow = false;
+        setStatus(QStringLiteral("Bad pattern: ") + matcher.errorString(), true);
+        repaintCells();
+        return;
+    }
+    if (m_canNarrow)
+        m_search.runNarrowing(m_model->table(), matcher);
+    else
+        m_search.run(m_model->table(), matcher);
+    m_canNarrow = true;
+    m_current = m_search.firstFrom(m_anchorRow, m_anchorColumn, m_anchorOffset);
+    showCurrent(true);
+}
+
+void FindBar::documentChanged()
+{
+    // The search refers to rows that moved or changed; it runs again once
+    // the change is over, from the current match.
+    m_canNarrow = false;
+    if (!isVisible() || m_findText->text().isEmpty())
+        return;
+    m_stale = true;
+    if (m_refreshQueued)
+        return;
+    m_refreshQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_refreshQueued = false;
+        refreshIfStale();
+    });
+}
+
+void FindBar::refreshIfStale()
+{
+    if (!m_stale || !isVisible())
+        return;
+    if (m_current) {
+        m_anchorRow = m_current->row;
+        m_anchorColumn = m_current->column;
+        m_anchorOffset = m_current->span.start;
+    }
+    m_stale = false;
+    const TextMatcher matcher(m_findText->text(), options());
+    m_search.run(m_model->table(), matcher);
+    m_canNarrow = true;
+    m_current = m_search.firstFrom(m_anchorRow, m_anchorColumn, m_anchorOffset);
+    // The user is editing: the marks follow, the table's cell stays.
+    showCurrent(false);
+}
+
+void FindBar::findNext()
+{
+    if (!isVisible())
+        return;
+    refreshIfStale();
+    m_current = m_current ? m_search.next(*m_current)
+                          : m_search.firstFrom(m_anchorRow, m_anchorColumn, m_anchorOffset);
+    showCurrent(true);
+}
+
+void FindBar::findPrevious()
+{
+    if (!isVisible())
+        return;
+    refreshIfStale();
+    m_current = m_current ? m_search.previous(*m_current)
+                          : m_search.firstFrom(m_anchorRow, m_anchorColumn, m_anchorOffset);
+    if (m_current && !m_search.total())
+        m_current.reset();
+    showCurrent(true);
+}
+
+void FindBar::showCurrent(bool moveTable)
+{
+    if (m_findText->text().isEmpty())
+        setStatus({});
+    else if (!m_current)
+        setStatus(QStringLiteral("No matches"), true);
+    else
+        setStatus(QStringLiteral("%1 of %2").arg(m_current->ordinal).arg(m_search.total()));
+    if (m_current && moveTable) {
+        m_anchorRow = m_current->row;
+        m_anchorColumn = m_current->column;
+        m_anchorOffset = m_current->span.start;
+        const FoundMatch match = *m_current;
+        m_table->goToCell(match.row, match.column);
+        m_table->scrollTo(m_model->index(match.row, match.column));
+        if (QLineEdit *editor = m_table->cellEditor())
+            editor->setSelection(match.span.start, match.span.length);
+    }
+    repaintCells();
+}
+
+void FindBar::replaceCurrent()
+{
+    refreshIfStale();
+    if (!m_current) {
+        findNext();
+        return;
+    }
+    const FoundMatch match = *m_current;
+    if (match.column == kNameColumn && !m_replaceNames->isChecked()) {
+        findNext(); // names are replaced only when asked
+        return;
+    }
+    ReplaceOutcome outcome = ReplaceMatch(m_model->table(), m_search.matcher(), match, m_replaceText->text());
+    if (outcome.refusedNames) {
+        UserPrompts::instance().platformError(window(), QString::fromStdString(outcome.firstRefusal));
+        return;
+    }
+    const int replacedLength = [&] {
+        auto bytes = m_search.matcher().replacementFor(m_model->cellBytes(match.row, match.column), match.span,
+                                                        m_replaceText->text());
+        return bytes ? static_cast<int>(bytes->size()) : 0;
+    }();
+    m_model->cellsReplaced(std::move(outcome.changes), QStringLiteral("Replace"));
+    // Look on after the text just put in.
+    m_stale = false;
+    m_search.run(m_model->table(), TextMatcher(m_findText->text(), options()));
+    m_current = m_search.firstFrom(match.row, match.column, match.span.start + replacedLength);
+    showCurrent(true);
+}
+
+void FindBar::replaceAll()
+{
+    const TextMatcher matcher(m_findText->text(), options());
+    if (!matcher.isActive())
+        return;
+    ReplaceOutcome outcome = ReplaceAll(m_model->table(), matcher, m_replaceText->text(), m_replaceNames->isChecked());
+    const int replaced = outcome.replaced;
+    const int refused = outcome.refusedNames;
+    const std::string refusal = outcome.firstRefusal;
+    m_model->cellsReplaced(std::move(outcome.changes), QStringLiteral("Replace All"));
+    m_stale = false;
+    m_search.run(m_model->table(), matcher);
+    m_current = m_search.firstFrom(m_anchorRow, m_anchorColumn, m_anchorOffset);
+    showCurrent(false);
+    setStatus(replaced == 1 ? QStringLiteral("1 replaced") : QStringLiteral("%1 replaced").arg(replaced));
+    if (refused > 0) {
+        const QString count = refused == 1 ? QStringLiteral("1 name was") : QStringLiteral("%1 names were").arg(refused);
+        UserPrompts::instance().message(window(), count + QStringLiteral(" left as they were: ")
+                                                      + QString::fromStdString(refusal));
+    }
+}
+
+void FindBar::goToName()
+{
+    const QString name = m_nameText->text();
+    const int row = FindNameRow(m_model->table(), ToCp1251(name).value_or(std::string()));
+    if (row < 0) {
+        setStatus(QStringLiteral("No name \"%1\"").arg(name), true);
+        return;
+    }
+    closeBar();
+    m_table->goToCell(row, ContentModel::NameColumn);
+    m_table->scrollTo(m_model->index(row, ContentModel::NameColumn), QAbstractItemView::PositionAtCenter);
+}
+
+QVariant FindBar::cellBackground(int row, int column) const
+{
+    if (m_current && m_current->row == row && m_current->column == column)
+        return kCurrentColour;
+    if (m_search.countIn(row, column) > 0)
+        return kMatchColour;
+    return {};
+}
+
+QString FindBar::statusText() const
+{
+    return m_nameRow->isVisible() ? m_nameStatus->text() : m_status->text();
+}
+
+void FindBar::setStatus(const QString &text, bool problem)
+{
+    QLabel *label = m_nameRow->isVisible() ? m_nameStatus : m_status;
+    label->setText(text);
+    label->setStyleSheet(problem ? QStringLiteral("color: #b00000;") : QString());
+}
+
+void FindBar::repaintCells()
+{
+    m_table->viewport()->update();
+}
+
+bool FindBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter) {
+            if (watched == m_nameText)
+                goToName();
+            else if (watched == m_replaceText)
+                replaceCurrent();
+            else if (key->modifiers() & Qt::ShiftModifier)
+                findPrevious();
+            else
+                findNext();
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape) {
+            closeBar();
+            return true;
+        }
+    }
+    return QToolBar::eventFilter(watched, event);
+}
+
+void FindBar::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        closeBar();
+        return;
+    }
+    QToolBar::keyPressEvent(event);
+}
