@@ -1,6 +1,8 @@
-// Opening a 100,000-entry file in the window (read, model filled, first
-// paint offscreen) against LoadFxtFile alone, and the per-keystroke work of
-// the row commands and typing in a document of that size.
+// Opening a file of 100,000 or 1,000,000 entries in the window (read,
+// model filled, first paint offscreen) against LoadFxtFile alone, and the
+// row commands and typing in a document of that size. Each timed command
+// includes what the event loop then runs for it: the repaint and the
+// deletion of closed cell editors.
 
 #include "contentmodel.h"
 #include "contenttable.h"
@@ -20,11 +22,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
 
 namespace {
-
-constexpr int kEntries = 100000;
 
 // Answers the open dialog with one path; every other prompt is silent.
 class BenchPrompts : public UserPrompts
@@ -43,8 +44,8 @@ public:
 struct Setup
 {
     QTemporaryDir dir;
-    std::string file;
     BenchPrompts prompts;
+    std::map<int, std::string> files;
 
     Setup()
     {
@@ -52,13 +53,23 @@ struct Setup
                     dir.filePath("FONTS.dtf"));
         quillet::SetProgramFolderForTesting(dir.path().toStdString());
         GXT2Rus::LoadFontMap(quillet::ProgramFolder());
-        std::string bytes;
-        for (int i = 0; i < kEntries; ++i)
-            bytes += "KEY_" + std::to_string(i) + " Some text of the game ~n~ number " + std::to_string(i) + "\r\n";
-        file = dir.filePath("big.fxt").toStdString();
-        quillet::WriteFileSafely(file, bytes);
-        prompts.path = QString::fromStdString(file);
         UserPrompts::setInstance(&prompts);
+    }
+
+    // Returns the file of entries entries, made once, and answers the open
+    // dialog with it.
+    const std::string &file(int entries)
+    {
+        std::string &path = files[entries];
+        if (path.empty()) {
+            std::string bytes;
+            for (int i = 0; i < entries; ++i)
+                bytes += "KEY_" + std::to_string(i) + " Some text of the game ~n~ number " + std::to_string(i) + "\r\n";
+            path = dir.filePath(QStringLiteral("big%1.fxt").arg(entries)).toStdString();
+            quillet::WriteFileSafely(path, bytes);
+        }
+        prompts.path = QString::fromStdString(path);
+        return path;
     }
 };
 
@@ -68,119 +79,143 @@ Setup &setup()
     return s;
 }
 
-// Runs what the event loop runs between two keystrokes (closed cell editors
-// are deleted there), outside the timed part.
-void betweenKeystrokes(benchmark::State &state)
+// Runs what the event loop runs after a keystroke: the repaint it caused
+// and the deletion of closed cell editors. Timed with the keystroke.
+void settle()
 {
-    state.PauseTiming();
     QApplication::processEvents();
-    state.ResumeTiming();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
 }
 
-std::unique_ptr<TMainF> openWindow()
+std::unique_ptr<TMainF> openWindow(int entries)
 {
+    setup().file(entries);
     auto window = std::make_unique<TMainF>(QStringList{QStringLiteral("quillet")});
     window->show();
     QApplication::setActiveWindow(window.get());
-    QTest::qWaitForWindowActive(window.get());
+    if (!QTest::qWaitForWindowActive(window.get()))
+        qFatal("the window did not become active");
     window->ToolButton3Click();
     window->Content->setFocus();
-    QApplication::processEvents();
+    settle();
     return window;
 }
 
 void BM_LoadFxtFileAlone(benchmark::State &state)
 {
-    Setup &s = setup();
+    const std::string &file = setup().file(static_cast<int>(state.range(0)));
     quillet::DocumentTable table;
     for (auto _ : state) {
-        quillet::LoadFxtFile(s.file, table);
+        quillet::LoadFxtFile(file, table);
         benchmark::DoNotOptimize(table.rowCount());
     }
 }
-BENCHMARK(BM_LoadFxtFileAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadFxtFileAlone)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_OpenInWindow(benchmark::State &state)
 {
-    setup();
+    setup().file(static_cast<int>(state.range(0)));
     auto window = std::make_unique<TMainF>(QStringList{QStringLiteral("quillet")});
     window->show();
     QApplication::setActiveWindow(window.get());
-    QTest::qWaitForWindowActive(window.get());
+    if (!QTest::qWaitForWindowActive(window.get()))
+        qFatal("the window did not become active");
     for (auto _ : state) {
         window->ToolButton3Click();
-        QPixmap painted = window->grab(); // the first paint of the filled table
-        benchmark::DoNotOptimize(painted.cacheKey());
+        settle(); // the first paint of the filled table
     }
     state.counters["rows"] = window->contentModel()->documentRowCount();
 }
-BENCHMARK(BM_OpenInWindow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenInWindow)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_AddRow(benchmark::State &state)
 {
-    setup();
-    auto window = openWindow();
-    window->Content->goToCell(kEntries / 2, 1);
+    const int entries = static_cast<int>(state.range(0));
+    auto window = openWindow(entries);
+    window->Content->goToCell(entries / 2, 1);
     for (auto _ : state) {
         window->ToolButton8Click();
-        betweenKeystrokes(state);
+        settle();
     }
 }
-BENCHMARK(BM_AddRow)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AddRow)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 void BM_DeleteRow(benchmark::State &state)
 {
-    setup();
-    auto window = openWindow();
+    const int entries = static_cast<int>(state.range(0));
+    auto window = openWindow(entries);
     for (auto _ : state) {
         state.PauseTiming();
         window->ToolButton8Click(); // keeps the document at its size
         window->Content->goToCell(window->contentModel()->rowCount() - 1, 1);
+        settle();
         state.ResumeTiming();
         window->ToolButton10Click();
-        betweenKeystrokes(state);
+        settle();
     }
 }
-BENCHMARK(BM_DeleteRow)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DeleteRow)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 void BM_DeleteMiddleRow(benchmark::State &state)
 {
-    setup();
-    auto window = openWindow();
-    window->Content->goToCell(kEntries / 2, 1);
+    const int entries = static_cast<int>(state.range(0));
+    auto window = openWindow(entries);
+    window->Content->goToCell(entries / 2, 1);
     for (auto _ : state) {
         state.PauseTiming();
         window->ToolButton8Click(); // keeps the document at its size
+        settle();
         state.ResumeTiming();
         window->ToolButton10Click();
-        betweenKeystrokes(state);
+        settle();
     }
 }
-BENCHMARK(BM_DeleteMiddleRow)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DeleteMiddleRow)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 void BM_InsertKeyMiddleRow(benchmark::State &state)
 {
-    setup();
-    auto window = openWindow();
+    const int entries = static_cast<int>(state.range(0));
+    auto window = openWindow(entries);
     for (auto _ : state) {
         state.PauseTiming();
-        window->Content->goToCell(kEntries / 2, 0);
+        window->Content->goToCell(entries / 2, 0);
+        settle();
         QLineEdit *editor = window->Content->cellEditor();
         state.ResumeTiming();
         QTest::keyClick(editor, Qt::Key_Insert);
+        settle();
         state.PauseTiming();
         QTest::keyClick(window->Content->cellEditor(), Qt::Key_Escape); // drops the empty row
-        QApplication::processEvents();
+        settle();
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_InsertKeyMiddleRow)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InsertKeyMiddleRow)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+void BM_EscapeDropsMiddleRow(benchmark::State &state)
+{
+    const int entries = static_cast<int>(state.range(0));
+    auto window = openWindow(entries);
+    for (auto _ : state) {
+        state.PauseTiming();
+        window->Content->goToCell(entries / 2, 0);
+        settle();
+        QTest::keyClick(window->Content->cellEditor(), Qt::Key_Insert); // an empty row to drop
+        settle();
+        QLineEdit *editor = window->Content->cellEditor();
+        state.ResumeTiming();
+        QTest::keyClick(editor, Qt::Key_Escape);
+        settle();
+    }
+}
+BENCHMARK(BM_EscapeDropsMiddleRow)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 void BM_TypeCharacter(benchmark::State &state)
 {
-    setup();
-    auto window = openWindow();
-    window->Content->goToCell(kEntries / 2, 0);
+    const int entries = static_cast<int>(state.range(0));
+    auto window = openWindow(entries);
+    window->Content->goToCell(entries / 2, 0);
     QLineEdit *editor = window->Content->cellEditor();
     editor->end(false);
     bool add = true;
@@ -189,10 +224,10 @@ void BM_TypeCharacter(benchmark::State &state)
         // through the case-blind uniqueness check.
         QTest::keyClick(editor, add ? Qt::Key_X : Qt::Key_Backspace);
         add = !add;
-        betweenKeystrokes(state);
+        settle();
     }
 }
-BENCHMARK(BM_TypeCharacter)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TypeCharacter)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
