@@ -2,16 +2,21 @@
 
 #include "contentdelegate.h"
 #include "contentmodel.h"
+#include "quietscrollbar.h"
+#include "rowslotsmodel.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPaintEvent>
+#include <QScrollBar>
 
 ContentTable::ContentTable(QWidget *parent)
     : QTableView(parent)
 {
     setItemDelegate(new ContentDelegate(this));
+    setVerticalScrollBar(new QuietScrollBar(Qt::Vertical, this));
     setEditTriggers(QAbstractItemView::AllEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -25,6 +30,10 @@ ContentTable::ContentTable(QWidget *parent)
     horizontalHeader()->setMinimumSectionSize(1);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setStretchLastSection(true);
+    // Told after the focus events, so that they see where the focus was.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        m_focusInside = now && (now == this || isAncestorOf(now));
+    });
 }
 
 void ContentTable::setContentModel(ContentModel *model)
@@ -47,6 +56,18 @@ void ContentTable::setContentModel(ContentModel *model)
     connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, enterRemoving);
     connect(model, &QAbstractItemModel::modelAboutToBeReset, this, enterRemoving);
     setModel(model);
+    // The hidden row header counts slots of its own (see RowSlotsModel), so
+    // that a row inserted or removed costs it nothing; the view repaints the
+    // rows from the change down.
+    if (!m_rowSlots)
+        m_rowSlots = new RowSlotsModel(this);
+    verticalHeader()->setModel(m_rowSlots);
+    m_rowSlots->fit(model->rowCount());
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) { rowsMoved(first, last - first + 1); });
+    connect(model, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex &, int first, int last) { rowsMoved(first, first - last - 1); });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { rowsMoved(0, 0); });
     connect(model, &QAbstractItemModel::rowsInserted, this, leave);
     connect(model, &QAbstractItemModel::rowsRemoved, this, leave);
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
@@ -56,6 +77,129 @@ void ContentTable::setContentModel(ContentModel *model)
     });
     horizontalHeader()->resizeSection(ContentModel::NameColumn, 63);
     goToCell(0, ContentModel::NameColumn);
+}
+
+void ContentTable::rowsMoved(int first, int shift)
+{
+    const int offsetBefore = verticalHeader()->offset();
+    if (m_rowSlots->fit(m_model->rowCount())) {
+        // The header starts again from its first slot: it is put back where
+        // the view is scrolled to, and everything is drawn again.
+        updateGeometries();
+        fitHeaderOffset(false);
+        viewport()->update();
+        return;
+    }
+    updateGeometries();
+    const int height = viewport()->height();
+    if (verticalHeader()->offset() != offsetBefore) {
+        viewport()->update(); // the view scrolled too: every row moved
+        return;
+    }
+    const int top = std::max(0, rowViewportPosition(first));
+    if (top >= height)
+        return;
+    // The rows below the change only moved: their pixels move with them and
+    // only the rows that came into view are drawn.
+    const QRect below(0, top, viewport()->width(), height - top);
+    const int dy = shift * verticalHeader()->defaultSectionSize();
+    if (shift != 0 && std::abs(dy) < below.height())
+        viewport()->scroll(0, dy, below);
+    else
+        viewport()->update(below);
+}
+
+int ContentTable::documentBottom() const
+{
+    const int rows = m_model ? m_model->rowCount() : 0;
+    return rows > 0 ? rowViewportPosition(rows - 1) + rowHeight(rows - 1) : 0;
+}
+
+void ContentTable::updateGeometries()
+{
+    // The base class sets the range from the row slots; it is then set
+    // again below, and the scroll bar repaints once at most.
+    auto *bar = static_cast<QuietScrollBar *>(verticalScrollBar());
+    const int offsetBefore = verticalHeader()->offset();
+    bar->holdRepaints();
+    QTableView::updateGeometries();
+    fitScrollRange();
+    fitHeaderOffset(false);
+    bar->releaseRepaints();
+    // Every row moved: a new scroll range can shift the rows by part of one.
+    if (verticalHeader()->offset() != offsetBefore)
+        viewport()->update();
+}
+
+void ContentTable::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    fitHeaderOffset(true);
+}
+
+void ContentTable::fitHeaderOffset(bool movePixels)
+{
+    if (!m_model)
+        return;
+    // Scrolled to the end, the base class puts the header's last slot at
+    // the bottom; it is the document's last row that belongs there.
+    QScrollBar *bar = verticalScrollBar();
+    QHeaderView *header = verticalHeader();
+    int offset = bar->value();
+    if (verticalScrollMode() == ScrollPerItem) {
+        const int rowSize = header->defaultSectionSize();
+        offset = bar->maximum() > 0 && bar->value() == bar->maximum()
+                     ? std::max(0, m_model->rowCount() * rowSize - viewport()->height())
+                     : bar->value() * rowSize;
+    }
+    const int moved = header->offset() - offset;
+    if (moved == 0)
+        return;
+    header->setOffset(offset);
+    if (movePixels) {
+        viewport()->scroll(0, moved);
+        updateEditorGeometries();
+    } else {
+        viewport()->update();
+    }
+}
+
+void ContentTable::fitScrollRange()
+{
+    if (!m_model)
+        return;
+    const int rows = m_model->rowCount();
+    const int rowSize = std::max(1, verticalHeader()->defaultSectionSize());
+    const int height = viewport()->height();
+    QScrollBar *bar = verticalScrollBar();
+    if (verticalScrollMode() == ScrollPerItem) {
+        const int fit = std::max(1, height / rowSize);
+        bar->setRange(0, std::max(0, rows - fit));
+        bar->setPageStep(fit);
+    } else {
+        bar->setRange(0, std::max(0, rows * rowSize - height));
+        bar->setPageStep(height);
+    }
+}
+
+void ContentTable::paintEvent(QPaintEvent *event)
+{
+    // Nothing is drawn below the document's last row, as if the slots past
+    // it were not there.
+    const QRegion region = event->region() & QRect(0, 0, viewport()->width(), documentBottom());
+    if (region.isEmpty())
+        return;
+    QPaintEvent clipped(region);
+    QTableView::paintEvent(&clipped);
+}
+
+QModelIndex ContentTable::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    QModelIndex target = QTableView::moveCursor(action, modifiers);
+    // A page down that lands past the last row goes to the last row.
+    if (!target.isValid() && action == MovePageDown && m_model && currentIndex().isValid())
+        target = m_model->index(m_model->rowCount() - 1, currentIndex().column());
+    return target;
 }
 
 int ContentTable::currentRow() const
@@ -153,8 +297,23 @@ void ContentTable::currentChanged(const QModelIndex &current, const QModelIndex 
 
 void ContentTable::focusInEvent(QFocusEvent *event)
 {
-    QTableView::focusInEvent(event);
+    // The focus coming back from the table's own cell editor (as a row
+    // command parks it) changes nothing that shows, so the view is not
+    // repainted whole as the base class would.
+    if (m_focusInside)
+        event->accept();
+    else
+        QTableView::focusInEvent(event);
     openCurrentEditor();
+}
+
+void ContentTable::focusOutEvent(QFocusEvent *event)
+{
+    // Likewise for the focus going on to the cell editor.
+    if (holdsFocus())
+        event->accept();
+    else
+        QTableView::focusOutEvent(event);
 }
 
 void ContentTable::keyPressEvent(QKeyEvent *event)

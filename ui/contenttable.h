@@ -11,6 +11,7 @@
 
 class ContentModel;
 class QLineEdit;
+class RowSlotsModel;
 
 class ContentTable : public QTableView
 {
@@ -58,10 +59,26 @@ protected:
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
+    // Fits the row slots to the document after rows from first on moved
+    // down by shift rows (up when negative; 0 for a new document), and
+    // repaints what changed.
+    void rowsMoved(int first, int shift);
+    // Ends the scroll range at the document's last row, not at the slots'.
+    void fitScrollRange();
+    // Puts the header where the scroll bar says; a change moves the pixels
+    // along (movePixels) or repaints the view.
+    void fitHeaderOffset(bool movePixels);
+    // Returns the viewport position just below the document's last row.
+    int documentBottom() const;
     bool handleKey(QKeyEvent *event);
     void keyDown();
     void keyInsert();
@@ -71,6 +88,8 @@ private:
     void parkFocus();
 
     ContentModel *m_model = nullptr;
+    RowSlotsModel *m_rowSlots = nullptr;
+    bool m_focusInside = false; // the table or its cell editor has the focus
     QString m_editStart; // the cell's value when its editing began
     QPersistentModelIndex m_refusedCell;
     QPointer<QLineEdit> m_refusedEditor; // still open: it kept its caret
