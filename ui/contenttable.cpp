@@ -2,8 +2,8 @@
 
 #include "contentdelegate.h"
 #include "contentmodel.h"
-#include "quietscrollbar.h"
-#include "rowslotsmodel.h"
+#include "ui/quietscrollbar.h"
+#include "ui/rowslotsmodel.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -16,7 +16,7 @@ ContentTable::ContentTable(QWidget *parent)
     : QTableView(parent)
 {
     setItemDelegate(new ContentDelegate(this));
-    setVerticalScrollBar(new QuietScrollBar(Qt::Vertical, this));
+    setVerticalScrollBar(new quillet::ui::QuietScrollBar(Qt::Vertical, this));
     setEditTriggers(QAbstractItemView::AllEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -60,7 +60,7 @@ void ContentTable::setContentModel(ContentModel *model)
     // that a row inserted or removed costs it nothing; the view repaints the
     // rows from the change down.
     if (!m_rowSlots)
-        m_rowSlots = new RowSlotsModel(this);
+        m_rowSlots = new quillet::ui::RowSlotsModel(this);
     verticalHeader()->setModel(m_rowSlots);
     m_rowSlots->fit(model->rowCount());
     connect(model, &QAbstractItemModel::rowsInserted, this,
@@ -119,7 +119,7 @@ void ContentTable::updateGeometries()
 {
     // The base class sets the range from the row slots; it is then set
     // again below, and the scroll bar repaints once at most.
-    auto *bar = static_cast<QuietScrollBar *>(verticalScrollBar());
+    auto *bar = static_cast<quillet::ui::QuietScrollBar *>(verticalScrollBar());
     const int offsetBefore = verticalHeader()->offset();
     bar->holdRepaints();
     QTableView::updateGeometries();

@@ -11,7 +11,9 @@
 
 class ContentModel;
 class QLineEdit;
+namespace quillet::ui {
 class RowSlotsModel;
+}
 
 class ContentTable : public QTableView
 {
@@ -88,7 +90,7 @@ private:
     void parkFocus();
 
     ContentModel *m_model = nullptr;
-    RowSlotsModel *m_rowSlots = nullptr;
+    quillet::ui::RowSlotsModel *m_rowSlots = nullptr;
     bool m_focusInside = false; // the table or its cell editor has the focus
     QString m_editStart; // the cell's value when its editing began
     QPersistentModelIndex m_refusedCell;

@@ -1,7 +1,9 @@
-#include "quietscrollbar.h"
+#include "ui/quietscrollbar.h"
 
 #include <QStyle>
 #include <QStyleOptionSlider>
+
+namespace quillet::ui {
 
 QuietScrollBar::Look QuietScrollBar::look() const
 {
@@ -35,3 +37,5 @@ void QuietScrollBar::paintEvent(QPaintEvent *event)
     m_hasPainted = true;
     QScrollBar::paintEvent(event);
 }
+
+} // namespace quillet::ui

@@ -8,6 +8,8 @@
 #include <QRect>
 #include <QScrollBar>
 
+namespace quillet::ui {
+
 class QuietScrollBar : public QScrollBar
 {
     Q_OBJECT
@@ -38,3 +40,5 @@ private:
     bool m_hasPainted = false;
     int m_held = 0;
 };
+
+} // namespace quillet::ui

@@ -1,7 +1,9 @@
-#include "rowslotsmodel.h"
+#include "ui/rowslotsmodel.h"
 
 #include <algorithm>
 #include <climits>
+
+namespace quillet::ui {
 
 bool RowSlotsModel::fit(int rows)
 {
@@ -29,3 +31,5 @@ QVariant RowSlotsModel::data(const QModelIndex &, int) const
 {
     return {};
 }
+
+} // namespace quillet::ui

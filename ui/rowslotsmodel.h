@@ -10,6 +10,8 @@
 
 #include <QAbstractTableModel>
 
+namespace quillet::ui {
+
 class RowSlotsModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -29,3 +31,5 @@ public:
 private:
     int m_slots = 0;
 };
+
+} // namespace quillet::ui
