@@ -156,6 +156,30 @@ TEST_F(PoCatalog, ExportWritesOneMessagePerNamedEntry)
     EXPECT_EQ(pot.rfind("#, fuzzy\nmsgid \"\"\n", 0), 0u) << pot;
 }
 
+TEST_F(PoCatalog, ExportInPartsWritesTheSameBytes)
+{
+    std::mt19937 random(5);
+    std::string original, translation;
+    for (int row = 0; row < 500; ++row) {
+        original += randomName(random, row) + " " + randomText(random) + "\r\n";
+        if (row % 3)
+            translation += randomName(random, row + 1000) + " " + randomText(random) + "\r\n";
+    }
+    PoExportInput in;
+    in.original = original;
+    in.originalName = "main.fxt";
+    in.translation = std::string_view(translation);
+    in.translationName = "ru.fxt";
+    in.processes = 1;
+    PoResult one = ExportPo(in);
+    ASSERT_EQ(one.errors, std::vector<FileMessage>());
+    ASSERT_NE(one.bytes.find("#~ msgctxt"), std::string::npos);
+    for (int parts : {2, 3, 7}) {
+        in.processes = parts;
+        EXPECT_EQ(ExportPo(in).bytes, one.bytes) << parts << " parts";
+    }
+}
+
 TEST_F(PoCatalog, ExportRefusesWhatThePoFileCannotCarry)
 {
     PoExportInput in;

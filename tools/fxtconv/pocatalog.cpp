@@ -12,12 +12,16 @@
 
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
@@ -222,6 +226,165 @@ std::string baseName(const std::string &path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// One message to write: an entry of the original with its translation (or
+// none), or an entry only in the translation, written obsolete.
+struct MessageSpec
+{
+    const FxtRow *row = nullptr;
+    const FxtRow *translation = nullptr;
+    bool obsolete = false;
+};
+
+struct CatalogueSpec
+{
+    std::string header;
+    bool isTemplate = false;
+    std::string referenceFile;
+    std::string translationFile;
+    const std::vector<MessageSpec> &messages;
+};
+
+// Writes the header and messages [begin, end) as a catalogue into bytes.
+// Returns false, with the reason in error, when the library refuses.
+bool writeMessages(const CatalogueSpec &spec, size_t begin, size_t end, bool withHeader,
+                   std::string &bytes, std::string &error)
+{
+    useByteWiseMode();
+    PoFile file(po_file_create());
+    {
+        PoIterator it(po_message_iterator(file.get(), nullptr));
+        po_message_t header = po_message_create();
+        po_message_set_msgid(header, "");
+        po_message_set_msgstr(header, spec.header.c_str());
+        if (spec.isTemplate)
+            po_message_set_fuzzy(header, 1);
+        po_message_insert(it.get(), header);
+        std::string text;
+        for (size_t i = begin; i < end; ++i) {
+            const MessageSpec &s = spec.messages[i];
+            po_message_t m = po_message_create();
+            po_message_set_msgctxt(m, utf8(s.row->name).c_str());
+            text = utf8(s.row->text);
+            po_message_set_msgid(m, text.c_str());
+            if (s.obsolete) {
+                po_message_set_msgstr(m, text.c_str());
+                po_message_set_comments(m, ("only in " + spec.translationFile + ", line "
+                                            + std::to_string(s.row->line) + "\n").c_str());
+                po_message_set_obsolete(m, 1);
+            } else {
+                po_message_set_msgstr(m, s.translation ? utf8(s.translation->text).c_str() : "");
+                po_message_add_filepos(m, spec.referenceFile.c_str(), static_cast<size_t>(s.row->line));
+            }
+            po_message_insert(it.get(), m);
+        }
+    }
+    MemoryFile out;
+    if (!out.isOpen()) {
+        error = "cannot make a file in memory: " + systemReason();
+        return false;
+    }
+    PoResult collected;
+    bool written;
+    {
+        CollectInto collect("fxtconv", collected, false);
+        written = writeCatalog(file.get(), out.path().c_str());
+    }
+    if (!written || !collected.errors.empty() || !out.readAll(bytes)) {
+        error = collected.errors.empty() ? "the catalogue could not be written"
+                                         : collected.errors.front().where.message;
+        return false;
+    }
+    if (!withHeader) {
+        // The header is the first entry; a blank line ends it.
+        size_t end = bytes.find("\n\n");
+        bytes.erase(0, end == std::string::npos ? bytes.size() : end + 2);
+    }
+    return true;
+}
+
+// How many processes share the library's work: it runs one character at a
+// time and keeps its state in globals, so big catalogues are cut into parts
+// that child processes read or write side by side.
+int automaticProcesses(size_t messages)
+{
+    if (messages < 20000)
+        return 1;
+    long cores = sysconf(_SC_NPROCESSORS_ONLN);
+    return static_cast<int>(std::clamp<long>(cores / 2, 1, 6));
+}
+
+// Runs work(part, bytes) for parts 0 ... count-1, each in a child process,
+// and returns what each put into bytes; false when any part failed or a
+// process could not be made (the caller then does the work itself).
+bool runInProcesses(int count, const std::function<bool(int, std::string &)> &work,
+                    std::vector<std::string> &parts)
+{
+    std::vector<std::unique_ptr<MemoryFile>> files;
+    std::vector<pid_t> children;
+    bool good = true;
+    std::fflush(nullptr);
+    for (int i = 0; i < count && good; ++i) {
+        files.push_back(std::make_unique<MemoryFile>());
+        if (!files.back()->isOpen()) {
+            good = false;
+            break;
+        }
+        pid_t pid = fork();
+        if (pid < 0) {
+            good = false;
+            break;
+        }
+        if (pid == 0) {
+            std::string bytes;
+            bool done = work(i, bytes) && files.back()->write(bytes);
+            _exit(done ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        good = good && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    if (!good)
+        return false;
+    parts.resize(files.size());
+    for (size_t i = 0; i < files.size(); ++i)
+        if (!files[i]->readAll(parts[i]))
+            return false;
+    return true;
+}
+
+// Writes the catalogue in parts side by side: each part holds a share of
+// the messages (the obsolete ones in the last), and the parts after the
+// first lose their header, so the bytes are those of one write.
+bool writeInProcesses(const CatalogueSpec &spec, int count, std::string &bytes)
+{
+    size_t active = 0;
+    while (active < spec.messages.size() && !spec.messages[active].obsolete)
+        ++active;
+    std::vector<std::string> parts;
+    auto work = [&](int part, std::string &out) {
+        size_t begin = active * static_cast<size_t>(part) / static_cast<size_t>(count);
+        size_t end = part + 1 == count ? spec.messages.size()
+                                       : active * static_cast<size_t>(part + 1) / static_cast<size_t>(count);
+        std::string error;
+        return writeMessages(spec, begin, end, part == 0, out, error);
+    };
+    if (!runInProcesses(count, work, parts))
+        return false;
+    bytes.clear();
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (parts[i].empty())
+            continue;
+        if (!bytes.empty())
+            bytes.push_back('\n');
+        bytes += parts[i];
+    }
+    return true;
+}
+
 } // namespace
 
 PoResult ExportPo(const PoExportInput &input)
@@ -262,63 +425,36 @@ PoResult ExportPo(const PoExportInput &input)
     if (!result.errors.empty())
         return result;
 
-    useByteWiseMode();
-    PoFile file(po_file_create());
-    {
-        PoIterator it(po_message_iterator(file.get(), nullptr));
-        po_message_t header = po_message_create();
-        po_message_set_msgid(header, "");
-        po_message_set_msgstr(header, headerFor(!input.translation, baseName(input.originalName)).c_str());
-        if (!input.translation)
-            po_message_set_fuzzy(header, 1);
-        po_message_insert(it.get(), header);
-
-        std::vector<bool> matched(translation.rows.size(), false);
-        for (const FxtRow &row : original.rows) {
-            if (row.name.empty())
-                continue; // the editor never saves a row without a name
-            po_message_t m = po_message_create();
-            po_message_set_msgctxt(m, utf8(row.name).c_str());
-            po_message_set_msgid(m, utf8(row.text).c_str());
+    // The messages in catalogue order: the original's named entries, then
+    // the translation's entries that the original lacks.
+    std::vector<MessageSpec> messages;
+    messages.reserve(original.rows.size() + 1);
+    std::vector<bool> matched(translation.rows.size(), false);
+    for (const FxtRow &row : original.rows) {
+        if (row.name.empty())
+            continue; // the editor never saves a row without a name
+        MessageSpec m {&row, nullptr, false};
+        if (!translationByName.empty()) {
             auto found = translationByName.find(quillet::UpperCp1251(row.name));
             if (found != translationByName.end()) {
                 matched[found->second] = true;
-                po_message_set_msgstr(m, utf8(translation.rows[found->second].text).c_str());
-            } else {
-                po_message_set_msgstr(m, "");
+                m.translation = &translation.rows[found->second];
             }
-            po_message_add_filepos(m, input.originalName.c_str(), static_cast<size_t>(row.line));
-            po_message_insert(it.get(), m);
         }
-        for (size_t i = 0; i < translation.rows.size(); ++i) {
-            const FxtRow &row = translation.rows[i];
-            if (row.name.empty() || matched[i])
-                continue;
-            po_message_t m = po_message_create();
-            std::string text = utf8(row.text);
-            po_message_set_msgctxt(m, utf8(row.name).c_str());
-            po_message_set_msgid(m, text.c_str());
-            po_message_set_msgstr(m, text.c_str());
-            po_message_set_comments(m, ("only in " + input.translationName + ", line "
-                                        + std::to_string(row.line) + "\n").c_str());
-            po_message_set_obsolete(m, 1);
-            po_message_insert(it.get(), m);
-        }
+        messages.push_back(m);
     }
+    for (size_t i = 0; i < translation.rows.size(); ++i)
+        if (!translation.rows[i].name.empty() && !matched[i])
+            messages.push_back({&translation.rows[i], nullptr, true});
 
-    MemoryFile out;
-    if (!out.isOpen()) {
-        addError(result, "fxtconv", {0, 0, "cannot make a file in memory: " + systemReason()});
+    CatalogueSpec spec {headerFor(!input.translation, baseName(input.originalName)), !input.translation,
+                        input.originalName, input.translationName, messages};
+    int processes = input.processes > 0 ? input.processes : automaticProcesses(messages.size());
+    if (processes > 1 && writeInProcesses(spec, processes, result.bytes))
         return result;
-    }
-    bool written;
-    {
-        CollectInto collect("fxtconv", result, false);
-        written = writeCatalog(file.get(), out.path().c_str());
-    }
-    if (!written || !result.errors.empty() || !out.readAll(result.bytes)) {
-        if (result.errors.empty())
-            addError(result, "fxtconv", {0, 0, "the catalogue could not be written"});
+    std::string error;
+    if (!writeMessages(spec, 0, messages.size(), true, result.bytes, error)) {
+        addError(result, "fxtconv", {0, 0, error});
         result.bytes.clear();
     }
     return result;

@@ -28,6 +28,9 @@ struct PoExportInput
     std::optional<std::string_view> translation; // FXT bytes; none makes a template
     std::string translationName;
     bool cyrillic = false; // Latin look-alikes in Russian words become Cyrillic
+    // Processes that write parts side by side; 0 chooses by size. The bytes
+    // are the same for any number.
+    int processes = 0;
 };
 
 // Returns the PO catalogue (UTF-8) for the original and, when given, its
