@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 using namespace fxtconv;
@@ -178,6 +179,45 @@ TEST_F(PoCatalog, ExportInPartsWritesTheSameBytes)
         in.processes = parts;
         EXPECT_EQ(ExportPo(in).bytes, one.bytes) << parts << " parts";
     }
+}
+
+TEST_F(PoCatalog, ImportInPartsReadsTheSameMessages)
+{
+    std::mt19937 random(6);
+    std::string original, translation;
+    for (int row = 0; row < 400; ++row) {
+        std::string name = randomName(random, row);
+        original += name + " " + randomText(random) + "\r\n";
+        if (row % 4)
+            translation += withCase(random, name) + " " + randomText(random) + "\r\n";
+    }
+    translation += "ONLY_HERE x\r\n";
+    std::string po = exportPo(original, std::string_view(translation));
+    for (bool skip : {false, true}) {
+        PoImportInput in;
+        in.po = po;
+        in.poName = "texts.po";
+        in.skipUntranslated = skip;
+        in.processes = 1;
+        PoResult one = ImportPo(in);
+        ASSERT_EQ(one.errors, std::vector<FileMessage>());
+        for (int parts : {2, 5}) {
+            in.processes = parts;
+            PoResult many = ImportPo(in);
+            EXPECT_EQ(many.bytes, one.bytes) << parts << " parts";
+            EXPECT_EQ(many.warnings, one.warnings) << parts << " parts";
+        }
+    }
+    // A catalogue the library refuses is read whole again, so its errors
+    // name the lines of the whole file.
+    std::string broken = po + "\nmsgctxt \"LAST\"\nmsgid \"x\"\nmsgstr \"open\n";
+    PoImportInput in;
+    in.po = broken;
+    in.poName = "texts.po";
+    in.processes = 4;
+    PoResult r = ImportPo(in);
+    int lines = static_cast<int>(std::count(broken.begin(), broken.end(), '\n'));
+    EXPECT_EQ(r.errors, (std::vector<FileMessage>{{"texts.po", {lines + 1, 0, "end-of-line within string"}}}));
 }
 
 TEST_F(PoCatalog, ExportRefusesWhatThePoFileCannotCarry)

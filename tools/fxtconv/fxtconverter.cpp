@@ -267,7 +267,6 @@ TextRows ReadTextRows(std::string_view utf8Bytes)
     rows.reserve(utf8Bytes.size());
     std::string converted;
     std::vector<Utf8Problem> problems;
-    std::vector<int> columns;
     forEachLine(utf8Bytes, [&](int number, std::string_view raw) {
         size_t begin = 0, end = raw.size();
         while (begin < end && isWhite(raw[begin]))
@@ -281,16 +280,21 @@ TextRows ReadTextRows(std::string_view utf8Bytes)
         // The stripped bytes are ASCII, so the line's first character is at
         // this column, and every converted byte is one character.
         const int column = static_cast<int>(begin) + 1;
-        converted.clear();
+        // A plain line converts straight into the rows' bytes.
+        if (escaped)
+            converted.clear();
+        std::string &into = escaped ? converted : rows;
+        const size_t start = into.size();
         problems.clear();
-        if (!Utf8ToCp1251Each(line, converted, problems)) {
+        if (!Utf8ToCp1251Each(line, into, problems)) {
+            into.resize(start);
             for (Utf8Problem &p : problems)
                 result.errors.push_back({number, column + p.column - 1, std::move(p.message)});
             return;
         }
         TextRows::Row row;
         row.line = number;
-        row.at = rows.size();
+        row.at = escaped ? rows.size() : start;
         row.nameColumn = column;
         if (escaped) {
             std::string_view body = std::string_view(converted).substr(kEscapeMark.size());
@@ -315,16 +319,17 @@ TextRows ReadTextRows(std::string_view utf8Bytes)
                 return;
             }
         } else {
-            if (const void *nul = std::memchr(converted.data(), '\0', converted.size())) {
-                int offset = static_cast<int>(static_cast<const char *>(nul) - converted.data());
+            std::string_view plain = std::string_view(rows).substr(row.at);
+            if (const void *nul = std::memchr(plain.data(), '\0', plain.size())) {
+                int offset = static_cast<int>(static_cast<const char *>(nul) - plain.data());
                 result.errors.push_back({number, column + offset, "U+0000 cannot stand in a line; "
                                          "an escaped row writes it \"\\x00\""});
+                rows.resize(row.at);
                 return;
             }
-            size_t space = converted.find(' ');
+            size_t space = plain.find(' ');
             row.nameSize = space == std::string::npos ? 0 : space;
             row.textColumn = column + static_cast<int>(row.nameSize ? row.nameSize + 1 : 0);
-            rows += converted;
         }
         size_t textAt = row.at + (row.nameSize ? row.nameSize + 1 : 0);
         row.textSize = rows.size() - textAt;
@@ -339,14 +344,16 @@ EncodeResult EncodeText(std::string_view utf8Bytes)
     TextRows read = ReadTextRows(utf8Bytes);
     result.errors = std::move(read.errors);
 
-    // The names, all checked, so that every refused one is listed.
-    NameRules names;
-    for (const TextRows::Row &row : read.rows)
-        if (auto refused = names.check(row.line, row.name(read.bytes), row.nameColumn))
-            result.errors.push_back(std::move(*refused));
-    if (!result.errors.empty()) {
+    auto listRefusedNames = [&] {
+        NameRules names;
+        for (const TextRows::Row &row : read.rows)
+            if (auto refused = names.check(row.line, row.name(read.bytes), row.nameColumn))
+                result.errors.push_back(std::move(*refused));
         std::stable_sort(result.errors.begin(), result.errors.end(),
                          [](const LineMessage &a, const LineMessage &b) { return a.line < b.line; });
+    };
+    if (!result.errors.empty()) {
+        listRefusedNames();
         return result;
     }
 
@@ -360,7 +367,13 @@ EncodeResult EncodeText(std::string_view utf8Bytes)
         size_t textAt = row.at + (row.nameSize ? row.nameSize + 1 : 0);
         table.stageRow({base + row.at, row.nameSize}, {base + textAt, row.textSize});
     }
-    table.commitStagedRows();
+    try {
+        table.commitStagedRows();
+    } catch (const quillet::PlatformError &) {
+        // The table stops at the first refused name: list them all.
+        listRefusedNames();
+        return result;
+    }
     result.fxt = quillet::FxtFileBytes(table);
     return result;
 }

@@ -546,6 +546,146 @@ bool isWritableName(std::string_view name)
 
 } // namespace
 
+namespace {
+
+// A message as the library read it.
+struct RawMessage
+{
+    std::string context, id, str; // UTF-8
+    bool hasContext = false, plural = false, obsolete = false, fuzzy = false;
+    bool isHeader() const { return !hasContext && id.empty() && !obsolete; }
+};
+
+RawMessage rawMessage(po_message_t m)
+{
+    RawMessage r;
+    const char *context = po_message_msgctxt(m);
+    r.hasContext = context != nullptr;
+    if (context)
+        r.context = context;
+    r.id = po_message_msgid(m);
+    r.str = po_message_msgstr(m);
+    r.plural = po_message_msgid_plural(m) != nullptr;
+    r.obsolete = po_message_is_obsolete(m);
+    r.fuzzy = po_message_is_fuzzy(m);
+    return r;
+}
+
+// Reads the catalogue's messages in file order through the library.
+// Returns false, with its errors in result, when it refuses the file.
+bool readMessages(std::string_view po, const std::string &poName, PoResult &result,
+                  std::vector<RawMessage> &messages)
+{
+    useByteWiseMode();
+    MemoryFile in;
+    if (!in.isOpen() || !in.write(po)) {
+        addError(result, poName, {0, 0, "cannot make a file in memory: " + systemReason()});
+        return false;
+    }
+    PoFile file;
+    {
+        CollectInto collect(poName, result, true);
+        file.reset(readCatalog(in.path().c_str()));
+    }
+    if (!file || !result.errors.empty()) {
+        if (result.errors.empty())
+            addError(result, poName, {0, 0, "the catalogue could not be read"});
+        return false;
+    }
+    PoIterator it(po_message_iterator(file.get(), nullptr));
+    while (po_message_t m = po_next_message(it.get()))
+        messages.push_back(rawMessage(m));
+    return true;
+}
+
+void putString(std::string &out, const std::string &s)
+{
+    uint32_t size = static_cast<uint32_t>(s.size());
+    out.append(reinterpret_cast<const char *>(&size), sizeof size);
+    out += s;
+}
+
+bool getString(std::string_view &in, std::string &s)
+{
+    uint32_t size;
+    if (in.size() < sizeof size)
+        return false;
+    std::memcpy(&size, in.data(), sizeof size);
+    in.remove_prefix(sizeof size);
+    if (in.size() < size)
+        return false;
+    s.assign(in.substr(0, size));
+    in.remove_prefix(size);
+    return true;
+}
+
+// Reads a big catalogue in parts side by side. It is cut only where a blank
+// line is followed by a comment or a keyword, where one message ends and
+// the next begins; every part after the first gets a UTF-8 header of its
+// own. Returns false when the file is not cut, or when the library refuses
+// any part (the caller then reads it whole, for errors with their lines).
+bool readInProcesses(std::string_view po, int count, std::vector<RawMessage> &messages)
+{
+    if (po.find('\r') != std::string_view::npos)
+        return false;
+    std::vector<size_t> cuts {0};
+    for (int k = 1; k < count; ++k) {
+        size_t at = std::max(cuts.back(), po.size() * static_cast<size_t>(k) / static_cast<size_t>(count));
+        while ((at = po.find("\n\n", at)) != std::string_view::npos) {
+            at += 2;
+            if (at < po.size() && (po[at] == '#' || po[at] == 'm'))
+                break;
+        }
+        if (at == std::string_view::npos || at >= po.size())
+            break;
+        cuts.push_back(at);
+    }
+    cuts.push_back(po.size());
+    const int parts = static_cast<int>(cuts.size()) - 1;
+    if (parts < 2)
+        return false;
+    static const std::string_view header = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+    auto work = [&](int part, std::string &out) {
+        std::string bytes;
+        if (part > 0)
+            bytes = header;
+        bytes += po.substr(cuts[static_cast<size_t>(part)], cuts[static_cast<size_t>(part) + 1] - cuts[static_cast<size_t>(part)]);
+        PoResult result;
+        std::vector<RawMessage> read;
+        if (!readMessages(bytes, "part", result, read))
+            return false;
+        for (size_t i = part > 0 ? 1 : 0; i < read.size(); ++i) {
+            const RawMessage &m = read[i];
+            out.push_back(static_cast<char>(m.hasContext | m.plural << 1 | m.obsolete << 2 | m.fuzzy << 3));
+            putString(out, m.context);
+            putString(out, m.id);
+            putString(out, m.str);
+        }
+        return true;
+    };
+    std::vector<std::string> results;
+    if (!runInProcesses(parts, work, results))
+        return false;
+    for (const std::string &r : results) {
+        std::string_view in = r;
+        while (!in.empty()) {
+            RawMessage m;
+            unsigned flags = static_cast<unsigned char>(in[0]);
+            in.remove_prefix(1);
+            if (!getString(in, m.context) || !getString(in, m.id) || !getString(in, m.str))
+                return false;
+            m.hasContext = flags & 1;
+            m.plural = flags & 2;
+            m.obsolete = flags & 4;
+            m.fuzzy = flags & 8;
+            messages.push_back(std::move(m));
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 PoResult ImportPo(const PoImportInput &input)
 {
     PoResult result;
@@ -559,23 +699,15 @@ PoResult ImportPo(const PoImportInput &input)
             return result;
     }
 
-    useByteWiseMode();
-    MemoryFile in;
-    if (!in.isOpen() || !in.write(input.po)) {
-        addError(result, poName, {0, 0, "cannot make a file in memory: " + systemReason()});
-        return result;
+    std::vector<RawMessage> messages;
+    int processes = input.processes > 0 ? input.processes : automaticProcesses(input.po.size() / 200);
+    if (processes <= 1 || !readInProcesses(input.po, processes, messages)) {
+        messages.clear();
+        if (!readMessages(input.po, poName, result, messages))
+            return result;
     }
-    PoFile file;
-    {
-        CollectInto collect(poName, result, true);
-        file.reset(readCatalog(in.path().c_str()));
-    }
-    if (!file || !result.errors.empty()) {
-        if (result.errors.empty())
-            addError(result, poName, {0, 0, "the catalogue could not be read"});
-        return result;
-    }
-    if (!isUtf8Charset(po_file_domain_header(file.get(), nullptr))) {
+    const RawMessage *header = !messages.empty() && messages.front().isHeader() ? &messages.front() : nullptr;
+    if (!isUtf8Charset(header ? header->str.c_str() : nullptr)) {
         addError(result, poName, {0, 0, "the catalogue is not in UTF-8; save it as UTF-8"});
         return result;
     }
@@ -585,11 +717,10 @@ PoResult ImportPo(const PoImportInput &input)
     std::vector<PoEntry> entries;
     int obsolete = 0;
     {
-        PoIterator it(po_message_iterator(file.get(), nullptr));
         size_t index = 0; // among the active messages, the header included
         size_t ctxt = 0;  // next msgctxt line to assign
-        while (po_message_t m = po_next_message(it.get())) {
-            if (po_message_is_obsolete(m)) {
+        for (RawMessage &m : messages) {
+            if (m.obsolete) {
                 ++obsolete;
                 continue;
             }
@@ -603,25 +734,23 @@ PoResult ImportPo(const PoImportInput &input)
                     nameLine = lines.msgctxt[ctxt];
                 ++ctxt;
             }
-            const char *context = po_message_msgctxt(m);
-            const char *msgid = po_message_msgid(m);
-            if (!context && msgid[0] == '\0')
-                continue; // the header
-            if (po_message_msgid_plural(m)) {
+            if (m.isHeader())
+                continue;
+            if (m.plural) {
                 addError(result, poName, {idLine, 0, "the message has plural forms, which an FXT "
                                                      "file cannot hold"});
                 continue;
             }
-            if (!context) {
+            if (!m.hasContext) {
                 addError(result, poName, {idLine, 0, "the message has no msgctxt, which names "
                                                      "its entry"});
                 continue;
             }
             PoEntry e;
-            e.name = context;
-            e.msgid = msgid;
-            e.msgstr = po_message_msgstr(m);
-            e.translated = !e.msgstr.empty() && !po_message_is_fuzzy(m);
+            e.name = std::move(m.context);
+            e.msgid = std::move(m.id);
+            e.msgstr = std::move(m.str);
+            e.translated = !e.msgstr.empty() && !m.fuzzy;
             e.nameLine = nameLine;
             e.idLine = idLine;
             e.strLine = strLine;

@@ -51,6 +51,9 @@ struct PoImportInput
     std::optional<std::string_view> original; // FXT bytes, for order and texts
     std::string originalName;
     bool skipUntranslated = false; // leave out untranslated entries
+    // Processes that read parts side by side; 0 chooses by size. The result
+    // is the same for any number.
+    int processes = 0;
 };
 
 // Returns the FXT file that the editor's Save writes for the catalogue's
