@@ -13,6 +13,7 @@ namespace quillet::ui {
 TokenMarkHints::TokenMarkHints(ContentTable *table, HintManager *hints, QObject *parent)
     : QObject(parent)
     , m_table(table)
+    , m_viewport(table->viewport())
     , m_hints(hints)
     , m_delegate(new TokenMarkDelegate(table))
 {
@@ -24,7 +25,7 @@ TokenMarkHints::TokenMarkHints(ContentTable *table, HintManager *hints, QObject 
 
 bool TokenMarkHints::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_table->viewport()) {
+    if (watched == m_viewport) {
         if (event->type() == QEvent::MouseMove)
             showHint(m_delegate->hintAt(static_cast<QMouseEvent *>(event)->position().toPoint()));
         else if (event->type() == QEvent::Leave)

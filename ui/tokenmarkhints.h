@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 
 class ContentTable;
 class HintManager;
@@ -31,6 +32,7 @@ private:
     void showHint(const QString &hint);
 
     ContentTable *m_table;
+    QPointer<QWidget> m_viewport; // compared only: events may come while it goes
     HintManager *m_hints;
     TokenMarkDelegate *m_delegate;
 };
