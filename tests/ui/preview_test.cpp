@@ -180,6 +180,15 @@ TEST_F(UiPreview, KeepsItsPlaceAndVisibilityBetweenRuns)
     EXPECT_EQ(dock->width(), width);
     EXPECT_GT(dock->geometry().left(), table()->geometry().right());
 
+    // Out of the window: floating again in the next run.
+    dock->setFloating(true);
+    QApplication::processEvents();
+    window.reset();
+    start();
+    dock = previewDock(window.get());
+    EXPECT_TRUE(dock->isVisible());
+    EXPECT_TRUE(dock->isFloating());
+
     // Closed with its own button: hidden in the next run.
     dock->close();
     window.reset();
