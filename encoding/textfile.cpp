@@ -169,7 +169,12 @@ ReadStatus readWholeFile(const std::string &path, Out &out, std::string *reason)
     // Only regular files are read: a pipe could block for good and a device
     // such as /dev/zero never ends.
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd.get(), &st) != 0) {
+        if (reason)
+            *reason = SystemErrorText(errno);
+        return ReadStatus::CannotOpen;
+    }
+    if (!S_ISREG(st.st_mode)) {
         if (reason)
             *reason = S_ISDIR(st.st_mode) ? SystemErrorText(EISDIR) : std::string(kNotRegularFile);
         return ReadStatus::CannotOpen;
