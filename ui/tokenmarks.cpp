@@ -88,7 +88,7 @@ TokenMarkLayout LayoutTokenMarks(std::string_view bytes, const QFont &font)
     int x = 0;
     auto add = [&](TokenMarkPiece piece) {
         const int advance = metrics.horizontalAdvance(piece.label);
-        const bool chip = piece.kind == RunKind::Token;
+        const bool chip = piece.run.kind == RunKind::Token;
         piece.left = x + (chip ? kChipGap : 0);
         piece.width = advance + (chip ? 2 * kChipPadding : 0);
         x = piece.left + piece.width + (chip ? kChipGap : 0);
@@ -102,7 +102,6 @@ TokenMarkLayout LayoutTokenMarks(std::string_view bytes, const QFont &font)
     } else {
         for (const auto &run : quillet::document::ReadTokens(bytes)) {
             TokenMarkPiece piece;
-            piece.kind = run.kind;
             piece.run = run;
             // keyName points into bytes, which the layout outlives.
             piece.run.keyName = {};
@@ -127,7 +126,7 @@ void PaintTokenMarks(QPainter &painter, const TokenMarkLayout &layout, const QRe
         const int left = rect.left() + piece.left;
         if (left > rect.right())
             break;
-        switch (piece.kind) {
+        switch (piece.run.kind) {
         case RunKind::Text:
             painter.setPen(textColour);
             painter.drawText(left, baseline, piece.label);
@@ -165,7 +164,7 @@ const TokenMarkPiece *TokenMarkAt(const TokenMarkLayout &layout, int x)
 
 QString TokenMarkHint(const TokenMarkPiece &piece)
 {
-    switch (piece.kind) {
+    switch (piece.run.kind) {
     case RunKind::Text:
         break;
     case RunKind::Token: {

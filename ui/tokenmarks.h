@@ -14,7 +14,6 @@
 #include <vector>
 
 class QPainter;
-class QPalette;
 class QRect;
 
 namespace quillet::ui {
@@ -26,8 +25,7 @@ QColor GameTextColour(quillet::document::TextColour colour);
 // One piece of a marked text, placed from the text's left edge.
 struct TokenMarkPiece
 {
-    quillet::document::RunKind kind = quillet::document::RunKind::Text;
-    quillet::document::TokenRun run;
+    quillet::document::TokenRun run; // what the piece is (keyName left empty)
     QString label; // the run's characters
     int left = 0;  // from the text's left edge, in pixels
     int width = 0; // the piece's width, padding of a chip included
