@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QIcon>
+#include <QSize>
 #include <QTimer>
 #include <QWidget>
 
@@ -51,10 +52,14 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     SetUpApplication();
-    // The desktop entry that starts this program, and its icon when installed.
+    // The desktop entry that starts this program, and its icon: the theme's
+    // when installed, else the one built in.
     QGuiApplication::setDesktopFileName(quillet::kInstalledLayout ? QStringLiteral("org.quillet.Quillet")
                                                                   : QStringLiteral("quillet"));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.quillet.Quillet")));
+    QIcon builtIn;
+    for (int size : {16, 32, 48, 64, 128, 256})
+        builtIn.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.quillet.Quillet"), builtIn));
 
     // The command line as the system passed it (Qt's own options taken out):
     // a file name is kept as the file system's bytes, also when they are not

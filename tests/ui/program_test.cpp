@@ -1,0 +1,78 @@
+// The program itself, started as a desktop starts it: a copy of the built
+// "quillet" in a temporary program folder, run offscreen with a file. With
+// QUILLET_EXIT_AFTER_STARTUP set it closes once its start-up has run (how the
+// package check starts the installed editor), but not while a message box
+// waits for an answer.
+
+#include "generated/installlayout.h"
+#include "tempfolder.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class UiProgram : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (quillet::kInstalledLayout)
+            GTEST_SKIP() << "this build is laid out to be installed";
+        fs::copy_file(QUILLET_PROGRAM, folder.file("quillet"));
+        fs::copy_file(QUILLET_TEST_FONTS_DTF, folder.file("FONTS.dtf"));
+    }
+
+    // Starts the program's copy with one argument, exiting after start-up.
+    void start(const std::string &argument)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("QUILLET_EXIT_AFTER_STARTUP", "1");
+        env.insert("HOME", QString::fromStdString(folder.file("home")));
+        env.remove("XDG_CONFIG_HOME");
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QString::fromStdString(folder.file("quillet")), {QString::fromStdString(argument)});
+        ASSERT_TRUE(program.waitForStarted(10000));
+    }
+
+    void TearDown() override
+    {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(10000);
+        }
+    }
+
+    TempFolder folder;
+    QProcess program;
+};
+
+} // namespace
+
+TEST_F(UiProgram, OpensTheFileListsItBesideItselfAndExitsCleanly)
+{
+    const std::string texts = folder.write("Some texts.fxt", "KEY1 Hello\r\nKEY2 World\r\n");
+    start(texts);
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(TempFolder::read(folder.file("QUILLET.ini")), "FilePass=" + texts + "\r\n");
+    EXPECT_FALSE(fs::exists(folder.file("home/.config/quillet/QUILLET.ini")));
+}
+
+TEST_F(UiProgram, AStartUpThatReportsWaitsForTheAnswer)
+{
+    start(folder.file("absent.fxt")); // its error box waits, offscreen, for ever
+    EXPECT_FALSE(program.waitForFinished(1500));
+    EXPECT_EQ(program.state(), QProcess::Running);
+    EXPECT_FALSE(fs::exists(folder.file("QUILLET.ini")));
+}
