@@ -13,7 +13,12 @@ bool TableEditor::setCell(DocumentTable &table, int row, int column, const std::
 void TableEditor::exchangeCell(DocumentTable &table, CellSwap &swap)
 {
     if (swap.column != 0) {
-        swap.bytes = table.exchangeText(swap.row, std::move(swap.bytes));
+        // The cell's old text goes into a buffer kept between calls, so a
+        // million swaps do not allocate a million strings.
+        thread_local std::string old;
+        old.assign(table.row(swap.row).text);
+        table.setText(swap.row, swap.bytes);
+        swap.bytes.assign(old);
         return;
     }
     std::string old(table.row(swap.row).name);

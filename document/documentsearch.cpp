@@ -79,6 +79,38 @@ void DocumentSearch::scanRows(const Rows &rows)
     }
 }
 
+void DocumentSearch::updateRow(int row)
+{
+    if (!m_table || !m_matcher.isActive() || row < 0 || row >= m_table->rowCount())
+        return;
+    const auto cmp = [](const Cell &c, int r) { return c.row < r; };
+    auto first = std::lower_bound(m_cells.begin(), m_cells.end(), row, cmp);
+    auto last = std::lower_bound(first, m_cells.end(), row + 1, cmp);
+    std::vector<Cell> fresh;
+    const quillet::RowView r = m_table->row(row);
+    if (m_matcher.searchesNames() && !r.name.empty())
+        if (int n = m_matcher.count(r.name))
+            fresh.push_back({row, kNameColumn, n, 0});
+    if (m_matcher.searchesTexts() && !r.text.empty())
+        if (int n = m_matcher.count(r.text))
+            fresh.push_back({row, kTextColumn, n, 0});
+    const size_t at = static_cast<size_t>(first - m_cells.begin());
+    first = m_cells.erase(first, last);
+    m_cells.insert(first, fresh.begin(), fresh.end());
+    int before = at == 0 ? 0 : m_cells[at - 1].before + m_cells[at - 1].count;
+    for (size_t i = at; i < m_cells.size(); ++i) {
+        m_cells[i].before = before;
+        before += m_cells[i].count;
+    }
+    m_total = before;
+    auto place = std::lower_bound(m_rows.begin(), m_rows.end(), row);
+    const bool listed = place != m_rows.end() && *place == row;
+    if (listed && fresh.empty())
+        m_rows.erase(place);
+    else if (!listed && !fresh.empty())
+        m_rows.insert(place, row);
+}
+
 std::string_view DocumentSearch::bytesOf(const Cell &cell) const
 {
     const quillet::RowView row = m_table->row(cell.row);
@@ -209,7 +241,9 @@ ReplaceOutcome ReplaceMatch(DocumentTable &table, const TextMatcher &matcher, co
         renameOrRefuse(table, match.row, std::move(after), outcome, 1);
         return outcome;
     }
-    outcome.changes.push_back({match.row, kTextColumn, table.exchangeText(match.row, std::move(after))});
+    std::string before;
+    table.exchangeText(match.row, after, before);
+    outcome.changes.push_back({match.row, kTextColumn, std::move(before)});
     outcome.replaced = 1;
     return outcome;
 }
@@ -241,7 +275,9 @@ ReplaceOutcome ReplaceAll(DocumentTable &table, const TextMatcher &matcher, cons
                 break;
             }
             if (n > 0 && after != text) {
-                outcome.changes.push_back({r, kTextColumn, table.exchangeText(r, std::move(after))});
+                std::string before;
+                table.exchangeText(r, after, before);
+                outcome.changes.push_back({r, kTextColumn, std::move(before)});
                 outcome.replaced += n;
             }
         }

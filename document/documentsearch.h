@@ -43,6 +43,9 @@ public:
     // changed since the last run.
     void runNarrowing(const DocumentTable &table, const TextMatcher &matcher);
     void clear();
+    // Counts the matches of row again after a change of its cells alone;
+    // the other rows keep theirs. Rows added or removed need a new run.
+    void updateRow(int row);
 
     const TextMatcher &matcher() const { return m_matcher; }
     // Returns the number of matches in the document.

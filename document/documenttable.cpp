@@ -334,11 +334,10 @@ void DocumentTable::setText(int index, std::string_view text)
     setBytes(s, name, text);
 }
 
-std::string DocumentTable::exchangeText(int index, std::string text)
+void DocumentTable::exchangeText(int index, std::string_view text, std::string &old)
 {
-    std::string old(row(index).text);
+    old.assign(row(index).text);
     setText(index, text);
-    return old;
 }
 
 std::vector<Row> DocumentTable::copyRows() const

@@ -472,10 +472,12 @@ int TextMatcher::replaceAllInto(std::string_view cell, const QString &replacemen
     const std::optional<std::string> &plain = encodedReplacement(replacement);
     if (!m_options.regularExpression && !plain)
         return -1;
-    std::string result;
     int n = 0;
     size_t copied = 0;
     bool writable = true;
+    // out is built in place, so a caller that passes the same string for
+    // every cell allocates only when a cell is longer than any before it.
+    const std::string keep = m_options.regularExpression ? out : std::string();
     scan(cell, 0, [&](const MatchSpan &m, const QRegularExpressionMatch *regexMatch) {
         std::optional<std::string> with;
         if (regexMatch)
@@ -486,19 +488,19 @@ int TextMatcher::replaceAllInto(std::string_view cell, const QString &replacemen
             return false;
         }
         if (n == 0)
-            result.reserve(cell.size() + bytes->size() + 8);
-        result.append(cell.substr(copied, static_cast<size_t>(m.start) - copied));
-        result += *bytes;
+            out.clear();
+        out.append(cell.substr(copied, static_cast<size_t>(m.start) - copied));
+        out += *bytes;
         copied = static_cast<size_t>(m.start + m.length);
         ++n;
         return true;
     });
-    if (!writable)
+    if (!writable) {
+        out = keep;
         return -1;
-    if (n > 0) {
-        result.append(cell.substr(copied));
-        out = std::move(result);
     }
+    if (n > 0)
+        out.append(cell.substr(copied));
     return n;
 }
 

@@ -90,8 +90,9 @@ public:
                                           int *count = nullptr) const;
 
     // Like replaceAll, for many cells: writes the new cell into out only
-    // when something matched. Returns the matches replaced, or -1 when a
-    // replacement cannot be written in Windows-1251 (out is then unchanged).
+    // when something matched (out is otherwise left as it was). Returns the
+    // matches replaced, or -1 when a replacement cannot be written in
+    // Windows-1251 (out is then unchanged).
     int replaceAllInto(std::string_view cell, const QString &replacement, std::string &out) const;
 
 private:

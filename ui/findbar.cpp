@@ -147,7 +147,9 @@ FindBar::FindBar(ContentModel *model, ContentTable *table, QWidget *window)
     connect(replace, &QToolButton::clicked, this, &FindBar::replaceCurrent);
     connect(all, &QToolButton::clicked, this, &FindBar::replaceAll);
     connect(go, &QToolButton::clicked, this, &FindBar::goToName);
-    connect(m_model, &ContentModel::contentsChanged, this, &FindBar::documentChanged);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &FindBar::cellsChanged);
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(m_model, signal, this, &FindBar::documentChanged);
     connect(m_model, &QAbstractItemModel::modelReset, this, &FindBar::documentChanged);
 
     m_nextKey = new QShortcut(QKeySequence(Qt::Key_F3), window, this, &FindBar::findNext);
@@ -254,6 +256,21 @@ void FindBar::documentChanged()
     });
 }
 
+void FindBar::cellsChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight)
+{
+    if (!isVisible() || m_findText->text().isEmpty() || m_stale)
+        return;
+    if (topLeft.row() != bottomRight.row()) {
+        documentChanged();
+        return;
+    }
+    // One row changed (a keystroke, a Replace): only it is searched again.
+    m_search.updateRow(topLeft.row());
+    if (m_current)
+        m_current = m_search.firstFrom(m_current->row, m_current->column, m_current->span.start);
+    showCurrent(false);
+}
+
 void FindBar::refreshIfStale()
 {
     if (!m_stale || !isVisible())
@@ -337,10 +354,10 @@ void FindBar::replaceCurrent()
                                                         m_replaceText->text());
         return bytes ? static_cast<int>(bytes->size()) : 0;
     }();
+    // The search counts the changed row again as the model tells of it.
     m_model->cellsReplaced(std::move(outcome.changes), QStringLiteral("Replace"));
     // Look on after the text just put in.
-    m_stale = false;
-    m_search.run(m_model->table(), TextMatcher(m_findText->text(), options()));
+    refreshIfStale();
     m_current = m_search.firstFrom(match.row, match.column, match.span.start + replacedLength);
     showCurrent(true);
 }

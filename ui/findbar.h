@@ -67,6 +67,7 @@ private:
     // after the anchor.
     void search();
     void documentChanged();
+    void cellsChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
     void refreshIfStale();
     void showCurrent(bool moveTable);
     void setStatus(const QString &text, bool problem = false);

@@ -265,3 +265,50 @@ TEST_F(Search, ReplacementsUseCapturesAndRefuseForeignCharacters)
 }
 
 } // namespace
+
+namespace {
+
+// Returns every match of a search in order, from the first one on.
+std::vector<FoundMatch> allMatches(const DocumentSearch &s)
+{
+    std::vector<FoundMatch> found;
+    std::optional<FoundMatch> m = s.firstFrom(0, 0, 0);
+    for (int i = 0; m && i < s.total(); ++i) {
+        found.push_back(*m);
+        m = s.next(*m);
+    }
+    return found;
+}
+
+TEST_F(Search, RowUpdatesAndNarrowingAgreeWithAFullSearch)
+{
+    DocumentTable t = sample();
+    DocumentSearch kept;
+    kept.run(t, TextMatcher(QStringLiteral("car"), {}));
+    // Cells edited one at a time: matches gained, lost and moved.
+    const std::pair<int, const char *> edits[] = {{1, "a car at last"}, {2, "none left"}, {0, "car car car"},
+                                                  {3, ""}};
+    for (const auto &[row, text] : edits) {
+        t.setText(row, text);
+        kept.updateRow(row);
+        DocumentSearch fresh;
+        fresh.run(t, kept.matcher());
+        EXPECT_EQ(kept.total(), fresh.total()) << row;
+        EXPECT_EQ(kept.matchingRows(), fresh.matchingRows()) << row;
+        EXPECT_EQ(allMatches(kept), allMatches(fresh)) << row;
+    }
+    // A pattern typed on looks only at what the shorter one found.
+    DocumentSearch narrowed;
+    narrowed.run(t, TextMatcher(QStringLiteral("c"), {}));
+    narrowed.runNarrowing(t, TextMatcher(QStringLiteral("ca"), {}));
+    narrowed.runNarrowing(t, TextMatcher(QStringLiteral("car"), {}));
+    DocumentSearch fresh;
+    fresh.run(t, TextMatcher(QStringLiteral("car"), {}));
+    EXPECT_EQ(allMatches(narrowed), allMatches(fresh));
+    // Whole words cannot narrow: "ca" is no whole word where "car" is.
+    EXPECT_FALSE(TextMatcher(QStringLiteral("car"), opts({"words"}))
+                     .narrows(TextMatcher(QStringLiteral("ca"), opts({"words"}))));
+    EXPECT_FALSE(TextMatcher(QStringLiteral("car"), {}).narrows(TextMatcher(QStringLiteral("ca"), opts({"case"}))));
+}
+
+} // namespace

@@ -239,3 +239,25 @@ TEST_F(UiFindReplace, UndoBringsBackTheOnlyRowAndAChosenToken)
     action("Undo1")->trigger();
     EXPECT_EQ(rows().row(0).text, "1");
 }
+
+TEST_F(UiFindReplace, TheOpenBarFollowsEditsInTheTable)
+{
+    start();
+    openFile("texts.fxt", "K1 car\r\nK2 none\r\nK3 bike\r\n");
+    keys(Qt::Key_F, Qt::ControlModifier);
+    type(field("findText"), "car");
+    QApplication::processEvents();
+    EXPECT_EQ(status(), "1 of 1");
+    EXPECT_FALSE(marked(1, 1));
+    // The table stays editable; what is typed there is found at once.
+    append(1, 1, " car");
+    QApplication::processEvents();
+    EXPECT_TRUE(marked(1, 1));
+    EXPECT_EQ(status(), "1 of 2");
+    // Rows removed: the search runs again over what is left.
+    cell(0, 1);
+    keys(Qt::Key_Delete, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(status(), "1 of 1");
+    EXPECT_TRUE(marked(0, 1));
+}

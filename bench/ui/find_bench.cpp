@@ -1,0 +1,188 @@
+// Find and replace in the window on a document of a million rows, timed as
+// the user waits: a character typed in the find bar (the whole document
+// searched, "N of M" updated, the table moved to the match and repainted),
+// Replace All with the table repainted, and its undo.
+
+#include "contentmodel.h"
+#include "contenttable.h"
+#include "editcommands.h"
+#include "findbar.h"
+#include "gxt2rus.h"
+#include "mainu.h"
+#include "textfile.h"
+#include "userprompts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+
+namespace {
+
+constexpr int kEntries = 1000000;
+
+class BenchPrompts : public UserPrompts
+{
+public:
+    QString path;
+    void platformError(QWidget *, const QString &) override {}
+    void error(QWidget *, const QString &) override {}
+    void message(QWidget *, const QString &) override {}
+    bool askYesNo(QWidget *, const QString &) override { return false; }
+    QString openFileName(QWidget *) override { return path; }
+    QString saveFileName(QWidget *) override { return {}; }
+    void openUrl(const QString &) override {}
+};
+
+// A game text of Latin words and Cyrillic ones in game codes, 10 to 120
+// bytes long.
+std::string gameText(std::mt19937 &rng)
+{
+    static const char *const words[] = {"Go", "to", "the", "car", "CJ", "mission", "money", "$100",
+                                        "~n~", "~r~", "\xCC\xE0\xF8\xE8\xED\xE0", "\xD0\xE0\xE1\xEE\xF2\xE0",
+                                        "\xE4\xEE\xEC", "\xE4\xE5\xED\xFC\xE3\xE8"};
+    const size_t length = 10 + rng() % 111;
+    std::string text;
+    while (text.size() < length) {
+        text += words[rng() % (sizeof words / sizeof *words)];
+        text.push_back(' ');
+    }
+    text.resize(length);
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return GXT2Rus::DisplayToGame(text);
+}
+
+struct Setup
+{
+    QTemporaryDir dir;
+    BenchPrompts prompts;
+    std::unique_ptr<TMainF> window;
+
+    Setup()
+    {
+        QFile::copy(QDir(QCoreApplication::applicationDirPath()).filePath("FONTS.dtf"),
+                    dir.filePath("FONTS.dtf"));
+        quillet::SetProgramFolderForTesting(dir.path().toStdString());
+        GXT2Rus::LoadFontMap(quillet::ProgramFolder());
+        std::mt19937 rng(11);
+        std::string bytes;
+        for (int i = 0; i < kEntries; ++i)
+            bytes += "KEY_" + std::to_string(i) + " " + gameText(rng) + "\r\n";
+        const std::string file = dir.filePath("big.fxt").toStdString();
+        quillet::WriteFileSafely(file, bytes);
+        prompts.path = QString::fromStdString(file);
+        UserPrompts::setInstance(&prompts);
+        window = std::make_unique<TMainF>(QStringList {QStringLiteral("quillet")});
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        (void)QTest::qWaitForWindowActive(window.get());
+        window->ToolButton3Click();
+        window->Content->setFocus();
+        QApplication::processEvents();
+    }
+
+    FindBar *bar() const { return window->findChild<FindBar *>(QStringLiteral("FindBar")); }
+    QLineEdit *field(const char *name) const { return bar()->findChild<QLineEdit *>(QString::fromLatin1(name)); }
+    void repaint() const { window->Content->viewport()->repaint(); }
+};
+
+Setup &setup()
+{
+    static Setup s;
+    return s;
+}
+
+void openBar(Setup &s, bool replace)
+{
+    s.window->Content->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(QApplication::focusWidget(), replace ? Qt::Key_H : Qt::Key_F, Qt::ControlModifier);
+    QApplication::processEvents();
+}
+
+// One character typed into the find bar, repaint included. Arg 0: the first
+// character (the whole document is searched); arg 1: the characters typed
+// after it ("ission" of "mission", each searching what the last one found).
+void BM_FindTypeCharacter(benchmark::State &state)
+{
+    Setup &s = setup();
+    openBar(s, false);
+    QLineEdit *find = s.field("findText");
+    const QString word = QStringLiteral("mission");
+    const bool first = state.range(0) == 0;
+    int typed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (first || typed == word.size()) {
+            find->clear();
+            QApplication::processEvents();
+            typed = 0;
+            if (!first) {
+                QTest::keyClicks(find, word.left(1));
+                typed = 1;
+            }
+        }
+        state.ResumeTiming();
+        QTest::keyClicks(find, word.mid(typed, 1));
+        s.repaint();
+        ++typed;
+    }
+    state.counters["rows"] = kEntries;
+    state.SetLabel(s.bar()->statusText().toStdString());
+}
+BENCHMARK(BM_FindTypeCharacter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Replace All of a common word with the table repainted, and its undo.
+void BM_ReplaceAllInWindow(benchmark::State &state)
+{
+    Setup &s = setup();
+    openBar(s, true);
+    QLineEdit *find = s.field("findText");
+    find->setText(QStringLiteral("car"));
+    s.field("replaceText")->setText(QStringLiteral("bus"));
+    QApplication::processEvents();
+    auto *all = s.bar()->findChild<QToolButton *>(QStringLiteral("replaceAll"));
+    QAction *undo = s.window->findChild<QAction *>(QStringLiteral("Undo1"));
+    const bool timeUndo = state.range(0) != 0;
+    for (auto _ : state) {
+        if (timeUndo)
+            state.PauseTiming();
+        all->click();
+        s.repaint();
+        if (timeUndo)
+            state.ResumeTiming();
+        else
+            state.PauseTiming();
+        undo->trigger();
+        QApplication::processEvents(); // the open bar searches the undone rows again
+        s.repaint();
+        if (timeUndo)
+            state.PauseTiming();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.SetLabel(timeUndo ? "undo" : "replace all");
+}
+BENCHMARK(BM_ReplaceAllInWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    setup().window.reset();
+    return 0;
+}
