@@ -17,7 +17,7 @@ namespace quillet {
 void ReadFxtBytes(std::string_view bytes, DocumentTable &table);
 
 // Empties table, then reads the FXT file at path into it as ReadFxtBytes
-// does. Throws PlatformError "Cannot open file "<path>". <reason>" when the
+// does. Throws PlatformError "Cannot open file "<full path>". <reason>" when the
 // file cannot be read (the table is then empty), or as ReadFxtBytes.
 void LoadFxtFile(const std::string &path, DocumentTable &table);
 
@@ -28,7 +28,7 @@ std::string FxtFileBytes(const DocumentTable &table);
 
 // Writes table to path as FxtFileBytes gives it, replacing the file only
 // once every byte is on disk. Throws PlatformError
-// "Cannot create file "<path>". <reason>" or "Stream write error"; the
+// "Cannot create file "<full path>". <reason>" or "Stream write error"; the
 // previous file is then unchanged.
 void SaveFxtFile(const std::string &path, const DocumentTable &table);
 
