@@ -14,6 +14,9 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -298,6 +301,53 @@ TEST_F(EncodingWriteFileSafely, RemovesWhatInterruptedSavesOfTheFileLeft)
     EXPECT_EQ(TempFolder::read(target), "new");
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{".doc.fxt.Held01", ".doc.fxt.a1B2c", ".doc.fxt.a1B2c3d",
                                                           ".other.fxt.a1B2c3", "doc.fxt", "doc.fxt.a1B2c3"}));
+}
+
+namespace {
+
+int g_killedSaveSignal = -1; // the pipe the saving child reports through
+
+// Stands in for the flush of a save that is killed while it waits on the
+// disk: tells the parent, then waits for the end.
+int reportThenHang(int)
+{
+    const char ready = 'r';
+    (void)::write(g_killedSaveSignal, &ready, 1);
+    for (;;)
+        ::pause();
+}
+
+} // namespace
+
+TEST_F(EncodingWriteFileSafely, SaveKilledPartWayLeavesTheOldFileAndTheNextSaveCleansUp)
+{
+    const std::string target = folder.write("doc.fxt", "old");
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        g_killedSaveSignal = pipeFds[1];
+        quillet::SetSyncForTesting(reportThenHang);
+        quillet::WriteFileSafely(target, std::string(1 << 20, 'n'));
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    char ready = 0;
+    ASSERT_EQ(::read(pipeFds[0], &ready, 1), 1);
+    ::close(pipeFds[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    EXPECT_EQ(TempFolder::read(target), "old");
+    ASSERT_EQ(folder.entries().size(), 2u) << "the killed save left its temporary file";
+
+    quillet::WriteFileSafely(target, "new");
+    EXPECT_EQ(TempFolder::read(target), "new");
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"doc.fxt"});
 }
 
 TEST_F(EncodingWriteFileSafely, NoAccessFolderWithAWritableFileIsWrittenInPlace)
