@@ -74,7 +74,7 @@ fxtconv --help | grep -q "^Usage:" || fail "fxtconv --help"
 # The shipped font map is found: a round trip gives the text back.
 [ "$(as_user HOME="$work/home" fxtconv decode "$work/texts/Some texts.fxt")" = $'KEY1 Hello\nKEY2 World' ] \
   || fail "fxtconv decode"
-man -l /usr/share/man/man1/fxtconv.1.gz 2>&1 | grep -q "fxtconv - convert FXT" || fail "man -l fxtconv.1.gz"
+man -l /usr/share/man/man1/fxtconv.1.gz 2>&1 | grep -Eq "fxtconv +- +convert FXT" || fail "man -l fxtconv.1.gz"
 MANPAGER=cat man fxtconv 2>&1 | grep -q "EXIT STATUS" || fail "man fxtconv"
 MANPAGER=cat man quillet 2>&1 | grep -q "QUILLET.ini" || fail "man quillet"
 
