@@ -2,18 +2,25 @@
 // texts, at 1,000,000 rows; each iteration scrolls to another part of the
 // document and paints the whole viewport, as a page step does. And the
 // preview's work for one keystroke in a 1,000-character text: laid out
-// again and painted.
+// again and painted; and a keystroke in that text's cell of a window at
+// 1,000,000 rows, with what the event loop then repaints, preview shown or
+// hidden.
 
 #include "contentmodel.h"
 #include "contenttable.h"
 #include "document/documenttable.h"
 #include "hintmanager.h"
+#include "ui/previewdock.h"
 #include "ui/previewpane.h"
 #include "ui/tokenmarkhints.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QMainWindow>
 #include <QPixmap>
 #include <QScrollBar>
+
+#include <QTest>
 
 #include <benchmark/benchmark.h>
 
@@ -104,5 +111,50 @@ void BM_PreviewKeystroke(benchmark::State &state)
     state.counters["chars"] = static_cast<double>(text.size());
 }
 BENCHMARK(BM_PreviewKeystroke)->Unit(benchmark::kMicrosecond);
+
+void BM_TypeWithPreview(benchmark::State &state)
+{
+    std::string text;
+    while (text.size() < 1000)
+        text += "~r~\xc2\xed\xe8\xec\xe0\xed\xe8\xe5!~s~ \xcd\xe0\xe6\xec\xe8\xf2\xe5 ~k~~PED_FIREWEAPON~ ~y~$~1~~n~";
+    text.resize(1000);
+    quillet::DocumentTable rows;
+    ContentModel model(rows);
+    model.replaceContents([&] {
+        rows.reserve(kRows);
+        for (int i = 0; i < kRows; ++i)
+            rows.appendRow("KEY_" + std::to_string(i), i == kRows / 2 ? text : "~g~Some text ~n~ " + std::to_string(i));
+    });
+    QMainWindow window;
+    auto *table = new ContentTable(&window);
+    table->setContentModel(&model);
+    window.setCentralWidget(table);
+    HintManager hints;
+    TokenMarkHints marks(table, &hints);
+    auto *dock = new PreviewDock(table, &window);
+    window.resize(900, 700);
+    window.show();
+    const bool preview = state.range(0) != 0;
+    dock->setVisible(preview);
+    table->setFocus();
+    table->goToCell(kRows / 2, ContentModel::TextColumn);
+    QApplication::processEvents();
+    QLineEdit *editor = table->cellEditor();
+    if (!editor) {
+        state.SkipWithError("no cell editor");
+        return;
+    }
+    editor->end(false);
+    bool add = true;
+    for (auto _ : state) {
+        QTest::keyClick(editor, add ? Qt::Key_X : Qt::Key_Backspace);
+        add = !add;
+        QApplication::processEvents(); // the repaint of what changed
+    }
+    state.SetLabel(preview ? "preview shown" : "preview hidden");
+    state.counters["chars"] = static_cast<double>(text.size());
+    state.counters["rows"] = model.documentRowCount();
+}
+BENCHMARK(BM_TypeWithPreview)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
