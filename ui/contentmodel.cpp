@@ -3,6 +3,8 @@
 #include "cp1251text.h"
 #include "documenthistory.h"
 #include "documenttable.h"
+#include "document/lookalikes.h"
+#include "encoding/gxt2rus.h"
 
 #include <algorithm>
 #include <optional>
@@ -11,6 +13,17 @@ ContentModel::ContentModel(quillet::DocumentTable &table, QObject *parent)
     : QAbstractTableModel(parent)
     , m_table(table)
 {}
+
+ContentModel::~ContentModel() = default;
+
+void ContentModel::setCyrillicLookAlikes(bool on)
+{
+    if (on == cyrillicLookAlikes())
+        return;
+    m_lookAlikes.reset(on ? new quillet::CyrillicLookAlikes : nullptr);
+    m_lookAlikesMap = GXT2Rus::FontMap();
+    emit dataChanged(index(0, TextColumn), index(rowCount() - 1, TextColumn), {Qt::DisplayRole, Qt::EditRole});
+}
 
 int ContentModel::rowCount(const QModelIndex &parent) const
 {
@@ -28,6 +41,15 @@ QVariant ContentModel::data(const QModelIndex &index, int role) const
         return m_background(index.row(), index.column());
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
+    if (m_lookAlikes && index.column() == TextColumn) {
+        if (m_lookAlikesMap != GXT2Rus::FontMap()) {
+            m_lookAlikes = std::make_unique<quillet::CyrillicLookAlikes>();
+            m_lookAlikesMap = GXT2Rus::FontMap();
+        }
+        std::string text = cellBytes(index.row(), index.column());
+        m_lookAlikes->apply(text);
+        return FromCp1251(text);
+    }
     return FromCp1251(cellBytes(index.row(), index.column()));
 }
 

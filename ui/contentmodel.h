@@ -10,10 +10,12 @@
 #include <QAbstractTableModel>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace quillet {
+class CyrillicLookAlikes;
 class DocumentTable;
 namespace document {
 class DocumentHistory;
@@ -36,6 +38,7 @@ public:
     };
 
     explicit ContentModel(quillet::DocumentTable &table, QObject *parent = nullptr);
+    ~ContentModel() override;
 
     quillet::DocumentTable &table() { return m_table; }
 
@@ -90,6 +93,14 @@ public:
     // Sets what gives the cells their background (the find bar's marks).
     void setCellBackground(std::function<QVariant(int row, int column)> background);
 
+    // Shows texts with Cyrillic look-alike letters: inside a word holding a
+    // Cyrillic letter, a Latin letter that the font map writes with the
+    // same game code as its Cyrillic look-alike is shown (and edited) as
+    // that letter. Only the view changes; the rows keep their bytes, and a
+    // text typed so is saved as the same game codes.
+    void setCyrillicLookAlikes(bool on);
+    bool cyrillicLookAlikes() const { return m_lookAlikes != nullptr; }
+
     // Undo and redo.
     void exchangeCells(std::vector<quillet::document::CellSwap> &swaps, bool forward) override;
     void restoreRow(int row, const quillet::Row &contents) override;
@@ -108,4 +119,8 @@ private:
     quillet::DocumentTable &m_table;
     quillet::document::DocumentHistory *m_history = nullptr;
     std::function<QVariant(int, int)> m_background;
+    // Set while texts are shown with Cyrillic look-alikes, for the font map
+    // in m_lookAlikesMap (a new map makes a new table).
+    mutable std::unique_ptr<quillet::CyrillicLookAlikes> m_lookAlikes;
+    mutable std::string m_lookAlikesMap;
 };

@@ -93,6 +93,7 @@ TMainF::TMainF(std::vector<std::string> arguments, QWidget *parent)
     sHintManager1->setObjectName(QStringLiteral("sHintManager1"));
     new quillet::ui::TokenMarkHints(Content, sHintManager1, this);
     View1->addAction((new quillet::ui::PreviewDock(Content, this))->toggleViewAction());
+    buildLookAlikeView();
 
     sStatusBar1 = new QStatusBar(this);
     sStatusBar1->setObjectName(QStringLiteral("sStatusBar1"));
@@ -213,6 +214,17 @@ void TMainF::buildMenu()
     View1->setObjectName(QStringLiteral("View1"));
 
     bar->addAction(About1);
+}
+
+// View > "Cyrillic Look-alikes": a group of its own; it changes what the
+// table shows and edits, never a byte that is saved.
+void TMainF::buildLookAlikeView()
+{
+    View1->addSeparator()->setObjectName(QStringLiteral("N7"));
+    CyrillicLookAlikes1 = View1->addAction(QStringLiteral("Cyrillic Look-alikes"));
+    CyrillicLookAlikes1->setObjectName(QStringLiteral("CyrillicLookAlikes1"));
+    CyrillicLookAlikes1->setCheckable(true);
+    connect(CyrillicLookAlikes1, &QAction::toggled, m_model, &ContentModel::setCyrillicLookAlikes);
 }
 
 void TMainF::buildToolBar()

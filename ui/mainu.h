@@ -65,7 +65,8 @@ public:
     HintManager *sHintManager1 = nullptr;
     QMenu *file1 = nullptr;
     QMenu *Edit1 = nullptr;
-    QMenu *View1 = nullptr; // View > Preview
+    QMenu *View1 = nullptr; // View > Preview, Cyrillic Look-alikes
+    QAction *CyrillicLookAlikes1 = nullptr;
     QMenu *OpenRecent1 = nullptr;
     QAction *Open1 = nullptr;   // File > New
     QAction *Open2 = nullptr;   // File > Open
@@ -137,6 +138,7 @@ protected:
 private:
     void buildActions();
     void buildMenu();
+    void buildLookAlikeView();
     void buildToolBar();
     void buildTokenList();
     void placeAsDesigned();

@@ -61,7 +61,7 @@ TEST_F(UiPreview, HiddenAtFirstAndShownByViewPreviewOrF9)
     EXPECT_FALSE(dock->isVisible());
 
     const QList<QAction *> items = window->View1->actions();
-    ASSERT_EQ(items.size(), 1);
+    ASSERT_FALSE(items.isEmpty());
     QAction *preview = items[0];
     EXPECT_EQ(preview->objectName(), "Preview1");
     EXPECT_EQ(preview->text(), "Preview");
