@@ -87,38 +87,50 @@ DocumentTable &DocumentTable::operator=(DocumentTable &&other) noexcept
     m_usedInLastBlock = std::exchange(other.m_usedInLastBlock, 0);
     m_order = std::move(other.m_order);
     m_free = std::move(other.m_free);
-    m_index = std::move(other.m_index);
+    m_slabs = std::move(other.m_slabs);
+    m_slabUsed = std::exchange(other.m_slabUsed, 0);
+    m_smallBlocks = std::move(other.m_smallBlocks);
+    m_indexBytes = std::move(other.m_indexBytes);
+    m_index = std::exchange(other.m_index, nullptr);
+    m_indexSize = std::exchange(other.m_indexSize, 0);
     m_indexed = std::exchange(other.m_indexed, 0);
-    m_stagedHashes = std::move(other.m_stagedHashes);
-    m_stagedFrom = std::exchange(other.m_stagedFrom, 0);
+    m_stagedFrom = std::exchange(other.m_stagedFrom, kNotStaging);
     other.clear();
     return *this;
 }
 
 uint64_t DocumentTable::nameHash(std::string_view name)
 {
-    // The upper-cased bytes eight at a time, each word folded in with a
-    // multiply, and a final mix so that every bit depends on every byte.
-    const auto *table = reinterpret_cast<const unsigned char *>(UpperCp1251Table());
+    // Eight bytes at a time, each word case-folded and folded in with a
+    // multiply, then a final mix so that every bit depends on every byte.
+    // Names equal without regard to case fold alike: a word of plain ASCII
+    // drops bit 0x20 of every byte (the other name's word is plain ASCII
+    // too, as case pairs never cross 0x80), any other word goes through the
+    // code page's upper-case table.
+    const auto *upper = reinterpret_cast<const unsigned char *>(UpperCp1251Table());
     uint64_t h = name.size() * 0x9e3779b97f4a7c15ull;
-    size_t i = 0;
-    while (i < name.size()) {
-        uint64_t word = 0;
+    for (size_t i = 0; i < name.size(); i += 8) {
         const size_t n = std::min<size_t>(8, name.size() - i);
-        for (size_t k = 0; k < n; ++k)
-            word |= uint64_t(table[static_cast<unsigned char>(name[i + k])]) << (8 * k);
+        uint64_t word = 0;
+        std::memcpy(&word, name.data() + i, n);
+        if (word & 0x8080808080808080ull) {
+            word = 0;
+            for (size_t k = 0; k < n; ++k)
+                word |= uint64_t(upper[static_cast<unsigned char>(name[i + k])]) << (8 * k);
+        } else {
+            word &= ~0x2020202020202020ull;
+        }
         h = (h ^ word) * 0x100000001b3ull;
         h ^= h >> 29;
-        i += n;
     }
     return mix(h);
 }
 
 uint32_t DocumentTable::findName(std::string_view name, uint64_t hash) const
 {
-    if (m_index.empty())
+    if (m_indexSize == 0)
         return kNoSlot;
-    const size_t mask = m_index.size() - 1;
+    const size_t mask = m_indexSize - 1;
     const uint32_t tag = static_cast<uint32_t>(hash >> 32);
     for (size_t at = hash & mask;; at = (at + 1) & mask) {
         const uint64_t e = m_index[at];
@@ -133,7 +145,7 @@ uint32_t DocumentTable::findName(std::string_view name, uint64_t hash) const
 void DocumentTable::indexName(uint64_t hash, uint32_t id)
 {
     growIndexFor(m_indexed + 1);
-    const size_t mask = m_index.size() - 1;
+    const size_t mask = m_indexSize - 1;
     size_t at = hash & mask;
     while (m_index[at] != kEmpty)
         at = (at + 1) & mask;
@@ -143,9 +155,9 @@ void DocumentTable::indexName(uint64_t hash, uint32_t id)
 
 void DocumentTable::unindexName(std::string_view name, uint32_t id)
 {
-    if (name.empty() || m_index.empty())
+    if (name.empty() || m_indexSize == 0)
         return;
-    const size_t mask = m_index.size() - 1;
+    const size_t mask = m_indexSize - 1;
     const uint64_t hash = nameHash(name);
     size_t at = hash & mask;
     while (m_index[at] != kEmpty && static_cast<uint32_t>(m_index[at]) != id)
@@ -172,23 +184,28 @@ void DocumentTable::unindexName(std::string_view name, uint32_t id)
 void DocumentTable::growIndexFor(size_t names)
 {
     // At most 70 % full, so that probe runs stay short.
-    size_t size = m_index.empty() ? 16 : m_index.size();
+    size_t size = m_indexSize ? m_indexSize : 16;
     while (names * 10 > size * 7)
         size *= 2;
-    if (size == m_index.size())
+    if (size == m_indexSize)
         return;
-    std::vector<uint64_t> old(size, kEmpty);
-    old.swap(m_index);
+    ByteBuffer bytes(size * sizeof(uint64_t));
+    std::memset(bytes.data(), 0xFF, bytes.size()); // every entry kEmpty
+    auto *index = reinterpret_cast<uint64_t *>(bytes.data());
     const size_t mask = size - 1;
-    for (uint64_t e : old) {
+    for (size_t i = 0; i < m_indexSize; ++i) {
+        const uint64_t e = m_index[i];
         if (e == kEmpty)
             continue;
         const uint32_t id = static_cast<uint32_t>(e);
         size_t at = nameHash(view(slot(id)).name) & mask;
-        while (m_index[at] != kEmpty)
+        while (index[at] != kEmpty)
             at = (at + 1) & mask;
-        m_index[at] = e;
+        index[at] = e;
     }
+    m_indexBytes = std::move(bytes);
+    m_index = index;
+    m_indexSize = size;
 }
 
 NameCheck DocumentTable::checkName(std::string_view name, int index) const
@@ -226,19 +243,41 @@ void DocumentTable::reserve(int count)
 
 uint32_t DocumentTable::newSlot()
 {
+    uint32_t id;
     if (!m_free.empty()) {
-        const uint32_t id = m_free.back();
+        id = m_free.back();
         m_free.pop_back();
-        return id;
+    } else {
+        if (m_usedInLastBlock == m_lastBlockSlots)
+            newBlock();
+        id = static_cast<uint32_t>((m_blocks.size() - 1) << kBlockBits) | m_usedInLastBlock++;
     }
-    if (m_usedInLastBlock == m_lastBlockSlots) {
-        if (m_blocks.size() >= (size_t(1) << (32 - kBlockBits)) - 1)
-            throw std::bad_alloc();
-        m_lastBlockSlots = m_blocks.empty() ? kFirstBlockSlots : std::min(2 * m_lastBlockSlots, 1u << kBlockBits);
-        m_blocks.push_back(std::make_unique<Slot[]>(m_lastBlockSlots));
-        m_usedInLastBlock = 0;
+    slot(id) = Slot{};
+    return id;
+}
+
+void DocumentTable::newBlock()
+{
+    if (m_blocks.size() >= (size_t(1) << (32 - kBlockBits)) - 1)
+        throw std::bad_alloc();
+    constexpr uint32_t kFullBlock = 1u << kBlockBits;
+    const uint32_t slots = m_blocks.empty() ? kFirstBlockSlots : std::min(2 * m_lastBlockSlots, kFullBlock);
+    m_blocks.reserve(m_blocks.size() + 1);
+    if (slots < kFullBlock) {
+        m_smallBlocks.push_back(std::make_unique<Slot[]>(slots));
+        m_blocks.push_back(m_smallBlocks.back().get());
+    } else {
+        // Full blocks are cut from slabs of 64 (4 MiB, on huge pages).
+        constexpr size_t kBlocksPerSlab = 64;
+        if (m_slabs.empty() || m_slabUsed == kBlocksPerSlab) {
+            m_slabs.reserve(m_slabs.size() + 1);
+            m_slabs.emplace_back(kBlocksPerSlab * kFullBlock * sizeof(Slot));
+            m_slabUsed = 0;
+        }
+        m_blocks.push_back(reinterpret_cast<Slot *>(m_slabs.back().data()) + m_slabUsed++ * kFullBlock);
     }
-    return static_cast<uint32_t>((m_blocks.size() - 1) << kBlockBits) | m_usedInLastBlock++;
+    m_lastBlockSlots = slots;
+    m_usedInLastBlock = 0;
 }
 
 void DocumentTable::freeBytes(Slot &s)
@@ -358,12 +397,16 @@ void DocumentTable::clear()
     m_order = decltype(m_order)();
     m_free = decltype(m_free)();
     m_blocks = decltype(m_blocks)();
+    m_smallBlocks = decltype(m_smallBlocks)();
+    m_slabs = decltype(m_slabs)();
+    m_slabUsed = 0;
     m_lastBlockSlots = 0;
     m_usedInLastBlock = 0;
-    m_index = decltype(m_index)();
+    m_indexBytes = ByteBuffer();
+    m_index = nullptr;
+    m_indexSize = 0;
     m_indexed = 0;
-    m_stagedHashes = decltype(m_stagedHashes)();
-    m_stagedFrom = 0;
+    m_stagedFrom = kNotStaging;
     m_bytes = ByteBuffer();
 }
 
@@ -375,9 +418,8 @@ void DocumentTable::adoptBytes(ByteBuffer bytes)
 
 void DocumentTable::stageRow(std::string_view name, std::string_view text)
 {
-    if (m_stagedHashes.empty())
+    if (m_stagedFrom == kNotStaging)
         m_stagedFrom = m_order.size();
-    m_stagedHashes.push_back(name.empty() ? 0 : nameHash(name));
     const uint32_t id = newSlot();
     m_order.push_back(id);
     const bool inBytes = name.empty() ? m_bytes.contains(text.data())
@@ -391,24 +433,33 @@ void DocumentTable::stageRow(std::string_view name, std::string_view text)
 
 void DocumentTable::commitStagedRows()
 {
+    if (m_stagedFrom == kNotStaging)
+        return;
     const size_t from = m_stagedFrom;
-    const size_t count = m_stagedHashes.size();
-    size_t names = 0;
-    for (uint64_t h : m_stagedHashes)
-        names += h != 0;
-    growIndexFor(m_indexed + names);
-    // The index is far bigger than the caches: its entries for the rows a
-    // little ahead are fetched while this row is checked.
+    const size_t count = m_order.size() - from;
+    m_stagedFrom = kNotStaging;
+    growIndexFor(m_indexed + count);
+    // The index is far bigger than the caches: the entries for the rows a
+    // little ahead are fetched while this row is checked. ahead holds their
+    // hashes, row i's at i % kAhead.
     constexpr size_t kAhead = 16;
-    const size_t mask = m_index.size() - 1;
+    uint64_t ahead[kAhead];
+    const size_t mask = m_indexSize - 1;
+    auto fetch = [&](size_t i) {
+        const std::string_view name = view(slot(m_order[from + i])).name;
+        ahead[i % kAhead] = name.empty() ? 0 : nameHash(name);
+        __builtin_prefetch(&m_index[ahead[i % kAhead] & mask]);
+    };
+    for (size_t i = 0; i < std::min(count, kAhead); ++i)
+        fetch(i);
     for (size_t i = 0; i < count; ++i) {
+        const uint64_t hash = ahead[i % kAhead];
         if (i + kAhead < count)
-            __builtin_prefetch(&m_index[m_stagedHashes[i + kAhead] & mask]);
+            fetch(i + kAhead);
         const uint32_t id = m_order[from + i];
         const std::string_view name = view(slot(id)).name;
         if (name.empty())
             continue;
-        const uint64_t hash = m_stagedHashes[i];
         const NameCheck check = checkHashed(name, hash, -1);
         if (check != NameCheck::Accepted) {
             std::string message = NameCheckMessage(check, name);
@@ -417,12 +468,10 @@ void DocumentTable::commitStagedRows()
                 m_free.push_back(m_order[k]);
             }
             m_order.resize(from + i);
-            m_stagedHashes = decltype(m_stagedHashes)();
             throw PlatformError(message);
         }
         indexName(hash, id);
     }
-    m_stagedHashes = decltype(m_stagedHashes)();
 }
 
 } // namespace quillet

@@ -127,10 +127,11 @@ private:
     // number << 12 | place); m_order holds the ids in document order, so an
     // insert or a removal moves 4 bytes per row after it. Blocks double
     // from 16 slots up to 4,096, so a small document stays small. Ids of
-    // removed rows wait in m_free.
+    // removed rows wait in m_free. A new slot is always emptied first.
     static constexpr uint32_t kBlockBits = 12;
     static constexpr uint32_t kFirstBlockSlots = 16;
     Slot &slot(uint32_t id) { return m_blocks[id >> kBlockBits][id & ((1u << kBlockBits) - 1)]; }
+    void newBlock();
     const Slot &slot(uint32_t id) const { return m_blocks[id >> kBlockBits][id & ((1u << kBlockBits) - 1)]; }
     uint32_t newSlot();
     void setBytes(Slot &s, std::string_view name, std::string_view text);
@@ -154,16 +155,21 @@ private:
     uint32_t makeRow(std::string_view name, std::string_view text, uint64_t hash);
 
     ByteBuffer m_bytes;
-    std::vector<std::unique_ptr<Slot[]>> m_blocks;
+    std::vector<Slot *> m_blocks;
+    std::vector<std::unique_ptr<Slot[]>> m_smallBlocks; // the first, smaller blocks
+    std::vector<ByteBuffer> m_slabs;                     // the full blocks
+    size_t m_slabUsed = 0;
     uint32_t m_lastBlockSlots = 0;
     uint32_t m_usedInLastBlock = 0;
     std::vector<uint32_t> m_order;
     std::vector<uint32_t> m_free;
-    std::vector<uint64_t> m_index;
+    ByteBuffer m_indexBytes;
+    uint64_t *m_index = nullptr; // m_indexSize entries in m_indexBytes
+    size_t m_indexSize = 0;
     size_t m_indexed = 0;
-    // Hashes of the staged rows' names, from m_stagedFrom in m_order on.
-    std::vector<uint64_t> m_stagedHashes;
-    size_t m_stagedFrom = 0;
+    // The first staged row's place in m_order while rows are staged.
+    static constexpr size_t kNotStaging = ~size_t(0);
+    size_t m_stagedFrom = kNotStaging;
 };
 
 } // namespace quillet

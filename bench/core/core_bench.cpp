@@ -235,11 +235,16 @@ void BM_SaveFxtFile(benchmark::State &state)
 }
 BENCHMARK(BM_SaveFxtFile)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-// Bytes the allocator has handed out, small blocks and mapped ones alike.
-double heapInUse()
+// Resident bytes of the process: heap, mapped blocks and all.
+double residentBytes()
 {
-    struct mallinfo2 info = mallinfo2();
-    return static_cast<double>(info.uordblks + info.hblkhd);
+    long pages = 0, resident = 0;
+    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE));
 }
 
 // Forming the file's bytes alone, without the disk: what a save costs
@@ -256,28 +261,28 @@ void BM_FxtFileBytes(benchmark::State &state)
 }
 BENCHMARK(BM_FxtFileBytes)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-// Heap and resident memory that a loaded document holds, per byte of its
-// file. The file's bytes themselves are released when loading ends.
+// Resident memory that a loaded document holds, per byte of its file: the
+// file's bytes (kept, the rows point into them), the rows and the index.
 void BM_LoadedDocumentMemory(benchmark::State &state)
 {
     loadShippedMap();
     const std::string &path = fxtFile(static_cast<int>(state.range(0)));
     const double fileSize = static_cast<double>(fs::file_size(path));
-    double heap = 0;
+    double held = 0;
     for (auto _ : state) {
         state.PauseTiming();
         malloc_trim(0);
-        const double before = heapInUse();
+        const double before = residentBytes();
         state.ResumeTiming();
         auto *table = new quillet::DocumentTable;
         quillet::LoadFxtFile(path, *table);
         state.PauseTiming();
-        heap = heapInUse() - before;
+        held = residentBytes() - before;
         delete table;
         state.ResumeTiming();
     }
-    state.counters["heap_MB"] = heap / 1e6;
-    state.counters["heap_per_file_byte"] = heap / fileSize;
+    state.counters["resident_MB"] = held / 1e6;
+    state.counters["resident_per_file_byte"] = held / fileSize;
     state.counters["file_MB"] = fileSize / 1e6;
 }
 BENCHMARK(BM_LoadedDocumentMemory)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -36,6 +36,7 @@ TEST(DocumentTable, NamesAreUniqueWithoutRegardToCase)
     t.appendRow("KEY1", "a");
     t.appendRow("\xCA\xCB\xDE\xD7", "b"); // КЛЮЧ
     t.appendRow("\xA8\xEB\xEA\xE0", "c"); // Ёлка
+    t.appendRow("Mission_01_\xA8\xEB\xEA\xE0_end", "d"); // words of plain ASCII and of Cyrillic
     const std::vector<Row> before = t.copyRows();
 
     struct Case { std::string name; std::string message; };
@@ -44,6 +45,7 @@ TEST(DocumentTable, NamesAreUniqueWithoutRegardToCase)
         {"Key1", "A key with the name of \"Key1\" already exists"},
         {"\xEA\xEB\xFE\xF7", "A key with the name of \"ключ\" already exists"},
         {"\xB8\xcb\xca\xc0", "A key with the name of \"ёЛКА\" already exists"},
+        {"MISSION_01_\xB8\xcb\xca\xc0_END", "A key with the name of \"MISSION_01_ёЛКА_END\" already exists"},
         {"A=B", "Key may not contain equals sign (\"=\")"},
         {"=", "Key may not contain equals sign (\"=\")"},
     };
