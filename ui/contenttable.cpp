@@ -259,13 +259,26 @@ void ContentTable::reportRefusal(const QString &message)
 
 void ContentTable::resumeAfterRefusal()
 {
+    m_resumePending = m_refusedCell.isValid();
+    applyResume();
+}
+
+void ContentTable::applyResume()
+{
+    if (!m_resumePending)
+        return;
+    if (!m_refusedCell.isValid() || m_refusedCell != currentIndex()) {
+        m_resumePending = false; // the user went elsewhere
+        return;
+    }
+    // The focus may come back only later (the window manager gives it back
+    // after the box has gone): then the editor that opens resumes.
     QLineEdit *editor = cellEditor();
-    const bool reopened = editor && editor != m_refusedEditor;
-    if (!reopened || !m_refusedCell.isValid() || m_refusedCell != currentIndex())
+    if (!editor || editor == m_refusedEditor)
         return;
     editor->deselect();
     editor->setCursorPosition(m_refusedCaret);
-    m_refusedCell = QPersistentModelIndex();
+    m_resumePending = false;
 }
 
 void ContentTable::noteClick()
@@ -431,6 +444,8 @@ void ContentTable::parkFocus()
 void ContentTable::openCurrentEditor()
 {
     QModelIndex current = currentIndex();
-    if (!m_restructuring && current.isValid() && !cellEditor() && holdsFocus())
+    if (!m_restructuring && current.isValid() && !cellEditor() && holdsFocus()) {
         QTableView::edit(current, QAbstractItemView::AllEditTriggers, nullptr);
+        applyResume();
+    }
 }

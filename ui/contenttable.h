@@ -87,6 +87,7 @@ private:
     void keyEscape();
     bool holdsFocus() const;
     void openCurrentEditor();
+    void applyResume();
     void parkFocus();
 
     ContentModel *m_model = nullptr;
@@ -96,5 +97,6 @@ private:
     QPersistentModelIndex m_refusedCell;
     QPointer<QLineEdit> m_refusedEditor; // still open: it kept its caret
     int m_refusedCaret = 0;
+    bool m_resumePending = false;
     int m_restructuring = 0;
 };
