@@ -265,6 +265,7 @@ TextRows ReadTextRows(std::string_view utf8Bytes)
     // the name, one space, the text (or the text alone).
     std::string &rows = result.bytes;
     rows.reserve(utf8Bytes.size());
+    result.rows.reserve(static_cast<size_t>(std::count(utf8Bytes.begin(), utf8Bytes.end(), '\n')) + 1);
     std::string converted;
     std::vector<Utf8Problem> problems;
     forEachLine(utf8Bytes, [&](int number, std::string_view raw) {

@@ -47,7 +47,30 @@ const std::vector<int16_t> &byteOfCodePoint()
 // (out unchanged) for anything else. Each byte is looked at once with the
 // byte after it, with no jump that depends on the text, and continuation
 // bytes simply write nothing.
-bool convertOneAndTwoByte(std::string_view utf8, std::string &out, const int16_t *table)
+// The byte for each pair of UTF-8 bytes read as one 16-bit number (first
+// byte low): for an ASCII first byte that byte, whatever follows; for a
+// two-byte character the code page holds its byte; -1 for anything else.
+const std::vector<int16_t> &byteOfPair()
+{
+    static const std::vector<int16_t> table = [] {
+        const std::vector<int16_t> &byCodePoint = byteOfCodePoint();
+        std::vector<int16_t> t(0x10000, -1);
+        for (unsigned first = 0; first < 256; ++first) {
+            for (unsigned second = 0; second < 256; ++second) {
+                int16_t b = -1;
+                if (first < 0x80)
+                    b = static_cast<int16_t>(first);
+                else if (first >= 0xC2 && first <= 0xDF && (second & 0xC0) == 0x80)
+                    b = byCodePoint[((first & 0x1F) << 6) | (second & 0x3F)];
+                t[first | second << 8] = b;
+            }
+        }
+        return t;
+    }();
+    return table;
+}
+
+bool convertOneAndTwoByte(std::string_view utf8, std::string &out, const int16_t *pairs)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(utf8.data());
     const size_t n = utf8.size();
@@ -62,18 +85,13 @@ bool convertOneAndTwoByte(std::string_view utf8, std::string &out, const int16_t
         unsigned c0 = p[i];
         unsigned c1 = i + 1 < n ? p[i + 1] : 0;
         unsigned cont = (c0 & 0xC0) == 0x80;
-        unsigned two = (c0 & 0xE0) == 0xC0;
-        unsigned mask = 0u - two;
-        unsigned index = c0 ^ (((((c0 & 0x1F) << 6) | (c1 & 0x3F)) ^ c0) & mask);
-        int b = table[index & 0x7FF];
-        // A lead must be ASCII or a two-byte lead above 0xC1 whose next byte
-        // continues it, and its character must be in the code page; a
-        // continuation byte must follow a two-byte lead.
-        unsigned leadBad = (c0 >= 0x80) & ((two ^ 1) | (c0 < 0xC2) | ((c1 & 0xC0) != 0x80));
-        bad |= ((cont ^ 1) & (leadBad | (b < 0))) | (cont & (previousTwo ^ 1));
+        int b = pairs[c0 | c1 << 8];
+        // A continuation byte must follow a two-byte lead; any other byte
+        // must start a pair the table knows.
+        bad |= (cont & (previousTwo ^ 1)) | ((cont ^ 1) & (b < 0));
         *o = static_cast<char>(b);
         o += cont ^ 1;
-        previousTwo = two;
+        previousTwo = (c0 & 0xE0) == 0xC0;
     }
     if (bad) {
         out.resize(at);
@@ -152,7 +170,8 @@ bool Utf8ToCp1251Each(std::string_view utf8, std::string &out, std::vector<Utf8P
 {
     size_t before = problems.size();
     // Most texts convert whole on one of the fast paths.
-    if (convertOneAndTwoByte(utf8, out, byteOfCodePoint().data()))
+    static const int16_t *const pairs = byteOfPair().data();
+    if (convertOneAndTwoByte(utf8, out, pairs))
         return true;
     size_t fast = convertFast(utf8, out);
     if (fast == utf8.size())
