@@ -37,7 +37,7 @@ void OpenDocument::load(const std::string &path)
 void OpenDocument::save()
 {
     SaveFxtFile(m_currentFileName, m_table);
-    m_modified = 0;
+    changeModified(0);
 }
 
 } // namespace quillet

@@ -6,6 +6,7 @@
 
 #include "documenttable.h"
 
+#include <functional>
 #include <string>
 
 namespace quillet {
@@ -32,10 +33,14 @@ public:
 
     // Returns 1 once the table changed since the last load, save or New.
     int Modified() const { return m_modified; }
-    void setModified(int modified) { m_modified = modified ? 1 : 0; }
+    void setModified(int modified) { changeModified(modified ? 1 : 0); }
 
     // Records a change of the table's contents: Modified becomes 1.
-    void noteChange() { m_modified = 1; }
+    void noteChange() { changeModified(1); }
+
+    // Calls observer with the new value whenever Modified changes (the
+    // window's unsaved-work mark); an empty one calls nothing.
+    void setModifiedObserver(std::function<void(int)> observer) { m_modifiedObserver = std::move(observer); }
 
     // Reads the FXT file at path into the table. On success CurrentFileName
     // is path. Throws PlatformError from the read; the table then keeps the
@@ -50,9 +55,19 @@ public:
     void save();
 
 private:
+    void changeModified(int modified)
+    {
+        if (modified == m_modified)
+            return;
+        m_modified = modified;
+        if (m_modifiedObserver)
+            m_modifiedObserver(modified);
+    }
+
     DocumentTable m_table;
     std::string m_currentFileName;
     int m_modified = 0;
+    std::function<void(int)> m_modifiedObserver;
 };
 
 } // namespace quillet

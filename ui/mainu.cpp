@@ -87,6 +87,7 @@ TMainF::TMainF(std::vector<std::string> arguments, QWidget *parent)
     buildMenu();
     buildToolBar();
     m_editCommands = new EditCommands(this, m_model, Content, Edit1);
+    m_document.setModifiedObserver([this](int modified) { setWindowModified(modified == 1); });
 
     buildTokenList();
     sHintManager1 = new HintManager(this);
@@ -345,7 +346,7 @@ void TMainF::FormActivate()
         close();
     // 5.
     m_document.setModified(0);
-    setWindowTitle(ProgramTitle());
+    showCaption(ProgramTitle());
     // 6. The recent-files list, when "QUILLET.ini" exists; otherwise "Open
     //    Recent" stays disabled until the first file is listed.
     m_recent->startUp();
@@ -355,7 +356,7 @@ void TMainF::FormActivate()
         guarded([&] {
             m_model->replaceContents([&] { quillet::LoadFxtFile(path, m_document.table()); });
             StoreRecentList(path, true);
-            setWindowTitle(QString::fromStdString(quillet::FileNameOfPath(path)));
+            showCaption(QString::fromStdString(quillet::FileNameOfPath(path)));
             m_document.setCurrentFileName(path);
             m_document.setModified(0);
         });
@@ -637,7 +638,16 @@ bool TMainF::saveDocumentAs()
 
 void TMainF::showFileCaption()
 {
-    setWindowTitle(QString::fromStdString(quillet::FileNameOfPath(m_document.CurrentFileName())));
+    showCaption(QString::fromStdString(quillet::FileNameOfPath(m_document.CurrentFileName())));
+}
+
+void TMainF::showCaption(const QString &caption)
+{
+    // The desktop's mark of unsaved work stands in for "[*]" while Modified
+    // is 1; a "[*]" of the caption itself is doubled to be shown as it is.
+    QString escaped = caption;
+    escaped.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    setWindowTitle(escaped + QStringLiteral("[*]"));
 }
 
 void TMainF::reportRefusal(const QString &message)

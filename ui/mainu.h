@@ -151,6 +151,8 @@ private:
     bool saveDocument();
     bool saveDocumentAs();
     void showFileCaption();
+    // Sets the caption, with the mark of unsaved work when Modified is 1.
+    void showCaption(const QString &caption);
     void reportRefusal(const QString &message);
 
     quillet::OpenDocument m_document;

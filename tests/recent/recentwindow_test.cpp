@@ -78,7 +78,7 @@ TEST_F(RecentWindow, CommandLineFileHeadsTheList)
     writeFile("texts.fxt", "KEY text\r\n");
     start({path("texts.fxt")});
     EXPECT_EQ(captions(), (QStringList{"0: " + path("texts.fxt"), "1: " + path("old.fxt")}));
-    EXPECT_EQ(window->windowTitle(), "texts.fxt");
+    EXPECT_EQ(shownCaption(), "texts.fxt");
 }
 
 TEST_F(RecentWindow, ClickingAnItemOpensItsFile)
@@ -89,7 +89,7 @@ TEST_F(RecentWindow, ClickingAnItemOpensItsFile)
 
     clickRecentItem(1);
 
-    EXPECT_EQ(window->windowTitle(), "a.fxt");
+    EXPECT_EQ(shownCaption(), "a.fxt");
     EXPECT_EQ(doc().CurrentFileName(), stdPath("a.fxt"));
     EXPECT_EQ(doc().Modified(), 0);
     ASSERT_EQ(rows().rowCount(), 1);
@@ -110,7 +110,7 @@ TEST_F(RecentWindow, ClickingAMissingFileDropsItAndKeepsTheDocument)
     EXPECT_EQ(prompts.texts("message"), QStringList{"Couldn't find " + path("a.fxt") + "."});
     EXPECT_EQ(captions(), QStringList{"0: " + path("b.fxt")});
     EXPECT_EQ(readFile("QUILLET.ini"), settingsFor({path("b.fxt")}));
-    EXPECT_EQ(window->windowTitle(), "b.fxt");
+    EXPECT_EQ(shownCaption(), "b.fxt");
     EXPECT_EQ(doc().CurrentFileName(), stdPath("b.fxt"));
     EXPECT_EQ(rows().row(0).name, "B");
     EXPECT_TRUE(window->isVisible());

@@ -72,7 +72,7 @@ protected:
         }
         EXPECT_EQ(prompts.reports(), expectedReport.isEmpty() ? QStringList() : QStringList{expectedReport});
         if (expectedReport.isEmpty()) {
-            EXPECT_EQ(window->windowTitle(), QStringLiteral("input.fxt"));
+            EXPECT_EQ(shownCaption(), QStringLiteral("input.fxt"));
             EXPECT_EQ(window->document().Modified(), 0);
         }
     }
@@ -120,7 +120,7 @@ TEST_F(ReliabilityWindowOpen, BinaryGarbageStopsWhereTheRulesSay)
     openAndExpect(bytes, UserPrompts::withFinalPeriod(
                              QString::fromStdString(quillet::DuplicateNameMessage(want.stopName))));
     // The failed open did not pass the partial table off as the file.
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Quillet (Rus)"));
+    EXPECT_EQ(shownCaption(), QStringLiteral("Quillet (Rus)"));
 }
 
 TEST_F(ReliabilityWindowOpen, EveryByteValueInNamesAndTexts)
@@ -386,7 +386,7 @@ TEST_F(ReliabilityRecentListWrite, FullDiskOnOpenShowsTheFileAndKeepsTheList)
     // Writing the list is the last step of Open: the file is open.
     ASSERT_EQ(window->document().table().rowCount(), 1);
     EXPECT_EQ(window->document().table().row(0).name, "NEW");
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("new.fxt"));
+    EXPECT_EQ(shownCaption(), QStringLiteral("new.fxt"));
     EXPECT_EQ(window->document().Modified(), 0);
 
     // Still working: the next open writes the list.

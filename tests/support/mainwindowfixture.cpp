@@ -131,3 +131,13 @@ QString MainWindowFixture::decoded(std::string_view bytes)
     QStringDecoder decoder("windows-1251");
     return decoder(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
+
+QString MainWindowFixture::shownCaption() const
+{
+    // The window puts the placeholder "[*]" last and doubles any "[*]" of
+    // the caption itself.
+    QString title = window->windowTitle();
+    if (title.endsWith(QStringLiteral("[*]")))
+        title.chop(3);
+    return title.replace(QStringLiteral("[*][*]"), QStringLiteral("[*]"));
+}

@@ -76,6 +76,10 @@ protected:
     // Opens name (in the program folder) with Ctrl+O.
     void openWithKeys(const QString &name);
 
+    // Returns the window's caption without the mark of unsaved work that
+    // the desktop adds while Modified is 1.
+    QString shownCaption() const;
+
     // Returns what the table shows in a cell, as the user reads it.
     QString shown(int row, int column) const;
     // Returns Windows-1251 bytes as text.

@@ -55,7 +55,7 @@ TEST_F(UiCommands, OpenShowsTheFileAndNamesIt)
     EXPECT_EQ(rows().row(0).name, "KEY1");
     EXPECT_EQ(model()->rowCount(), 2);
     EXPECT_EQ(doc().CurrentFileName(), stdPath("texts.fxt"));
-    EXPECT_EQ(window->windowTitle(), "texts.fxt");
+    EXPECT_EQ(shownCaption(), "texts.fxt");
     EXPECT_EQ(doc().Modified(), 0);
     EXPECT_EQ(table()->currentRow(), 0);
 }
@@ -64,7 +64,7 @@ TEST_F(UiCommands, CaptionIsTheWholeFileNameAfterTheLastSlash)
 {
     start();
     openFile("y:z\\w.fxt", "KEY1 Hello\r\n");
-    EXPECT_EQ(window->windowTitle(), "y:z\\w.fxt");
+    EXPECT_EQ(shownCaption(), "y:z\\w.fxt");
 }
 
 TEST_F(UiCommands, CancelledDialogsChangeNothing)
@@ -79,7 +79,7 @@ TEST_F(UiCommands, CancelledDialogsChangeNothing)
     EXPECT_EQ(rows().rowCount(), 1);
     EXPECT_EQ(doc().Modified(), 1);
     EXPECT_TRUE(doc().CurrentFileName().empty());
-    EXPECT_EQ(window->windowTitle(), "Quillet (Rus)");
+    EXPECT_EQ(shownCaption(), "Quillet (Rus)");
 }
 
 TEST_F(UiCommands, FailedOpenKeepsRowsReadButForgetsThePath)
@@ -91,7 +91,7 @@ TEST_F(UiCommands, FailedOpenKeepsRowsReadButForgetsThePath)
     EXPECT_EQ(rows().rowCount(), 1);
     EXPECT_TRUE(doc().CurrentFileName().empty());
     EXPECT_EQ(doc().Modified(), 1);
-    EXPECT_EQ(window->windowTitle(), "good.fxt");
+    EXPECT_EQ(shownCaption(), "good.fxt");
 
     // A later Save asks for a name rather than shortening dup.fxt.
     window->ToolButton6Click();
@@ -126,7 +126,7 @@ TEST_F(UiCommands, SaveAsAppliesTheExtensionRuleAndNamesTheDocument)
     prompts.saveNames.push_back(path("out.txt"));
     window->Seveas1Click();
     EXPECT_EQ(doc().CurrentFileName(), stdPath("out.fxt"));
-    EXPECT_EQ(window->windowTitle(), "out.fxt");
+    EXPECT_EQ(shownCaption(), "out.fxt");
     EXPECT_EQ(doc().Modified(), 0);
     EXPECT_TRUE(readFile("out.fxt").endsWith("\r\n\r\nK v\r\n"));
     EXPECT_FALSE(QFile::exists(path("out.txt")));
@@ -150,7 +150,7 @@ TEST_F(UiCommands, FailedSavesReportAndKeepTheState)
     ASSERT_EQ(prompts.count("platformError"), 2);
     EXPECT_TRUE(prompts.texts("platformError")[1].startsWith("Cannot create file"));
     EXPECT_EQ(doc().CurrentFileName(), stdPath("no/such/folder/x.fxt"));
-    EXPECT_EQ(window->windowTitle(), "texts.fxt");
+    EXPECT_EQ(shownCaption(), "texts.fxt");
     EXPECT_EQ(doc().Modified(), 1);
 }
 
@@ -164,7 +164,7 @@ TEST_F(UiCommands, NewEmptiesTheTableButKeepsTheCaption)
     EXPECT_EQ(model()->rowCount(), 1);
     EXPECT_TRUE(doc().CurrentFileName().empty());
     EXPECT_EQ(doc().Modified(), 0);
-    EXPECT_EQ(window->windowTitle(), "texts.fxt");
+    EXPECT_EQ(shownCaption(), "texts.fxt");
 }
 
 TEST_F(UiCommands, AddRowAppendsOrReusesTheCurrentEmptyRow)

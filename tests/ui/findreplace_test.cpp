@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QListView>
 #include <QToolButton>
+#include <QWindow>
 
 class UiFindReplace : public MainWindowFixture
 {
@@ -260,4 +261,27 @@ TEST_F(UiFindReplace, TheOpenBarFollowsEditsInTheTable)
     QApplication::processEvents();
     EXPECT_EQ(status(), "1 of 1");
     EXPECT_TRUE(marked(0, 1));
+}
+
+TEST_F(UiFindReplace, TheCaptionMarksUnsavedWorkOnly)
+{
+    start();
+    auto shown = [this] { return window->windowHandle()->title(); };
+    EXPECT_EQ(shown(), "Quillet (Rus)");
+    openFile("a[*].fxt", "K1 a\r\n");
+    EXPECT_EQ(shown(), "a[*].fxt");
+    append(0, 1, "b");
+    EXPECT_TRUE(window->isWindowModified());
+    EXPECT_EQ(shown(), "a[*].fxt*");
+    // Undone back to the text as read: still a change since the read.
+    cell(0, 0);
+    keys(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(rows().row(0).text, "a");
+    EXPECT_EQ(shown(), "a[*].fxt*");
+    window->ToolButton6Click(); // Save
+    EXPECT_EQ(doc().Modified(), 0);
+    EXPECT_EQ(shown(), "a[*].fxt");
+    append(0, 1, "c");
+    window->ToolButton1Click(); // New
+    EXPECT_EQ(shown(), "a[*].fxt");
 }

@@ -53,7 +53,7 @@ TEST_F(UiInstalled, ReadsTheShippedMapAndKeepsTheRecentListInTheUsersFolder)
     start({path("texts.fxt")});
     EXPECT_TRUE(prompts.shown.empty()) << prompts.texts("platformError").join("; ").toStdString();
     EXPECT_EQ(GXT2Rus::FontMap().front(), 'D');
-    EXPECT_EQ(window->windowTitle(), "texts.fxt");
+    EXPECT_EQ(shownCaption(), "texts.fxt");
     EXPECT_EQ(readFile("home/.config/quillet/QUILLET.ini"), "FilePass=" + path("texts.fxt").toUtf8() + "\r\n");
     EXPECT_FALSE(QFile::exists(path("QUILLET.ini")));
     EXPECT_FALSE(QFile::exists(path("share/quillet/QUILLET.ini")));
@@ -95,7 +95,7 @@ TEST_F(UiInstalled, UserFolderThatCannotBeMadeIsReportedAndTheFileStaysUntitled)
     start({path("texts.fxt")});
     EXPECT_EQ(prompts.count("platformError"), 1);
     EXPECT_EQ(rows().rowCount(), 1); // the file was read
-    EXPECT_EQ(window->windowTitle(), "Quillet (Rus)");
+    EXPECT_EQ(shownCaption(), "Quillet (Rus)");
     EXPECT_TRUE(doc().CurrentFileName().empty());
     EXPECT_TRUE(window->isVisible());
 }

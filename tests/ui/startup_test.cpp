@@ -13,7 +13,7 @@ using UiStartup = MainWindowFixture;
 TEST_F(UiStartup, WithoutArgumentShowsAnEmptyUntitledDocument)
 {
     start();
-    EXPECT_EQ(window->windowTitle(), "Quillet (Rus)");
+    EXPECT_EQ(shownCaption(), "Quillet (Rus)");
     EXPECT_TRUE(doc().CurrentFileName().empty());
     EXPECT_EQ(doc().Modified(), 0);
     EXPECT_EQ(model()->rowCount(), 1); // the placeholder row
@@ -30,7 +30,7 @@ TEST_F(UiStartup, OpensTheFileNamedOnTheCommandLine)
     writeFile("texts.fxt", "KEY1 Hello\r\nKEY2 World\r\n");
     start({path("texts.fxt"), QStringLiteral("ignored.fxt")});
     EXPECT_TRUE(prompts.shown.empty());
-    EXPECT_EQ(window->windowTitle(), "texts.fxt");
+    EXPECT_EQ(shownCaption(), "texts.fxt");
     EXPECT_EQ(doc().CurrentFileName(), stdPath("texts.fxt"));
     EXPECT_EQ(doc().Modified(), 0);
     ASSERT_EQ(rows().rowCount(), 2);
@@ -44,7 +44,7 @@ TEST_F(UiStartup, RelativePathStaysRelative)
     QDir::setCurrent(folderPath());
     start({QStringLiteral("rel.fxt")});
     EXPECT_EQ(doc().CurrentFileName(), "rel.fxt");
-    EXPECT_EQ(window->windowTitle(), "rel.fxt");
+    EXPECT_EQ(shownCaption(), "rel.fxt");
     EXPECT_EQ(rows().rowCount(), 1);
 }
 
@@ -115,7 +115,7 @@ TEST_F(UiStartup, MissingCommandLineFileIsReportedAndLeavesAnUntitledDocument)
     EXPECT_TRUE(prompts.texts("platformError")[0].startsWith(
         QStringLiteral("Cannot open file \"%1\". ").arg(path("absent.fxt"))));
     EXPECT_TRUE(prompts.texts("platformError")[0].endsWith('.'));
-    EXPECT_EQ(window->windowTitle(), "Quillet (Rus)");
+    EXPECT_EQ(shownCaption(), "Quillet (Rus)");
     EXPECT_TRUE(doc().CurrentFileName().empty());
     EXPECT_EQ(doc().Modified(), 0);
     EXPECT_EQ(model()->documentRowCount(), 0);
@@ -128,7 +128,7 @@ TEST_F(UiStartup, ReadStoppedByDuplicateKeepsRowsButNotThePath)
     start({path("dup.fxt")});
     EXPECT_EQ(prompts.texts("platformError"), QStringList{"A key with the name of \"key1\" already exists."});
     EXPECT_EQ(rows().rowCount(), 2);
-    EXPECT_EQ(window->windowTitle(), "Quillet (Rus)");
+    EXPECT_EQ(shownCaption(), "Quillet (Rus)");
     EXPECT_TRUE(doc().CurrentFileName().empty());
     EXPECT_EQ(doc().Modified(), 1);
 }
@@ -143,7 +143,7 @@ TEST_F(UiStartup, MissingFontMapEndsTheProgramAfterItsMessage)
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(prompts.count("ask"), 0);
     // The remaining steps still ran.
-    EXPECT_EQ(window->windowTitle(), "texts.fxt");
+    EXPECT_EQ(shownCaption(), "texts.fxt");
     EXPECT_EQ(rows().rowCount(), 1);
 }
 
@@ -163,7 +163,7 @@ TEST_F(UiStartup, RunsOnlyAtTheFirstActivation)
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     window->FormActivate();
 
-    EXPECT_EQ(window->windowTitle(), "changed");
+    EXPECT_EQ(shownCaption(), "changed");
     EXPECT_EQ(doc().Modified(), 1);
     EXPECT_EQ(rows().row(0).text, "Hello!");
 }
