@@ -4,6 +4,8 @@
 #include "document/documenttable.h"
 #include "document/fxtfile.h"
 #include "document/lookalikes.h"
+#include "encoding/bytebuffer.h"
+#include "encoding/platformerror.h"
 #include "tools/fxtconv/cp1251text.h"
 #include "tools/fxtconv/fxtrows.h"
 #include "tools/fxtconv/textrules.h"
@@ -760,8 +762,9 @@ PoResult ImportPo(const PoImportInput &input)
 
     // The names, as the editor's table would take them.
     std::vector<std::string> names(entries.size());
+    std::vector<bool> nameTaken(entries.size(), false);
     NameRules nameRules;
-    std::unordered_map<std::string, size_t> entryByName;
+    std::unordered_map<std::string, size_t> entryByName; // with an original only
     for (size_t i = 0; i < entries.size(); ++i) {
         const PoEntry &e = entries[i];
         std::vector<Utf8Problem> problems;
@@ -781,7 +784,9 @@ PoResult ImportPo(const PoImportInput &input)
             addError(result, poName, std::move(*refused));
             continue;
         }
-        entryByName.emplace(quillet::UpperCp1251(names[i]), i);
+        nameTaken[i] = true;
+        if (input.original)
+            entryByName.emplace(quillet::UpperCp1251(names[i]), i);
     }
 
     // What is written, in order: the entry's name and where its text is.
@@ -809,26 +814,25 @@ PoResult ImportPo(const PoImportInput &input)
                 plan.push_back({e ? names[found->second] : row.name, nullptr, &row});
         }
         for (size_t i = 0; i < entries.size(); ++i)
-            if (!used[i] && entryByName.count(quillet::UpperCp1251(names[i])))
+            if (!used[i] && nameTaken[i])
                 result.warnings.push_back({poName, {entries[i].nameLine, 0, "\"" + entries[i].name
                                                     + "\" is not in " + input.originalName
                                                     + "; it is not written"}});
     } else {
-        for (size_t i = 0; i < entries.size(); ++i) {
-            auto found = entryByName.find(quillet::UpperCp1251(names[i]));
-            if (found == entryByName.end() || found->second != i)
-                continue;
-            if (entries[i].translated || !input.skipUntranslated)
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (nameTaken[i] && (entries[i].translated || !input.skipUntranslated))
                 plan.push_back({names[i], &entries[i], nullptr});
-        }
     }
 
-    // The texts, every character checked.
+    // The texts, every character checked; the rows' bytes laid out as the
+    // table keeps a file's (name, one space, text), so it takes them whole.
     WritableChars writable;
-    quillet::DocumentTable table;
-    table.reserve(static_cast<int>(plan.size()));
+    std::string rows;
+    std::vector<std::pair<size_t, size_t>> rowAt; // start, name size
+    rowAt.reserve(plan.size());
+    std::string text;
     for (const Planned &p : plan) {
-        std::string text;
+        text.clear();
         std::string file = poName;
         int line = 0;
         if (p.fromOriginal) {
@@ -848,8 +852,30 @@ PoResult ImportPo(const PoImportInput &input)
         for (size_t i = 0; i < text.size(); ++i)
             if (!writable(text[i]))
                 addError(result, file, {line, base + static_cast<int>(i), UnwritableMessage(text[i]) + where});
-        if (result.errors.empty())
-            table.appendRow(p.name, std::move(text));
+        if (result.errors.empty() && !p.name.empty()) {
+            rowAt.push_back({rows.size(), p.name.size()});
+            rows += p.name;
+            rows.push_back(' ');
+            rows += text;
+        }
+    }
+    quillet::DocumentTable table;
+    if (result.errors.empty()) {
+        quillet::ByteBuffer bytes(rows.size());
+        if (!rows.empty())
+            std::memcpy(bytes.data(), rows.data(), rows.size());
+        table.adoptBytes(std::move(bytes));
+        const char *base = table.adoptedBytes();
+        for (size_t i = 0; i < rowAt.size(); ++i) {
+            size_t end = i + 1 < rowAt.size() ? rowAt[i + 1].first : rows.size();
+            auto [at, nameSize] = rowAt[i];
+            table.stageRow({base + at, nameSize}, {base + at + nameSize + 1, end - at - nameSize - 1});
+        }
+        try {
+            table.commitStagedRows(); // the names were checked above
+        } catch (const quillet::PlatformError &e) {
+            addError(result, poName, {0, 0, e.what()});
+        }
     }
     if (obsolete > 0)
         result.warnings.push_back({poName, {0, 0, std::to_string(obsolete) + " obsolete message"
