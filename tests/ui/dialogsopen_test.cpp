@@ -42,8 +42,8 @@ protected:
         });
         watch.start(10);
         open();
-        QTest::qWaitFor([&] { return !watch.isActive(); }, 6000);
-        return modal && !dialog->isVisible();
+        const bool watched = QTest::qWaitFor([&] { return !watch.isActive(); }, 6000);
+        return watched && modal && !dialog->isVisible();
     }
 
     // Clicks action in the open menu, as a user does.
