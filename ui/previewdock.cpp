@@ -2,6 +2,7 @@
 
 #include "ui/contentmodel.h"
 #include "ui/contenttable.h"
+#include "ui/cp1251text.h"
 #include "ui/previewpane.h"
 #include "ui/usersettings.h"
 
@@ -43,7 +44,10 @@ PreviewDock::PreviewDock(ContentTable *table, QMainWindow *window)
 
     restorePlace();
 
+    // An edit changes the contents; a change of how cells are shown (the
+    // look-alike letters) only their data.
     connect(table->contentModel(), &ContentModel::contentsChanged, this, &PreviewDock::refresh);
+    connect(table->contentModel(), &QAbstractItemModel::dataChanged, this, &PreviewDock::refresh);
     connect(table->selectionModel(), &QItemSelectionModel::currentChanged, this, &PreviewDock::refresh);
     connect(toggleViewAction(), &QAction::toggled, this, &PreviewDock::storePlace);
     connect(this, &QDockWidget::dockLocationChanged, this, [this](Qt::DockWidgetArea area) {
@@ -61,8 +65,15 @@ void PreviewDock::refresh()
         return;
     const int row = m_table->currentRow();
     ContentModel *model = m_table->contentModel();
-    m_pane->showText(model->isDocumentRow(row) ? model->cellBytes(row, ContentModel::TextColumn)
-                                               : std::string());
+    std::string bytes;
+    if (model->isDocumentRow(row)) {
+        const QString shown = model->index(row, ContentModel::TextColumn).data(Qt::DisplayRole).toString();
+        bytes = ToCp1251(shown).value_or(model->cellBytes(row, ContentModel::TextColumn));
+    }
+    if (m_shown == bytes)
+        return; // a second signal of the same keystroke
+    m_pane->showText(bytes);
+    m_shown = std::move(bytes);
 }
 
 void PreviewDock::showEvent(QShowEvent *event)

@@ -8,6 +8,8 @@
 #include <QDockWidget>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 class ContentTable;
 class QMainWindow;
@@ -28,7 +30,8 @@ public:
 
     PreviewPane *pane() const { return m_pane; }
 
-    // Shows the current row's text again; does nothing while hidden.
+    // Shows the current row's text as its cell shows it, when that changed;
+    // does nothing while hidden.
     void refresh();
 
 protected:
@@ -43,6 +46,7 @@ private:
     QMainWindow *m_window;
     PreviewPane *m_pane;
     std::unique_ptr<QSettings> m_settings;
+    std::optional<std::string> m_shown; // the bytes the pane shows
     Qt::DockWidgetArea m_area = Qt::BottomDockWidgetArea;
     int m_restoredSize = 0; // applied at the first show
     bool m_restoring = false;

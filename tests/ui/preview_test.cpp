@@ -196,3 +196,18 @@ TEST_F(UiPreview, KeepsItsPlaceAndVisibilityBetweenRuns)
     EXPECT_FALSE(previewDock(window.get())->isVisible());
     EXPECT_FALSE(window->View1->actions()[0]->isChecked());
 }
+
+TEST_F(UiPreview, ShowsTheTextAsItsCellShowsIt)
+{
+    start();
+    // The shipped map shows codes "P", "a", "o" as Latin letters and 0x7F as "Б".
+    openFile("ru.fxt", "K ~g~Pa\x7Fo\r\n");
+    window->View1->actions()[0]->trigger();
+    PreviewPane *pane = previewDock(window.get())->pane();
+    cell(0, ContentModel::NameColumn);
+    EXPECT_EQ(pane->toPlainText(), QString::fromUtf8("PaБo"));
+    window->CyrillicLookAlikes1->trigger();
+    EXPECT_EQ(pane->toPlainText(), QString::fromUtf8("РаБо"));
+    window->CyrillicLookAlikes1->trigger();
+    EXPECT_EQ(pane->toPlainText(), QString::fromUtf8("PaБo"));
+}
