@@ -294,11 +294,15 @@ void DocumentTable::setBytes(Slot &s, std::string_view name, std::string_view te
     if (!name.empty() || !text.empty()) {
         const size_t size = name.size() + (name.empty() ? 0 : 1) + text.size();
         char *bytes = new char[size];
-        std::memcpy(bytes, name.data(), name.size());
-        char *textAt = bytes + name.size();
-        if (!name.empty())
+        char *textAt = bytes;
+        // An empty view may have no data at all, which memcpy must not get.
+        if (!name.empty()) {
+            std::memcpy(bytes, name.data(), name.size());
+            textAt += name.size();
             *textAt++ = ' ';
-        std::memcpy(textAt, text.data(), text.size());
+        }
+        if (!text.empty())
+            std::memcpy(textAt, text.data(), text.size());
         made = {bytes, static_cast<uint32_t>(name.size()), static_cast<uint32_t>(text.size())};
     }
     freeBytes(s);
