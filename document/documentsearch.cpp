@@ -113,6 +113,8 @@ void DocumentSearch::updateRow(int row)
 
 std::string_view DocumentSearch::bytesOf(const Cell &cell) const
 {
+    if (cell.row >= m_table->rowCount())
+        return {}; // rows removed since the run
     const quillet::RowView row = m_table->row(cell.row);
     return cell.column == kNameColumn ? row.name : row.text;
 }
@@ -134,6 +136,8 @@ int DocumentSearch::countIn(int row, int column) const
 FoundMatch DocumentSearch::matchIn(const Cell &cell, int index) const
 {
     const std::vector<MatchSpan> spans = m_matcher.matches(bytesOf(cell));
+    if (spans.empty()) // the cell changed after the run: a mark without a span
+        return {cell.row, cell.column, MatchSpan {}, cell.before + 1};
     index = std::clamp(index, 0, static_cast<int>(spans.size()) - 1);
     return {cell.row, cell.column, spans[static_cast<size_t>(index)], cell.before + index + 1};
 }

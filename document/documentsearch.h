@@ -35,7 +35,9 @@ class DocumentSearch
 {
 public:
     // Finds every match of matcher in table. The search refers to table
-    // until the next run or clear; run again after the table changes.
+    // until the next run or clear; run again after the table changes (until
+    // then, stepping gives cells whose text no longer matches an empty span
+    // rather than failing).
     void run(const DocumentTable &table, const TextMatcher &matcher);
     // Runs matcher over the rows the last run found only, when it narrows
     // that run's matcher (a character typed on) and table is the same;

@@ -312,3 +312,27 @@ TEST_F(Search, RowUpdatesAndNarrowingAgreeWithAFullSearch)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Search, SteppingAStaleSearchDoesNotFail)
+{
+    DocumentTable t = sample();
+    DocumentSearch s;
+    s.run(t, TextMatcher(QStringLiteral("car"), {}));
+    const FoundMatch first = *s.firstFrom(0, 0, 0);
+    // The matches change, or their rows go, before the search runs again.
+    t.setText(0, "nothing");
+    t.setName(0, "NONE");
+    while (t.rowCount() > 1)
+        t.removeRow(1);
+    std::optional<FoundMatch> m = s.next(first);
+    for (int i = 0; m && i < 10; ++i)
+        m = s.next(*m);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(s.previous(*m).has_value(), true);
+    s.run(t, s.matcher());
+    EXPECT_EQ(s.total(), 0);
+}
+
+} // namespace
