@@ -95,13 +95,35 @@ bool isWritten(RowView r)
     return !r.name.empty() && !r.text.empty();
 }
 
+
+// Writes the line of row r (name upper-cased, a space, the text in game
+// codes, CR LF) to out, which has room for it. Returns the end.
+char *formLine(RowView r, char *out)
+{
+    const auto *upper = reinterpret_cast<const unsigned char *>(UpperCp1251Table());
+    for (char c : r.name)
+        *out++ = static_cast<char>(upper[static_cast<unsigned char>(c)]);
+    *out++ = ' ';
+    std::memcpy(out, r.text.data(), r.text.size());
+    GXT2Rus::DisplayToGameInPlace(out, r.text.size());
+    out += r.text.size();
+    *out++ = '\r';
+    *out++ = '\n';
+    return out;
+}
+
+size_t lineSize(RowView r)
+{
+    return r.name.size() + r.text.size() + 3;
+}
+
 size_t fxtFileSize(const DocumentTable &table)
 {
     size_t size = kHeader.size();
     for (int i = 0; i < table.rowCount(); ++i) {
         const RowView r = table.row(i);
         if (isWritten(r))
-            size += r.name.size() + r.text.size() + 3;
+            size += lineSize(r);
     }
     return size;
 }
@@ -109,23 +131,52 @@ size_t fxtFileSize(const DocumentTable &table)
 // Writes the file's bytes for table to out, which holds fxtFileSize bytes.
 void formFxtFile(const DocumentTable &table, char *out)
 {
-    const auto *upper = reinterpret_cast<const unsigned char *>(UpperCp1251Table());
     std::memcpy(out, kHeader.data(), kHeader.size());
     out += kHeader.size();
-    for (int i = 0; i < table.rowCount(); ++i) {
-        const RowView r = table.row(i);
-        if (!isWritten(r))
-            continue;
-        for (char c : r.name)
-            *out++ = static_cast<char>(upper[static_cast<unsigned char>(c)]);
-        *out++ = ' ';
-        std::memcpy(out, r.text.data(), r.text.size());
-        GXT2Rus::DisplayToGameInPlace(out, r.text.size());
-        out += r.text.size();
-        *out++ = '\r';
-        *out++ = '\n';
-    }
+    for (int i = 0; i < table.rowCount(); ++i)
+        if (const RowView r = table.row(i); isWritten(r))
+            out = formLine(r, out);
 }
+
+// Forms the file's bytes for a save a piece of about 1 MiB of whole lines
+// at a time, so that a save of a big document needs no second copy of it
+// and writes from a buffer that stays in the cache.
+class FxtPieces
+{
+public:
+    explicit FxtPieces(const DocumentTable &table) : m_table(table), m_buffer(kPiece) {}
+
+    std::string_view next()
+    {
+        size_t used = 0;
+        if (!m_headerDone) {
+            std::memcpy(m_buffer.data(), kHeader.data(), kHeader.size());
+            used = kHeader.size();
+            m_headerDone = true;
+        }
+        for (; m_row < m_table.rowCount(); ++m_row) {
+            const RowView r = m_table.row(m_row);
+            if (!isWritten(r))
+                continue;
+            const size_t need = lineSize(r);
+            if (used + need > m_buffer.size()) {
+                if (used > 0)
+                    break;
+                m_buffer.resize(need); // a line longer than a piece
+            }
+            formLine(r, m_buffer.data() + used);
+            used += need;
+        }
+        return {m_buffer.data(), used};
+    }
+
+private:
+    static constexpr size_t kPiece = size_t(1) << 20;
+    const DocumentTable &m_table;
+    ByteBuffer m_buffer;
+    bool m_headerDone = false;
+    int m_row = 0;
+};
 
 } // namespace
 
@@ -138,9 +189,8 @@ std::string FxtFileBytes(const DocumentTable &table)
 
 void SaveFxtFile(const std::string &path, const DocumentTable &table)
 {
-    ByteBuffer bytes(fxtFileSize(table));
-    formFxtFile(table, bytes.data());
-    WriteFileSafely(path, bytes.view());
+    FxtPieces pieces(table);
+    WriteFileSafely(path, [&pieces] { return pieces.next(); });
 }
 
 } // namespace quillet

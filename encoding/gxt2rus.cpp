@@ -3,6 +3,8 @@
 #include "textfile.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace GXT2Rus {
@@ -185,18 +187,35 @@ char SearchDisplayToGame(char ch)
     return s.glyphTemplate[p];
 }
 
+namespace {
+
+// Replaces every byte of data by its entry in table, eight bytes to a word.
+// The table never lies in data, which lets the loads and stores overlap.
+void translate(const unsigned char *__restrict table, char *__restrict data, size_t size)
+{
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, data + i, 8);
+        uint64_t out = 0;
+        for (int k = 0; k < 8; ++k)
+            out |= uint64_t(table[(word >> (8 * k)) & 0xFF]) << (8 * k);
+        std::memcpy(data + i, &out, 8);
+    }
+    for (; i < size; ++i)
+        data[i] = static_cast<char>(table[static_cast<unsigned char>(data[i])]);
+}
+
+} // namespace
+
 void GameToDisplayInPlace(char *data, size_t size)
 {
-    const Table &t = state().toDisplay;
-    for (size_t i = 0; i < size; ++i)
-        data[i] = t[static_cast<unsigned char>(data[i])];
+    translate(reinterpret_cast<const unsigned char *>(state().toDisplay.data()), data, size);
 }
 
 void DisplayToGameInPlace(char *data, size_t size)
 {
-    const Table &t = state().toGame;
-    for (size_t i = 0; i < size; ++i)
-        data[i] = t[static_cast<unsigned char>(data[i])];
+    translate(reinterpret_cast<const unsigned char *>(state().toGame.data()), data, size);
 }
 
 void GameToDisplayInPlace(std::string &text)

@@ -20,7 +20,7 @@ namespace {
 // The reason given for a path that names no regular file (a pipe, a device).
 constexpr const char *kNotRegularFile = "Not a regular file";
 
-int writeAll(int fd, std::string_view bytes);
+int writeAll(int fd, const ByteSource &next);
 
 long long g_writeBudget = -1;
 long long g_readBudget = -1;
@@ -93,7 +93,7 @@ void removeLeftTemporaries(const std::string &folder, const std::string &name)
 // Writes bytes over the file at target itself, for a folder where no new
 // file can be made: the file is emptied first, so a failure part-way leaves
 // it incomplete. Throws as WriteFileSafely does.
-void writeInPlace(const std::string &path, const std::string &target, std::string_view bytes)
+void writeInPlace(const std::string &path, const std::string &target, const ByteSource &bytes)
 {
     FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0)
@@ -108,7 +108,7 @@ void writeInPlace(const std::string &path, const std::string &target, std::strin
 }
 
 // Writes all of bytes, honouring the test budget. Returns 0 or an errno.
-int writeAll(int fd, std::string_view bytes)
+int writeBytes(int fd, std::string_view bytes)
 {
     size_t done = 0;
     while (done < bytes.size()) {
@@ -128,6 +128,15 @@ int writeAll(int fd, std::string_view bytes)
             g_writeBudget -= n;
         done += static_cast<size_t>(n);
     }
+    return 0;
+}
+
+// Writes every piece that next hands out. Returns 0 or an errno.
+int writeAll(int fd, const ByteSource &next)
+{
+    for (std::string_view piece = next(); !piece.empty(); piece = next())
+        if (int error = writeBytes(fd, piece))
+            return error;
     return 0;
 }
 
@@ -305,6 +314,16 @@ std::string FolderWithSeparator(const std::string &folder)
 
 void WriteFileSafely(const std::string &path, std::string_view bytes)
 {
+    bool given = false;
+    WriteFileSafely(path, [&] {
+        const std::string_view piece = given ? std::string_view() : bytes;
+        given = true;
+        return piece;
+    });
+}
+
+void WriteFileSafely(const std::string &path, const ByteSource &bytes)
+{
     const std::string target = resolveTarget(path);
     const std::string folder = std::filesystem::path(target).parent_path().string();
     const std::string name = std::filesystem::path(target).filename().string();
@@ -349,7 +368,13 @@ void WriteFileSafely(const std::string &path, std::string_view bytes)
     }
     ::fchmod(fd.get(), mode);
 
-    int error = writeAll(fd.get(), bytes);
+    int error = 0;
+    try {
+        error = writeAll(fd.get(), bytes);
+    } catch (...) {
+        ::unlink(temp.c_str()); // the pieces could not be made
+        throw;
+    }
     if (error == 0 && g_sync(fd.get()) != 0)
         error = errno;
     if (error != 0) {

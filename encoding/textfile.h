@@ -7,6 +7,7 @@
 
 #include "bytebuffer.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +64,15 @@ std::string FolderWithSeparator(const std::string &folder);
 // the target exists and may be written, the bytes are written into the
 // target itself, which a failure part-way then leaves incomplete.
 void WriteFileSafely(const std::string &path, std::string_view bytes);
+
+// Hands out a file's bytes in pieces: each call returns the next piece
+// (valid until the next call), and an empty piece at the end.
+using ByteSource = std::function<std::string_view()>;
+
+// Writes the bytes that bytes hands out as the form above does, without
+// holding them all at once. Fails as the form above; an exception from the
+// source is passed on, with nothing left behind.
+void WriteFileSafely(const std::string &path, const ByteSource &bytes);
 
 // Returns path made absolute against the current folder, for messages; an
 // absolute or empty path is returned as it is. Never fails.

@@ -235,6 +235,31 @@ void BM_SaveFxtFile(benchmark::State &state)
 }
 BENCHMARK(BM_SaveFxtFile)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+// The hardware's baseline for a save: the same bytes written to a file and
+// flushed to disk, as dd conv=fsync does.
+void BM_WriteAndFlush(benchmark::State &state)
+{
+    loadShippedMap();
+    const std::string &path = fxtFile(static_cast<int>(state.range(0)));
+    quillet::DocumentTable table;
+    quillet::LoadFxtFile(path, table);
+    const std::string bytes = quillet::FxtFileBytes(table);
+    const std::string out = (benchFolder() / "flushed.fxt").string();
+    for (auto _ : state) {
+        int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        for (size_t done = 0; done < bytes.size();) {
+            ssize_t n = ::write(fd, bytes.data() + done, std::min<size_t>(bytes.size() - done, 1 << 20));
+            if (n <= 0)
+                break;
+            done += static_cast<size_t>(n);
+        }
+        ::fsync(fd);
+        ::close(fd);
+    }
+    setFileCounters(state, path);
+}
+BENCHMARK(BM_WriteAndFlush)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
 // Resident bytes of the process: heap, mapped blocks and all.
 double residentBytes()
 {

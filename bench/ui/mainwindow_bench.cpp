@@ -88,6 +88,14 @@ void settle()
     QApplication::processEvents();
 }
 
+// Makes the middle row of the document current, shown in the middle of the
+// view: a row command there moves half the rows on screen.
+void goToMiddle(TMainF &window, int entries, int column)
+{
+    window.Content->goToCell(entries / 2, column);
+    window.Content->scrollTo(window.contentModel()->index(entries / 2, column), QAbstractItemView::PositionAtCenter);
+}
+
 std::unique_ptr<TMainF> openWindow(int entries)
 {
     setup().file(entries);
@@ -133,7 +141,7 @@ void BM_AddRow(benchmark::State &state)
 {
     const int entries = static_cast<int>(state.range(0));
     auto window = openWindow(entries);
-    window->Content->goToCell(entries / 2, 1);
+    goToMiddle(*window, entries, 1);
     for (auto _ : state) {
         window->ToolButton8Click();
         settle();
@@ -161,7 +169,7 @@ void BM_DeleteMiddleRow(benchmark::State &state)
 {
     const int entries = static_cast<int>(state.range(0));
     auto window = openWindow(entries);
-    window->Content->goToCell(entries / 2, 1);
+    goToMiddle(*window, entries, 1);
     for (auto _ : state) {
         state.PauseTiming();
         window->ToolButton8Click(); // keeps the document at its size
@@ -179,7 +187,7 @@ void BM_InsertKeyMiddleRow(benchmark::State &state)
     auto window = openWindow(entries);
     for (auto _ : state) {
         state.PauseTiming();
-        window->Content->goToCell(entries / 2, 0);
+        goToMiddle(*window, entries, 0);
         settle();
         QLineEdit *editor = window->Content->cellEditor();
         state.ResumeTiming();
@@ -199,7 +207,7 @@ void BM_EscapeDropsMiddleRow(benchmark::State &state)
     auto window = openWindow(entries);
     for (auto _ : state) {
         state.PauseTiming();
-        window->Content->goToCell(entries / 2, 0);
+        goToMiddle(*window, entries, 0);
         settle();
         QTest::keyClick(window->Content->cellEditor(), Qt::Key_Insert); // an empty row to drop
         settle();
@@ -215,7 +223,7 @@ void BM_TypeCharacter(benchmark::State &state)
 {
     const int entries = static_cast<int>(state.range(0));
     auto window = openWindow(entries);
-    window->Content->goToCell(entries / 2, 0);
+    goToMiddle(*window, entries, 0);
     QLineEdit *editor = window->Content->cellEditor();
     editor->end(false);
     bool add = true;

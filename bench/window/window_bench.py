@@ -37,6 +37,11 @@ X11.XGetWindowProperty.argtypes = [
     ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
 X11.XFree.argtypes = [ctypes.c_void_p]
 X11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+# A window may go between the list of windows and the read of its caption:
+# such errors are ignored instead of ending the script.
+ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
+X11.XSetErrorHandler.argtypes = [ERROR_HANDLER.__class__]
+X11.XSetErrorHandler(ERROR_HANDLER)
 
 
 class Display:

@@ -233,6 +233,27 @@ TEST_F(DocumentFxt, SaveAndReadBack)
     EXPECT_EQ(back.copyRows(), (Rows{{"KEY1", "Hello"}, {"TWO", "WORDS x y"}, {"K3", "  three spaces"}}));
 }
 
+// A save bigger than the pieces it is written in: lines across the piece
+// borders, a line longer than a piece, and rows left out in between still
+// give exactly the bytes of the whole file.
+TEST_F(DocumentFxt, BigSaveIsWrittenWhole)
+{
+    DocumentTable t;
+    for (int i = 0; i < 40000; ++i) {
+        t.appendRow("key" + std::to_string(i), "text \xE0\xE1 number " + std::to_string(i));
+        if (i % 1000 == 0)
+            t.appendRow("", "nameless, not written");
+        if (i == 25000)
+            t.appendRow("LONG", std::string(3 << 20, 'x'));
+    }
+    const std::string path = folder.file("big.fxt");
+    quillet::SaveFxtFile(path, t);
+    const std::string written = TempFolder::read(path);
+    EXPECT_GT(written.size(), size_t(4) << 20);
+    EXPECT_TRUE(written == quillet::FxtFileBytes(t)) << "the saved bytes differ from the file's bytes";
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"big.fxt"});
+}
+
 // A file without comments, with upper-case names and one space after each
 // name, comes back entry for entry.
 TEST_F(DocumentFxt, RoundTripReproducesTheEntries)
