@@ -285,3 +285,26 @@ TEST_F(UiFindReplace, TheCaptionMarksUnsavedWorkOnly)
     window->ToolButton1Click(); // New
     EXPECT_EQ(shown(), "a[*].fxt");
 }
+
+TEST_F(UiFindReplace, TheTablesOwnRowKeysAreStepsToo)
+{
+    start();
+    openFile("texts.fxt", "A 1\r\nB 2\r\n");
+    QAction *undo = action("Undo1");
+    // Insert on a named row puts an empty row above it.
+    cell(1, 0);
+    keys(Qt::Key_Insert);
+    ASSERT_EQ(rows().rowCount(), 3);
+    EXPECT_EQ(undo->text(), "Undo Insert Row");
+    // Leaving the empty row drops it: a step of its own.
+    keys(Qt::Key_Up);
+    ASSERT_EQ(rows().rowCount(), 2);
+    EXPECT_EQ(undo->text(), "Undo Delete Row");
+    keys(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(rows().rowCount(), 3);
+    EXPECT_TRUE(rows().row(1).name.empty());
+    EXPECT_EQ(undo->text(), "Undo Insert Row");
+    keys(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(rows().rowCount(), 2);
+    EXPECT_EQ(rows().row(1).name, "B");
+}
