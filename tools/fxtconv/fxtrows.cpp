@@ -18,15 +18,7 @@ std::optional<LineMessage> NameRules::check(int line, std::string_view name, int
     if (equals)
         return LineMessage {line, column + static_cast<int>(static_cast<const char *>(equals) - name.data()),
                             quillet::EqualsSignMessage()};
-    const char *upper = quillet::UpperCp1251Table();
-    m_upper.resize(name.size());
-    uint64_t hash = 0xcbf29ce484222325ull;
-    for (size_t i = 0; i < name.size(); ++i) {
-        char c = upper[static_cast<unsigned char>(name[i])];
-        m_upper[i] = c;
-        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
-    }
-    hash ^= hash >> 29;
+    const uint64_t hash = hashUpper(name);
     if (2 * (m_entries.size() + 1) > m_index.size()) {
         // Double the index and place every entry again.
         std::vector<uint32_t> index(std::max<size_t>(1024, 2 * m_index.size()), 0);
@@ -55,6 +47,33 @@ std::optional<LineMessage> NameRules::check(int line, std::string_view name, int
     m_index[at] = static_cast<uint32_t>(m_entries.size() + 1);
     m_entries.push_back({static_cast<uint32_t>(m_names.size()), static_cast<uint32_t>(name.size()), line});
     m_names += m_upper;
+    return std::nullopt;
+}
+
+uint64_t NameRules::hashUpper(std::string_view name) const
+{
+    const char *upper = quillet::UpperCp1251Table();
+    m_upper.resize(name.size());
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (size_t i = 0; i < name.size(); ++i) {
+        char c = upper[static_cast<unsigned char>(name[i])];
+        m_upper[i] = c;
+        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+    }
+    return hash ^ (hash >> 29);
+}
+
+std::optional<size_t> NameRules::find(std::string_view name) const
+{
+    if (m_index.empty() || name.empty())
+        return std::nullopt;
+    const uint64_t hash = hashUpper(name);
+    const size_t mask = m_index.size() - 1;
+    for (size_t at = hash & mask; m_index[at] != 0; at = (at + 1) & mask) {
+        const Entry &e = m_entries[m_index[at] - 1];
+        if (std::string_view(m_names.data() + e.at, e.size) == m_upper)
+            return m_index[at] - 1;
+    }
     return std::nullopt;
 }
 

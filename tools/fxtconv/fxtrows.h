@@ -37,7 +37,14 @@ public:
     // duplicate; nothing when it is taken. An empty name is always taken.
     std::optional<LineMessage> check(int line, std::string_view name, int column);
 
+    // Returns the place (from 0, in the order check took them) of the taken
+    // name equal to name without regard to case; nothing when there is none.
+    std::optional<size_t> find(std::string_view name) const;
+
 private:
+    // Sets m_upper to name upper-cased and returns its hash.
+    uint64_t hashUpper(std::string_view name) const;
+
     // The names met, upper-cased, one after the other in m_names; a flat
     // index with linear probing holds 1 + the entry of each, 0 when empty.
     struct Entry
@@ -48,7 +55,7 @@ private:
     std::string m_names;
     std::vector<Entry> m_entries;
     std::vector<uint32_t> m_index;
-    std::string m_upper;
+    mutable std::string m_upper;
 };
 
 // Returns the rows of the FXT bytes in file order, texts converted with the

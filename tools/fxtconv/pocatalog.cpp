@@ -416,13 +416,15 @@ PoResult ExportPo(const PoExportInput &input)
     for (FxtRow &row : original.rows)
         if (!row.name.empty())
             prepare(row, input.originalName);
-    std::unordered_map<std::string, size_t> translationByName;
+    NameRules translationNames; // the translation's names, in the order of namedRows
+    std::vector<size_t> namedRows;
     for (size_t i = 0; i < translation.rows.size(); ++i) {
         FxtRow &row = translation.rows[i];
         if (row.name.empty())
             continue;
         prepare(row, input.translationName);
-        translationByName.emplace(quillet::UpperCp1251(row.name), i);
+        translationNames.check(row.line, row.name, 1); // the names were read unique
+        namedRows.push_back(i);
     }
     if (!result.errors.empty())
         return result;
@@ -436,12 +438,10 @@ PoResult ExportPo(const PoExportInput &input)
         if (row.name.empty())
             continue; // the editor never saves a row without a name
         MessageSpec m {&row, nullptr, false};
-        if (!translationByName.empty()) {
-            auto found = translationByName.find(quillet::UpperCp1251(row.name));
-            if (found != translationByName.end()) {
-                matched[found->second] = true;
-                m.translation = &translation.rows[found->second];
-            }
+        if (std::optional<size_t> found = translationNames.find(row.name)) {
+            size_t i = namedRows[*found];
+            matched[i] = true;
+            m.translation = &translation.rows[i];
         }
         messages.push_back(m);
     }
