@@ -1,0 +1,163 @@
+// A translation of a million rows checked against a source of a million
+// rows: reading the source file alone, the same read with every row's state
+// computed, an edited text whose state and counts are brought up to date,
+// and Next Problem when the only problem lies just behind the start.
+
+#include "document/fxtfile.h"
+#include "document/translationcheck.h"
+#include "document/translationstates.h"
+#include "encoding/gxt2rus.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+namespace {
+
+using namespace quillet::document;
+
+constexpr int kRows = 1000000;
+
+std::string nameOf(int i)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "T%06d", i);
+    return name;
+}
+
+// A text of 20 to 100 bytes with a token or two now and then.
+std::string text(std::mt19937 &rng, const char *word)
+{
+    static const char *const tokens[] = {"~n~", "~r~", "~s~", "~k~~PED_JUMPING~", "~1~"};
+    std::string t;
+    const size_t length = 20 + rng() % 81;
+    while (t.size() < length) {
+        t += word;
+        t += (rng() % 6 == 0) ? tokens[rng() % 5] : " ";
+    }
+    return t;
+}
+
+struct Files
+{
+    std::string sourcePath;
+    quillet::DocumentTable document;
+};
+
+Files &files()
+{
+    static Files *f = [] {
+        if (!GXT2Rus::LoadFontMap(QUILLET_DATA_DIR))
+            throw std::runtime_error("cannot load the shipped FONTS.dtf");
+        auto *made = new Files;
+        made->sourcePath = (std::filesystem::temp_directory_path() / "quillet_translation_bench.fxt").string();
+        std::ofstream out(made->sourcePath, std::ios::binary);
+        std::mt19937 rng(11);
+        made->document.reserve(kRows);
+        for (int i = 0; i < kRows; ++i) {
+            std::string source = text(rng, "Hello");
+            out << nameOf(i) << ' ' << GXT2Rus::DisplayToGame(source) << "\r\n";
+            // The translation keeps the tokens, in lower-case names; one row
+            // in five is still the source's text.
+            std::string translated = source;
+            if (i % 5 != 0)
+                for (size_t at = translated.find("Hello"); at != std::string::npos; at = translated.find("Hello", at))
+                    translated.replace(at, 5, "Privet");
+            std::string name = nameOf(i);
+            name[0] = 't';
+            made->document.appendRow(name, GXT2Rus::GameToDisplay(GXT2Rus::DisplayToGame(translated)));
+        }
+        return made;
+    }();
+    return *f;
+}
+
+void BM_ReadSourceOnly(benchmark::State &state)
+{
+    Files &f = files();
+    for (auto _ : state) {
+        quillet::DocumentTable source;
+        quillet::LoadFxtFile(f.sourcePath, source);
+        benchmark::DoNotOptimize(source.rowCount());
+    }
+}
+BENCHMARK(BM_ReadSourceOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_OpenSourceWithStates(benchmark::State &state)
+{
+    Files &f = files();
+    for (auto _ : state) {
+        TranslationStates states;
+        states.openSource(f.sourcePath, f.document);
+        benchmark::DoNotOptimize(states.counts());
+    }
+}
+BENCHMARK(BM_OpenSourceWithStates)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+TranslationStates &openStates()
+{
+    static TranslationStates *states = [] {
+        auto *s = new TranslationStates;
+        s->openSource(files().sourcePath, files().document);
+        return s;
+    }();
+    return *states;
+}
+
+void BM_StatesComputedAgain(benchmark::State &state)
+{
+    TranslationStates &states = openStates();
+    for (auto _ : state) {
+        states.recompute(files().document);
+        benchmark::DoNotOptimize(states.counts());
+    }
+}
+BENCHMARK(BM_StatesComputedAgain)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_EditUpdatesRowAndCounts(benchmark::State &state)
+{
+    TranslationStates &states = openStates();
+    quillet::DocumentTable &doc = files().document;
+    const int row = kRows / 2;
+    const std::string before(doc.row(row).text);
+    // Typing a "~" and taking it back: a token problem comes and goes.
+    const std::string edited = before + "~";
+    int i = 0;
+    for (auto _ : state) {
+        doc.setText(row, (i++ & 1) ? before : edited);
+        states.rowChanged(doc, row);
+        benchmark::DoNotOptimize(states.counts());
+    }
+    doc.setText(row, before);
+    states.rowChanged(doc, row);
+}
+BENCHMARK(BM_EditUpdatesRowAndCounts)->Unit(benchmark::kMicrosecond);
+
+void BM_NextProblemAcrossTheWholeDocument(benchmark::State &state)
+{
+    TranslationStates &states = openStates();
+    quillet::DocumentTable &doc = files().document;
+    // One problem only, just before the start: the step wraps round.
+    const int problem = kRows / 3;
+    const std::string before(doc.row(problem).text);
+    doc.setText(problem, before + "~q~");
+    states.rowChanged(doc, problem);
+    int found = -1;
+    for (auto _ : state) {
+        found = states.step(problem, kProblemFlags, true);
+        benchmark::DoNotOptimize(found);
+    }
+    if (found != problem)
+        state.SkipWithError("the step did not come round to the one problem");
+    doc.setText(problem, before);
+    states.rowChanged(doc, problem);
+}
+BENCHMARK(BM_NextProblemAcrossTheWholeDocument)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

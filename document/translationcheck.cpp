@@ -1,0 +1,93 @@
+#include "document/translationcheck.h"
+
+#include "document/cp1251.h"
+#include "document/tokenreader.h"
+
+#include <algorithm>
+
+namespace quillet::document {
+
+namespace {
+
+// Puts the kinds of the tokens of text into kinds, one entry per token, as
+// CountTokens counts them.
+void TokenKinds(std::string_view text, std::vector<std::string_view> &kinds)
+{
+    kinds.clear();
+    if (!HasTokens(text))
+        return;
+    for (const TokenRun &run : ReadTokens(text)) {
+        if (run.kind == RunKind::Unclosed)
+            kinds.push_back("~");
+        else if (run.kind != RunKind::Text)
+            kinds.push_back(RunText(text, run));
+    }
+    std::sort(kinds.begin(), kinds.end());
+}
+
+} // namespace
+
+bool SameTokens(std::string_view original, std::string_view translation)
+{
+    const bool a = HasTokens(original);
+    if (a != HasTokens(translation))
+        return false;
+    if (!a)
+        return true;
+    thread_local std::vector<std::string_view> left, right;
+    TokenKinds(original, left);
+    TokenKinds(translation, right);
+    return left == right;
+}
+
+uint8_t RowFlagsOf(std::string_view name, std::string_view text, const std::string_view *sourceText,
+                   bool sourceOpen)
+{
+    if (name.empty())
+        return 0;
+    uint8_t flags = IsNameTooLong(name) ? NameTooLong : 0;
+    if (!sourceOpen)
+        return flags;
+    if (!sourceText)
+        return flags | OnlyInDocument | (text.empty() ? Untranslated : 0);
+    if (text.empty() || text == *sourceText)
+        flags |= Untranslated;
+    if (!SameTokens(*sourceText, text))
+        flags |= TokenProblem;
+    return flags;
+}
+
+std::string NameTooLongMessage(std::string_view name)
+{
+    return "name \"" + Cp1251ToUtf8(name) + "\" is longer than the game reads (" + std::to_string(name.size())
+        + " characters, at most " + std::to_string(kMaxNameLength) + ")";
+}
+
+std::string OnlyInSourceMessage(std::string_view name)
+{
+    return "\"" + Cp1251ToUtf8(name) + "\" is only in the source text";
+}
+
+std::vector<std::string> DescribeRow(std::string_view name, std::string_view text,
+                                     const std::string_view *sourceText, bool sourceOpen)
+{
+    std::vector<std::string> said;
+    const uint8_t flags = RowFlagsOf(name, text, sourceText, sourceOpen);
+    if (flags & NameTooLong)
+        said.push_back(NameTooLongMessage(name));
+    if (flags & OnlyInDocument)
+        said.push_back("\"" + Cp1251ToUtf8(name) + "\" is not in the source text");
+    if (flags & Untranslated)
+        said.push_back(text.empty() ? "untranslated: the text is empty"
+                                    : "untranslated: the text is the source text");
+    if (flags & TokenProblem) {
+        for (const TokenDifference &d : CompareTokens(*sourceText, text)) {
+            const std::string token = d.token == "~" ? "\"~\" left open" : "\"" + Cp1251ToUtf8(d.token) + "\"";
+            said.push_back(token + (d.found < d.expected ? " missing" : " extra") + ": "
+                           + std::to_string(d.expected) + " in the source, " + std::to_string(d.found) + " here");
+        }
+    }
+    return said;
+}
+
+} // namespace quillet::document

@@ -1,0 +1,203 @@
+#include "document/translationstates.h"
+
+#include "document/cp1251.h"
+#include "document/fxtfile.h"
+#include "document/translationcheck.h"
+
+#include <bit>
+
+namespace quillet::document {
+
+namespace {
+
+uint64_t UpperHash(std::string_view name, const char *upper)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (char c : name) {
+        h ^= static_cast<unsigned char>(upper[static_cast<unsigned char>(c)]);
+        h *= 1099511628211ull;
+    }
+    return h ^ (h >> 29);
+}
+
+bool SameName(std::string_view a, std::string_view b, const char *upper)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && upper[static_cast<unsigned char>(a[i])] != upper[static_cast<unsigned char>(b[i])])
+            return false;
+    return true;
+}
+
+} // namespace
+
+void TranslationStates::openSource(const std::string &path, const DocumentTable &document)
+{
+    DocumentTable source;
+    LoadFxtFile(path, source); // throws before anything of ours changes
+    setSource(std::move(source), path, document);
+}
+
+void TranslationStates::setSource(DocumentTable source, std::string path, const DocumentTable &document)
+{
+    m_source = std::move(source);
+    m_path = std::move(path);
+    m_open = true;
+    buildIndex();
+    recompute(document);
+}
+
+void TranslationStates::closeSource(const DocumentTable &document)
+{
+    m_open = false;
+    m_path.clear();
+    m_source.clear();
+    buildIndex();
+    recompute(document);
+}
+
+void TranslationStates::buildIndex()
+{
+    m_sourceNames.clear();
+    m_sourceTexts.clear();
+    m_index.clear();
+    m_matched.assign(static_cast<size_t>(m_source.rowCount()), 0);
+    m_counts = {};
+    if (!m_open)
+        return;
+    const int n = m_source.rowCount();
+    m_sourceNames.reserve(static_cast<size_t>(n));
+    m_sourceTexts.reserve(static_cast<size_t>(n));
+    m_index.assign(std::bit_ceil(static_cast<size_t>(n) * 2 + 2), 0);
+    const size_t mask = m_index.size() - 1;
+    const char *upper = UpperCp1251Table();
+    for (int j = 0; j < n; ++j) {
+        const RowView r = m_source.row(j);
+        m_sourceNames.push_back(r.name);
+        m_sourceTexts.push_back(r.text);
+        if (r.name.empty())
+            continue;
+        ++m_counts.sourceEntries;
+        // The source was read by the table's rules, so its names are unique.
+        const uint64_t hash = UpperHash(r.name, upper);
+        size_t at = hash & mask;
+        while (m_index[at])
+            at = (at + 1) & mask;
+        m_index[at] = (hash >> 32 << 32) | (static_cast<uint64_t>(j) + 1);
+    }
+}
+
+int TranslationStates::findSourceName(std::string_view name) const
+{
+    if (!m_open || name.empty() || m_index.empty())
+        return -1;
+    const char *upper = UpperCp1251Table();
+    const size_t mask = m_index.size() - 1;
+    const uint64_t hash = UpperHash(name, upper);
+    for (size_t at = hash & mask; m_index[at]; at = (at + 1) & mask) {
+        if ((m_index[at] >> 32) != (hash >> 32))
+            continue;
+        const int j = static_cast<int>(m_index[at] & 0xFFFFFFFFu) - 1;
+        if (SameName(m_sourceNames[static_cast<size_t>(j)], name, upper))
+            return j;
+    }
+    return -1;
+}
+
+const std::string_view *TranslationStates::sourceTextOf(int row) const
+{
+    const int j = sourceRowOf(row);
+    return j < 0 ? nullptr : &m_sourceTexts[static_cast<size_t>(j)];
+}
+
+void TranslationStates::computeRow(const DocumentTable &document, int row, uint8_t &flags, int32_t &match) const
+{
+    const RowView r = document.row(row);
+    match = r.name.empty() ? -1 : findSourceName(r.name);
+    flags = RowFlagsOf(r.name, r.text, match < 0 ? nullptr : &m_sourceTexts[static_cast<size_t>(match)], m_open);
+}
+
+void TranslationStates::count(uint8_t flags, int32_t match, int sign)
+{
+    if (match >= 0) {
+        uint8_t &m = m_matched[static_cast<size_t>(match)];
+        if (sign > 0 && m++ == 0)
+            --m_counts.onlyInSource;
+        else if (sign < 0 && --m == 0)
+            ++m_counts.onlyInSource;
+        if (!(flags & Untranslated))
+            m_counts.translated += sign;
+    }
+    if (flags & Untranslated)
+        m_counts.untranslated += sign;
+    if (flags & kProblemFlags)
+        m_counts.problems += sign;
+}
+
+void TranslationStates::recompute(const DocumentTable &document)
+{
+    const int sourceEntries = m_counts.sourceEntries;
+    m_counts = {};
+    m_counts.sourceEntries = sourceEntries;
+    m_counts.onlyInSource = sourceEntries;
+    std::fill(m_matched.begin(), m_matched.end(), 0);
+    const size_t n = static_cast<size_t>(document.rowCount());
+    m_flags.resize(n);
+    m_match.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        computeRow(document, static_cast<int>(i), m_flags[i], m_match[i]);
+        count(m_flags[i], m_match[i], +1);
+    }
+}
+
+void TranslationStates::rowChanged(const DocumentTable &document, int row)
+{
+    const size_t i = static_cast<size_t>(row);
+    count(m_flags[i], m_match[i], -1);
+    computeRow(document, row, m_flags[i], m_match[i]);
+    count(m_flags[i], m_match[i], +1);
+}
+
+void TranslationStates::rowInserted(const DocumentTable &document, int row)
+{
+    const size_t i = static_cast<size_t>(row);
+    m_flags.insert(m_flags.begin() + static_cast<std::ptrdiff_t>(i), 0);
+    m_match.insert(m_match.begin() + static_cast<std::ptrdiff_t>(i), -1);
+    computeRow(document, row, m_flags[i], m_match[i]);
+    count(m_flags[i], m_match[i], +1);
+}
+
+void TranslationStates::rowRemoved(int row)
+{
+    const size_t i = static_cast<size_t>(row);
+    count(m_flags[i], m_match[i], -1);
+    m_flags.erase(m_flags.begin() + static_cast<std::ptrdiff_t>(i));
+    m_match.erase(m_match.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+int TranslationStates::step(int from, uint8_t mask, bool forward) const
+{
+    const int n = static_cast<int>(m_flags.size());
+    if (n == 0)
+        return -1;
+    if (from < 0 || from >= n)
+        from = forward ? n - 1 : 0;
+    for (int k = 1; k <= n; ++k) {
+        const int r = forward ? (from + k) % n : (from - k % n + n) % n;
+        if (m_flags[static_cast<size_t>(r)] & mask)
+            return r;
+    }
+    return -1;
+}
+
+std::vector<int> TranslationStates::onlyInSourceRows() const
+{
+    std::vector<int> rows;
+    for (int j = 0; j < m_source.rowCount(); ++j)
+        if (!m_matched[static_cast<size_t>(j)] && !m_source.row(j).name.empty())
+            rows.push_back(j);
+    return rows;
+}
+
+} // namespace quillet::document

@@ -1,0 +1,94 @@
+#pragma once
+
+// The source text a document is translated from, and every document row's
+// state against it (see translationcheck.h), kept up to date row by row as
+// the document changes, with the counts the status bar shows and the steps
+// to the next untranslated or problem row. The source is read-only: it is
+// read once and never written. Without a source only names that are too
+// long are found.
+
+#include "document/documenttable.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillet::document {
+
+struct TranslationCounts
+{
+    int sourceEntries = 0;  // named entries of the source
+    int translated = 0;     // of those, rows of the document that are not untranslated
+    int untranslated = 0;   // rows of the document flagged Untranslated
+    int problems = 0;       // rows of the document with any of kProblemFlags
+    int onlyInSource = 0;   // source entries the document lacks
+    bool operator==(const TranslationCounts &) const = default;
+};
+
+class TranslationStates
+{
+public:
+    // Reads the FXT file at path as the source, by the same rules and font
+    // map as any FXT file, and computes every row of document against it.
+    // Throws PlatformError as LoadFxtFile does (a duplicate name included);
+    // nothing is changed then, an open source included.
+    void openSource(const std::string &path, const DocumentTable &document);
+    // Takes source as the source (for tests and benchmarks).
+    void setSource(DocumentTable source, std::string path, const DocumentTable &document);
+    // Forgets the source; only long names are found from now on.
+    void closeSource(const DocumentTable &document);
+
+    bool hasSource() const { return m_open; }
+    const std::string &sourcePath() const { return m_path; }
+    const DocumentTable &source() const { return m_source; }
+
+    // Computes every row of document again (a document read or replaced).
+    void recompute(const DocumentTable &document);
+    // The cells of row changed (typed, replaced, undone).
+    void rowChanged(const DocumentTable &document, int row);
+    // A row was inserted at row / removed from row.
+    void rowInserted(const DocumentTable &document, int row);
+    void rowRemoved(int row);
+
+    // Returns the flags of document row row (RowFlag bits).
+    uint8_t flags(int row) const { return m_flags[static_cast<size_t>(row)]; }
+    // Returns the source row of the same name as document row row, or -1.
+    int sourceRowOf(int row) const { return m_match[static_cast<size_t>(row)]; }
+    // Returns the source text of document row row; nullptr without one.
+    const std::string_view *sourceTextOf(int row) const;
+    // Returns the source row whose name equals name without regard to
+    // case, or -1.
+    int findSourceName(std::string_view name) const;
+
+    const TranslationCounts &counts() const { return m_counts; }
+
+    // Returns the first row after from (before it when !forward) whose
+    // flags meet mask, wrapping at the ends and coming back to from last;
+    // -1 when no row does. from may be -1 (start at the first / last row).
+    int step(int from, uint8_t mask, bool forward) const;
+
+    // Returns the source rows whose names the document lacks, in source
+    // order.
+    std::vector<int> onlyInSourceRows() const;
+
+private:
+    void buildIndex();
+    void computeRow(const DocumentTable &document, int row, uint8_t &flags, int32_t &match) const;
+    void count(uint8_t flags, int32_t match, int sign);
+
+    bool m_open = false;
+    std::string m_path;
+    DocumentTable m_source;
+    std::vector<std::string_view> m_sourceNames; // per source row
+    std::vector<std::string_view> m_sourceTexts; // per source row
+    // Open addressing over the named source rows: the name's hash in the
+    // high 32 bits, the source row + 1 in the low ones; 0 is empty.
+    std::vector<uint64_t> m_index;
+    std::vector<uint8_t> m_matched;              // per source row: document rows of its name
+    std::vector<uint8_t> m_flags;                // per document row
+    std::vector<int32_t> m_match;                // per document row
+    TranslationCounts m_counts;
+};
+
+} // namespace quillet::document
