@@ -95,6 +95,9 @@ TEST_F(FxtconvProgram, ExitStatusAndMessageForEachUsageOrFileError)
         {{"decode", "--font-map=", fxt}, "option --font-map needs a file"},
         {{"check", "-o", path("out"), fxt}, "-o is not allowed"},
         {{"encode", "--text", fxt}, "--text is an option of check only"},
+        {{"decode", "--source", fxt, fxt}, "--source is an option of check only"},
+        {{"check", "--source", fxt, "--text", fxt}, "--source compares FXT files"},
+        {{"check", "--source", missing, fxt}, "Cannot open file \"" + missing + "\""},
         {{"po"}, "po needs export or import"},
         {{"po", "merge", fxt}, "unknown command po merge"},
         {{"po", "export"}, "po export needs exactly one input file"},
@@ -276,6 +279,42 @@ TEST_F(FxtconvProgram, CheckReportsFindingsAndTheirExitStatus)
     EXPECT_EQ(notes.out.rfind(russian + ":1: column 3: note: \"Р\" (U+0420) is not in the font map "
                                         "and is written as the fallback \"P\" (U+0050)\n", 0), 0u)
         << notes.out;
+}
+
+TEST_F(FxtconvProgram, CheckAgainstTheSourceReportsEachRowAndLongNames)
+{
+    const std::string original = write("en.fxt", "# original\r\nHELLO Hello~n~world\r\nBYE Bye\r\n"
+                                                 "JUMP Press ~k~~PED_JUMPING~\r\nGONE Not translated\r\n"
+                                                 "COLOUR ~r~Red\r\n");
+    const std::string done = write("done.fxt", "hello Privet~n~mir\r\nBYE Poka\r\nJUMP Zhmi ~k~~PED_JUMPING~\r\n"
+                                               "GONE Ushel\r\nCOLOUR ~r~Krasny\r\n");
+    Outcome clean = run({"check", "--source", original, done});
+    EXPECT_EQ(clean.status, 0);
+    EXPECT_EQ(clean.out, "");
+
+    const std::string partial = write("ru.fxt", "HELLO Privet mir\r\nBYE Bye\r\nJUMP Zhmi ~k~~PED_FIREWEAPON~ ~\r\n"
+                                                "COLOUR ~r~~r~Krasny\r\nEXTRANAME Lishnee\r\n");
+    Outcome found = run({"check", "--source", original, partial});
+    EXPECT_EQ(found.status, 1);
+    EXPECT_EQ(found.out,
+              partial + ":1: \"~n~\" missing: 1 in the source, 0 here\n"
+                  + partial + ":2: untranslated: the text is the source text\n"
+                  + partial + ":3: column 31: \"~\" is not closed\n"
+                  + partial + ":3: \"~\" left open extra: 0 in the source, 1 here\n"
+                  + partial + ":3: \"~k~~PED_FIREWEAPON~\" extra: 0 in the source, 1 here\n"
+                  + partial + ":3: \"~k~~PED_JUMPING~\" missing: 1 in the source, 0 here\n"
+                  + partial + ":4: \"~r~\" extra: 1 in the source, 2 here\n"
+                  + partial + ":5: column 1: name \"EXTRANAME\" is longer than the game reads "
+                              "(9 characters, at most 7)\n"
+                  + partial + ":5: \"EXTRANAME\" is not in the source text\n"
+                  + original + ":5: \"GONE\" is only in the source text\n");
+
+    // Without a source only the long name is found.
+    Outcome plain = run({"check", partial});
+    EXPECT_EQ(plain.status, 1);
+    EXPECT_EQ(plain.out, partial + ":3: column 31: \"~\" is not closed\n" + partial
+                             + ":5: column 1: name \"EXTRANAME\" is longer than the game reads "
+                               "(9 characters, at most 7)\n");
 }
 
 TEST_F(FxtconvProgram, AGivenFontMapReplacesTheOneBesideTheProgram)

@@ -3,11 +3,13 @@
 #include "document/settingsfolders.h"
 #include "fxtchecker.h"
 #include "fxtconverter.h"
+#include "tools/fxtconv/sourcecheck.h"
 #include "tools/fxtconv/pocatalog.h"
 #include "gxt2rus.h"
 #include "platformerror.h"
 #include "textfile.h"
 
+#include <algorithm>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -24,6 +26,7 @@ struct Options
     std::optional<std::string> translation; // po export
     std::optional<std::string> original;    // po import
     std::optional<std::string> untranslated; // po import: "original" or "skip"
+    std::optional<std::string> source;       // check: the original to compare with
     std::vector<std::string> inputs;
     bool help = false;
     bool text = false;     // check reads UTF-8 text as encode does
@@ -64,6 +67,8 @@ std::string parseArguments(const std::vector<std::string> &args, Options &option
             options.cyrillic = true;
         } else if (a == "--translation" || a.rfind("--translation=", 0) == 0) {
             problem = value("--translation", options.translation);
+        } else if (a == "--source" || a.rfind("--source=", 0) == 0) {
+            problem = value("--source", options.source);
         } else if (a == "--original" || a.rfind("--original=", 0) == 0) {
             problem = value("--original", options.original);
         } else if (a == "--untranslated" || a.rfind("--untranslated=", 0) == 0) {
@@ -110,6 +115,7 @@ std::string parseArguments(const std::vector<std::string> &args, Options &option
     };
     for (std::string problem : {onlyFor(options.text, "--text", {"check"}),
                                 onlyFor(options.notes, "--notes", {"check"}),
+                                onlyFor(options.source.has_value(), "--source", {"check"}),
                                 onlyFor(options.cyrillic, "--cyrillic", {"decode", "po export"}),
                                 onlyFor(options.translation.has_value(), "--translation", {"po export"}),
                                 onlyFor(options.original.has_value(), "--original", {"po import"}),
@@ -121,6 +127,8 @@ std::string parseArguments(const std::vector<std::string> &args, Options &option
             return "check writes no file; -o is not allowed";
         if (options.inputs.empty())
             return "check needs at least one file";
+        if (options.source && options.text)
+            return "--source compares FXT files; it cannot be used with --text";
     } else if (options.inputs.size() != 1) {
         return options.command + " needs exactly one input file";
     }
@@ -315,6 +323,9 @@ int runPoImport(const Options &options, std::istream &in, std::ostream &out, std
 int runCheck(const Options &options, std::istream &in, std::ostream &out, std::ostream &err)
 {
     int status = ExitOk;
+    std::string original;
+    if (options.source && !readInput(*options.source, in, original, err))
+        return ExitFailure;
     for (const std::string &input : options.inputs) {
         std::string bytes;
         if (!readInput(input, in, bytes, err)) {
@@ -323,6 +334,9 @@ int runCheck(const Options &options, std::istream &in, std::ostream &out, std::o
         }
         std::vector<Finding> findings = options.text ? CheckText(bytes) : CheckFxt(bytes);
         bool faults = false;
+        // The file's own findings and those against the source, by line;
+        // the source's own lines after them.
+        std::vector<FileMessage> said;
         for (const Finding &f : findings) {
             faults = faults || !f.note;
             if (f.note && !options.notes)
@@ -330,8 +344,20 @@ int runCheck(const Options &options, std::istream &in, std::ostream &out, std::o
             LineMessage m = f.where;
             if (f.note)
                 m.message = "note: " + m.message;
-            out << FormatLineMessage(displayName(input), m) << '\n';
+            said.push_back({displayName(input), std::move(m)});
         }
+        if (options.source) {
+            std::vector<FileMessage> compared =
+                CheckAgainstSource(original, displayName(*options.source), bytes, displayName(input));
+            faults = faults || !compared.empty();
+            said.insert(said.end(), compared.begin(), compared.end());
+            std::stable_sort(said.begin(), said.end(), [&](const FileMessage &a, const FileMessage &b) {
+                const bool aHere = a.file == displayName(input), bHere = b.file == displayName(input);
+                return aHere != bHere ? aHere : a.where.line < b.where.line;
+            });
+        }
+        for (const FileMessage &m : said)
+            out << FormatLineMessage(m.file, m.where) << '\n';
         if (faults && status == ExitOk)
             status = ExitFindings;
     }
@@ -350,7 +376,7 @@ std::string HelpText()
     return R"(Usage:
   fxtconv decode [--font-map FILE] [--cyrillic] INPUT.fxt [-o OUT.txt]
   fxtconv encode [--font-map FILE] INPUT.txt [-o OUT.fxt]
-  fxtconv check  [--font-map FILE] [--text] [--notes] FILE...
+  fxtconv check  [--font-map FILE] [--text] [--notes] [--source ORIGINAL] FILE...
   fxtconv po export [--font-map FILE] ORIGINAL.fxt [--translation TRANSLATION.fxt]
                     [--cyrillic] [-o TEXTS.po]
   fxtconv po import [--font-map FILE] TEXTS.po [--original ORIGINAL.fxt]
@@ -399,7 +425,14 @@ Commands:
           read as encode reads it, and check also reports everything encode
           refuses: malformed UTF-8, characters that Windows-1251 cannot hold
           and bad escapes. A character written with the glyph of its
-          look-alike letter is a note, listed only with --notes.
+          look-alike letter is a note, listed only with --notes. A name
+          longer than 7 characters is reported too: the game reads no more.
+          With --source ORIGINAL.fxt, each FILE is a translation of it and
+          check also reports, per row as the editor's source column marks
+          it: a text that is empty or still the original's, tokens missing
+          or extra against the original's text (counted per kind, order not
+          compared), a name the original lacks, and at ORIGINAL's lines each
+          name the translation lacks.
   po export
           Writes a PO catalogue (UTF-8) for translation tools: one message
           per named entry of ORIGINAL.fxt in file order, msgctxt = the name,
@@ -436,6 +469,7 @@ Options:
                       map writes with the glyph of a look-alike letter (a
                       Cyrillic "о" with the Latin "o"), which the game shows
                       the same; notes alone leave the exit status 0
+  --source FILE       (check) the original FXT file the files translate
   --translation FILE  (po export) the translated FXT file
   --cyrillic          (decode, po export) inside a word holding Cyrillic letters,
                       write a Latin letter as its Cyrillic look-alike (А В С

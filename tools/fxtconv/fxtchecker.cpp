@@ -4,6 +4,7 @@
 #include "document/fxtlines.h"
 #include "document/lookalikes.h"
 #include "document/tokenreader.h"
+#include "document/translationcheck.h"
 #include "encoding/gxt2rus.h"
 #include "tools/fxtconv/cp1251text.h"
 #include "tools/fxtconv/fxtconverter.h"
@@ -27,6 +28,8 @@ public:
     {
         if (auto refused = m_names.check(line, name, column))
             m_findings.push_back({std::move(*refused), false});
+        if (quillet::document::IsNameTooLong(name))
+            m_findings.push_back({{line, column, quillet::document::NameTooLongMessage(name)}, false});
     }
 
     void checkText(int line, std::string_view text, const std::function<int(size_t)> &columnOf)
