@@ -1,4 +1,4 @@
-#include "documentedits.h"
+#include "document/documentedits.h"
 
 namespace quillet::document {
 

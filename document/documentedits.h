@@ -4,7 +4,7 @@
 // carries them out, so that whoever shows the document keeps its views in
 // step with the rows.
 
-#include "documenttable.h"
+#include "document/documenttable.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "documenthistory.h"
+#include "document/documenthistory.h"
 
 #include <QUndoCommand>
 

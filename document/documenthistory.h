@@ -6,7 +6,7 @@
 // editor, so the views follow. Typing in a cell is one step per visit to
 // the cell; Replace All is one step holding only the cells it changed.
 
-#include "documentedits.h"
+#include "document/documentedits.h"
 
 #include <QString>
 #include <QUndoStack>

@@ -1,6 +1,6 @@
-#include "documentsearch.h"
+#include "document/documentsearch.h"
 
-#include "cp1251.h"
+#include "document/cp1251.h"
 
 #include <algorithm>
 
@@ -58,7 +58,7 @@ void DocumentSearch::scanRows(const Rows &rows)
     const bool names = m_matcher.searchesNames();
     const bool texts = m_matcher.searchesTexts();
     for (int r : rows) {
-        const quillet::RowView row = m_table->row(r);
+        const quillet::document::RowView row = m_table->row(r);
         bool found = false;
         if (names && !row.name.empty()) {
             if (int n = m_matcher.count(row.name)) {
@@ -87,7 +87,7 @@ void DocumentSearch::updateRow(int row)
     auto first = std::lower_bound(m_cells.begin(), m_cells.end(), row, cmp);
     auto last = std::lower_bound(first, m_cells.end(), row + 1, cmp);
     std::vector<Cell> fresh;
-    const quillet::RowView r = m_table->row(row);
+    const quillet::document::RowView r = m_table->row(row);
     if (m_matcher.searchesNames() && !r.name.empty())
         if (int n = m_matcher.count(r.name))
             fresh.push_back({row, kNameColumn, n, 0});
@@ -115,7 +115,7 @@ std::string_view DocumentSearch::bytesOf(const Cell &cell) const
 {
     if (cell.row >= m_table->rowCount())
         return {}; // rows removed since the run
-    const quillet::RowView row = m_table->row(cell.row);
+    const quillet::document::RowView row = m_table->row(cell.row);
     return cell.column == kNameColumn ? row.name : row.text;
 }
 
@@ -228,7 +228,7 @@ ReplaceOutcome ReplaceMatch(DocumentTable &table, const TextMatcher &matcher, co
     ReplaceOutcome outcome;
     if (match.row < 0 || match.row >= table.rowCount())
         return outcome;
-    const quillet::RowView row = table.row(match.row);
+    const quillet::document::RowView row = table.row(match.row);
     const std::string cell(match.column == kNameColumn ? row.name : row.text);
     if (static_cast<size_t>(match.span.start + match.span.length) > cell.size())
         return outcome;

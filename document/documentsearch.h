@@ -5,9 +5,9 @@
 // match in both directions with wrap-around; going to a name; and Replace
 // and Replace All, which keep every name rule.
 
-#include "documentedits.h"
-#include "documenttable.h"
-#include "textmatcher.h"
+#include "document/documentedits.h"
+#include "document/documenttable.h"
+#include "document/textmatcher.h"
 
 #include <QString>
 

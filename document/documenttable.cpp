@@ -1,14 +1,14 @@
-#include "documenttable.h"
+#include "document/documenttable.h"
 
-#include "cp1251.h"
-#include "platformerror.h"
+#include "document/cp1251.h"
+#include "files/platformerror.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <utility>
 
-namespace quillet {
+namespace quillet::document {
 
 std::string EqualsSignMessage()
 {
@@ -189,7 +189,7 @@ void DocumentTable::growIndexFor(size_t names)
         size *= 2;
     if (size == m_indexSize)
         return;
-    ByteBuffer bytes(size * sizeof(uint64_t));
+    files::ByteBuffer bytes(size * sizeof(uint64_t));
     std::memset(bytes.data(), 0xFF, bytes.size()); // every entry kEmpty
     auto *index = reinterpret_cast<uint64_t *>(bytes.data());
     const size_t mask = size - 1;
@@ -232,7 +232,7 @@ void DocumentTable::checkOrThrow(std::string_view name, uint64_t hash) const
 {
     NameCheck check = checkHashed(name, hash, -1);
     if (check != NameCheck::Accepted)
-        throw PlatformError(NameCheckMessage(check, name));
+        throw files::PlatformError(NameCheckMessage(check, name));
 }
 
 void DocumentTable::reserve(int count)
@@ -406,15 +406,15 @@ void DocumentTable::clear()
     m_slabUsed = 0;
     m_lastBlockSlots = 0;
     m_usedInLastBlock = 0;
-    m_indexBytes = ByteBuffer();
+    m_indexBytes = files::ByteBuffer();
     m_index = nullptr;
     m_indexSize = 0;
     m_indexed = 0;
     m_stagedFrom = kNotStaging;
-    m_bytes = ByteBuffer();
+    m_bytes = files::ByteBuffer();
 }
 
-void DocumentTable::adoptBytes(ByteBuffer bytes)
+void DocumentTable::adoptBytes(files::ByteBuffer bytes)
 {
     clear();
     m_bytes = std::move(bytes);
@@ -472,10 +472,10 @@ void DocumentTable::commitStagedRows()
                 m_free.push_back(m_order[k]);
             }
             m_order.resize(from + i);
-            throw PlatformError(message);
+            throw files::PlatformError(message);
         }
         indexName(hash, id);
     }
 }
 
-} // namespace quillet
+} // namespace quillet::document

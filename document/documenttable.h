@@ -4,7 +4,7 @@
 // display form. Non-empty names are unique without regard to case, and no
 // name contains "=". Every check is a look-up in a flat hash index.
 
-#include "bytebuffer.h"
+#include "files/bytebuffer.h"
 
 #include <cstdint>
 #include <memory>
@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace quillet {
+namespace quillet::document {
 
 // A row's bytes, owned: for copies of the document and for tests.
 struct Row
@@ -100,7 +100,7 @@ public:
     // text lie in them (text may follow name after one space, as in the
     // file) unchecked, and commitStagedRows checks the staged names in
     // order. Until then the name rules do not hold.
-    void adoptBytes(ByteBuffer bytes);
+    void adoptBytes(files::ByteBuffer bytes);
     char *adoptedBytes() { return m_bytes.data(); }
     void stageRow(std::string_view name, std::string_view text);
     // Checks and indexes the staged rows in order. Throws PlatformError
@@ -154,16 +154,16 @@ private:
     void checkOrThrow(std::string_view name, uint64_t hash) const;
     uint32_t makeRow(std::string_view name, std::string_view text, uint64_t hash);
 
-    ByteBuffer m_bytes;
+    files::ByteBuffer m_bytes;
     std::vector<Slot *> m_blocks;
     std::vector<std::unique_ptr<Slot[]>> m_smallBlocks; // the first, smaller blocks
-    std::vector<ByteBuffer> m_slabs;                     // the full blocks
+    std::vector<files::ByteBuffer> m_slabs;                     // the full blocks
     size_t m_slabUsed = 0;
     uint32_t m_lastBlockSlots = 0;
     uint32_t m_usedInLastBlock = 0;
     std::vector<uint32_t> m_order;
     std::vector<uint32_t> m_free;
-    ByteBuffer m_indexBytes;
+    files::ByteBuffer m_indexBytes;
     uint64_t *m_index = nullptr; // m_indexSize entries in m_indexBytes
     size_t m_indexSize = 0;
     size_t m_indexed = 0;
@@ -172,4 +172,4 @@ private:
     size_t m_stagedFrom = kNotStaging;
 };
 
-} // namespace quillet
+} // namespace quillet::document

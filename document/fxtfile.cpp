@@ -1,14 +1,14 @@
-#include "fxtfile.h"
+#include "document/fxtfile.h"
 
-#include "cp1251.h"
-#include "fxtlines.h"
-#include "gxt2rus.h"
-#include "textfile.h"
+#include "document/cp1251.h"
+#include "document/fxtlines.h"
+#include "encoding/gxt2rus.h"
+#include "files/textfile.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace quillet {
+namespace quillet::document {
 
 namespace {
 
@@ -41,7 +41,7 @@ void stageLine(char *begin, char *end, DocumentTable &table)
 // Fills table from bytes, which it keeps, so that the rows point into them
 // and no row costs an allocation of its own. The line rules are those of
 // ForEachFxtLine: CR LF, CR and LF each end a line, and a NUL ends the text.
-void fillTable(ByteBuffer bytes, DocumentTable &table)
+void fillTable(files::ByteBuffer bytes, DocumentTable &table)
 {
     size_t size = bytes.size();
     table.adoptBytes(std::move(bytes));
@@ -76,7 +76,7 @@ void fillTable(ByteBuffer bytes, DocumentTable &table)
 
 void ReadFxtBytes(std::string_view bytes, DocumentTable &table)
 {
-    ByteBuffer copy(bytes.size());
+    files::ByteBuffer copy(bytes.size());
     if (!bytes.empty())
         std::memcpy(copy.data(), bytes.data(), bytes.size());
     fillTable(std::move(copy), table);
@@ -85,7 +85,7 @@ void ReadFxtBytes(std::string_view bytes, DocumentTable &table)
 void LoadFxtFile(const std::string &path, DocumentTable &table)
 {
     table.clear();
-    fillTable(ReadFileBufferOrThrow(path), table);
+    fillTable(files::ReadFileBufferOrThrow(path), table);
 }
 
 namespace {
@@ -173,7 +173,7 @@ public:
 private:
     static constexpr size_t kPiece = size_t(1) << 20;
     const DocumentTable &m_table;
-    ByteBuffer m_buffer;
+    files::ByteBuffer m_buffer;
     bool m_headerDone = false;
     int m_row = 0;
 };
@@ -190,7 +190,7 @@ std::string FxtFileBytes(const DocumentTable &table)
 void SaveFxtFile(const std::string &path, const DocumentTable &table)
 {
     FxtPieces pieces(table);
-    WriteFileSafely(path, [&pieces] { return pieces.next(); });
+    files::WriteFileSafely(path, [&pieces] { return pieces.next(); });
 }
 
-} // namespace quillet
+} // namespace quillet::document

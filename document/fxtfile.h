@@ -3,12 +3,12 @@
 // Reading and writing FXT files: one "NAME text" entry per line, texts in
 // game codes on disk and in display form in the table.
 
-#include "documenttable.h"
+#include "document/documenttable.h"
 
 #include <string>
 #include <string_view>
 
-namespace quillet {
+namespace quillet::document {
 
 // Empties table, then appends one row per entry of the FXT bytes, texts
 // converted with GameToDisplay. Throws PlatformError with the table's
@@ -32,4 +32,4 @@ std::string FxtFileBytes(const DocumentTable &table);
 // previous file is then unchanged.
 void SaveFxtFile(const std::string &path, const DocumentTable &table);
 
-} // namespace quillet
+} // namespace quillet::document

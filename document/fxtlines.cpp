@@ -1,6 +1,6 @@
-#include "fxtlines.h"
+#include "document/fxtlines.h"
 
-namespace quillet {
+namespace quillet::document {
 
 namespace {
 
@@ -39,4 +39,4 @@ FxtEntry ParseFxtLine(std::string_view rawLine)
     return e;
 }
 
-} // namespace quillet
+} // namespace quillet::document

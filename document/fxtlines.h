@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace quillet {
+namespace quillet::document {
 
 // Calls visit(number, line) for every physical line of bytes, numbered from
 // 1. CR LF, CR and LF each end a line, a last line without a line end
@@ -47,4 +47,4 @@ struct FxtEntry
 // the name ends at the first space and the rest is the text.
 FxtEntry ParseFxtLine(std::string_view rawLine);
 
-} // namespace quillet
+} // namespace quillet::document

@@ -4,7 +4,7 @@
 
 #include <array>
 
-namespace quillet {
+namespace quillet::document {
 
 namespace {
 
@@ -93,4 +93,4 @@ int CyrillicLookAlikes::apply(std::string &text) const
     return replaced;
 }
 
-} // namespace quillet
+} // namespace quillet::document

@@ -1,8 +1,8 @@
-#include "opendocument.h"
+#include "document/opendocument.h"
 
-#include "fxtfile.h"
+#include "document/fxtfile.h"
 
-namespace quillet {
+namespace quillet::document {
 
 std::string FxtSaveAsPath(const std::string &chosen)
 {
@@ -40,4 +40,4 @@ void OpenDocument::save()
     changeModified(0);
 }
 
-} // namespace quillet
+} // namespace quillet::document

@@ -4,12 +4,12 @@
 // unsaved-changes flag. Widget-free, so the window's commands can lean on it
 // and tests can check the rules without a window.
 
-#include "documenttable.h"
+#include "document/documenttable.h"
 
 #include <functional>
 #include <string>
 
-namespace quillet {
+namespace quillet::document {
 
 // Returns the path Save as writes for the chosen path: when the last of
 // ".", "/", "\" and ":" in it is a ".", everything from that "." on becomes
@@ -70,4 +70,4 @@ private:
     std::function<void(int)> m_modifiedObserver;
 };
 
-} // namespace quillet
+} // namespace quillet::document

@@ -3,7 +3,7 @@
 
 #include "document/settingsfolders.h"
 
-#include "encoding/textfile.h"
+#include "files/textfile.h"
 #include "generated/installlayout.h"
 
 #include <QFile>
@@ -34,7 +34,7 @@ SettingsLayout ProgramSettingsLayout()
     if (kInstalledLayout)
         return InstalledSettingsLayout(kInstalledDataFolder);
     SettingsLayout layout;
-    layout.programFolder = ProgramFolder();
+    layout.programFolder = files::ProgramFolder();
     return layout;
 }
 

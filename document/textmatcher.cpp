@@ -1,7 +1,7 @@
-#include "textmatcher.h"
+#include "document/textmatcher.h"
 
-#include "cp1251.h"
-#include "gxt2rus.h"
+#include "document/cp1251.h"
+#include "encoding/gxt2rus.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>

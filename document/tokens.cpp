@@ -1,6 +1,8 @@
-#include "tokens.h"
+#include "document/tokens.h"
 
 #include <algorithm>
+
+namespace quillet::document {
 
 // Index for index: the code shown in the list and the hint that explains it.
 const std::array<std::string_view, kTokenCount> TokenCodes = {
@@ -167,3 +169,5 @@ bool IsTokenCode(std::string_view token)
 {
     return std::find(TokenCodes.begin(), TokenCodes.end(), token) != TokenCodes.end();
 }
+
+} // namespace quillet::document

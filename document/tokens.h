@@ -8,6 +8,8 @@
 #include <array>
 #include <string_view>
 
+namespace quillet::document {
+
 constexpr int kTokenCount = 77;
 
 extern const std::array<std::string_view, kTokenCount> TokenCodes;
@@ -15,3 +17,5 @@ extern const std::array<std::string_view, kTokenCount> TokenHints;
 
 // Returns whether token (tildes included) is one of the codes.
 bool IsTokenCode(std::string_view token);
+
+} // namespace quillet::document

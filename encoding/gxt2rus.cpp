@@ -1,6 +1,6 @@
-#include "gxt2rus.h"
+#include "encoding/gxt2rus.h"
 
-#include "textfile.h"
+#include "files/textfile.h"
 
 #include <array>
 #include <cstdint>
@@ -129,13 +129,13 @@ std::string PadToLength(std::string_view text, int length)
 
 bool LoadFontMap(const std::string &folder)
 {
-    const std::string path = quillet::FolderWithSeparator(folder) + "FONTS.dtf";
+    const std::string path = quillet::files::FolderWithSeparator(folder) + "FONTS.dtf";
 
     resetMap();
     std::vector<std::string> lines;
-    quillet::ReadStatus status = quillet::ReadSettingsLines(path, lines);
+    quillet::files::ReadStatus status = quillet::files::ReadSettingsLines(path, lines);
     Reporter *reporter = state().reporter;
-    if (status == quillet::ReadStatus::CannotOpen) {
+    if (status == quillet::files::ReadStatus::CannotOpen) {
         rebuildTables();
         if (reporter)
             reporter->showError("Файл FONTS.dtf не найден. Программа будет закрыта.");
@@ -144,7 +144,7 @@ bool LoadFontMap(const std::string &folder)
     // The lines read before a failed read still fill their slots.
     applyMapLine(lines);
     rebuildTables();
-    if (status == quillet::ReadStatus::ReadFailed) {
+    if (status == quillet::files::ReadStatus::ReadFailed) {
         if (reporter)
             reporter->showMessage("Не удалось прочитать строку из файла");
         return false;
@@ -155,7 +155,7 @@ bool LoadFontMap(const std::string &folder)
 void LoadFontMapFromBytes(std::string_view fileBytes)
 {
     resetMap();
-    applyMapLine(quillet::SplitSettingsLines(fileBytes));
+    applyMapLine(quillet::files::SplitSettingsLines(fileBytes));
     rebuildTables();
 }
 
@@ -166,7 +166,7 @@ std::string FontMapFileBytes(std::string_view slots)
 
 void SaveFontMapFile(const std::string &folder, std::string_view slots)
 {
-    quillet::WriteFileSafely(quillet::FolderWithSeparator(folder) + "FONTS.dtf", FontMapFileBytes(slots));
+    quillet::files::WriteFileSafely(quillet::files::FolderWithSeparator(folder) + "FONTS.dtf", FontMapFileBytes(slots));
 }
 
 char SearchGameToDisplay(char ch)

@@ -9,8 +9,8 @@
 // - a character whose lowest slot p is not slot 95 comes back unchanged
 //   from DisplayToGame then GameToDisplay (nothing typed is silently lost).
 
-#include "gxt2rus.h"
-#include "referencerules.h"
+#include "encoding/gxt2rus.h"
+#include "fuzz/referencerules.h"
 
 #include <cstdint>
 #include <cstdlib>

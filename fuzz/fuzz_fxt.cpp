@@ -19,11 +19,11 @@
 //   name (less trailing control bytes), the one way the format can reshape
 //   a row.
 
-#include "documenttable.h"
-#include "fxtfile.h"
-#include "gxt2rus.h"
-#include "platformerror.h"
-#include "referencerules.h"
+#include "document/documenttable.h"
+#include "document/fxtfile.h"
+#include "encoding/gxt2rus.h"
+#include "files/platformerror.h"
+#include "fuzz/referencerules.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -53,11 +53,11 @@ std::string rstripSpaces(std::string s)
     return s;
 }
 
-std::vector<quillet::Row> expectedAfterSave(const quillet::DocumentTable &table,
+std::vector<quillet::document::Row> expectedAfterSave(const quillet::document::DocumentTable &table,
                                            const std::string &map)
 {
-    std::vector<quillet::Row> rows;
-    for (const quillet::Row &r : table.copyRows()) {
+    std::vector<quillet::document::Row> rows;
+    for (const quillet::document::Row &r : table.copyRows()) {
         if (r.name.empty() || r.text.empty())
             continue;
         std::string game = rstripSpaces(reference::DisplayToGame(map, r.text));
@@ -100,23 +100,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     reference::Accepted want = reference::AcceptedEntries(reference::FxtEntries(bytes));
 
-    quillet::DocumentTable table;
+    quillet::document::DocumentTable table;
     table.appendRow("STALE", "row from before"); // the reader must empty the table
     bool stopped = false;
     try {
-        quillet::ReadFxtBytes(bytes, table);
-    } catch (const quillet::PlatformError &e) {
+        quillet::document::ReadFxtBytes(bytes, table);
+    } catch (const quillet::files::PlatformError &e) {
         stopped = true;
         std::string message = want.stop == reference::Stop::EqualsSign
-                                  ? quillet::EqualsSignMessage()
-                                  : quillet::DuplicateNameMessage(want.stopName);
+                                  ? quillet::document::EqualsSignMessage()
+                                  : quillet::document::DuplicateNameMessage(want.stopName);
         check(want.stop != reference::Stop::None && e.what() == message,
               "a read stops only at a refused name, with its message");
     }
     check(stopped == (want.stop != reference::Stop::None), "a refused name stops the read");
     check(table.rowCount() == static_cast<int>(want.entries.size()), "row count as the file gives");
     for (int i = 0; i < table.rowCount(); ++i) {
-        const quillet::RowView r = table.row(i);
+        const quillet::document::RowView r = table.row(i);
         const reference::Entry &e = want.entries[static_cast<size_t>(i)];
         check(r.name == e.name, "name as in the file");
         check(r.text == reference::GameToDisplay(map, e.gameText), "text converted from the file");
@@ -124,14 +124,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         check(r.name.empty() || !r.text.empty(), "a named row has a text");
     }
 
-    const std::string saved = quillet::FxtFileBytes(table);
+    const std::string saved = quillet::document::FxtFileBytes(table);
     check(saved.size() >= 3 && saved.substr(saved.size() - 2) == "\r\n", "saved file ends with CR LF");
     check(saved.find('\0') == std::string::npos, "no NUL in a saved file");
 
-    quillet::DocumentTable reread;
+    quillet::document::DocumentTable reread;
     try {
-        quillet::ReadFxtBytes(saved, reread);
-    } catch (const quillet::PlatformError &) {
+        quillet::document::ReadFxtBytes(saved, reread);
+    } catch (const quillet::files::PlatformError &) {
         check(false, "a saved file reads back without refusal");
     }
     check(reread.copyRows() == expectedAfterSave(table, map), "saved rows read back as written");

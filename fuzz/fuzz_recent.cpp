@@ -10,8 +10,8 @@
 //   that path;
 // - either way the path is in the rewritten list at most once.
 
-#include "recentlist.h"
-#include "referencerules.h"
+#include "fuzz/referencerules.h"
+#include "recent/recentlist.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -57,7 +57,7 @@ std::vector<std::string> afterRewrite(const std::string &path, bool putFirst,
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     std::string_view bytes(reinterpret_cast<const char *>(data), size);
-    const std::vector<std::string> entries = quillet::ReadRecentEntries(bytes);
+    const std::vector<std::string> entries = quillet::recent::ReadRecentEntries(bytes);
 
     check(entries == reference::RecentEntriesOf(bytes), "entries as the line rules give them");
     check(entries.size() <= reference::SettingsLines(bytes).size(), "at most one entry per line");
@@ -84,8 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     for (bool putFirst : {true, false}) {
-        const std::string written = quillet::RecentFileBytes(path, putFirst, entries);
-        const std::vector<std::string> back = quillet::ReadRecentEntries(written);
+        const std::string written = quillet::recent::RecentFileBytes(path, putFirst, entries);
+        const std::vector<std::string> back = quillet::recent::ReadRecentEntries(written);
         check(back == afterRewrite(path, putFirst, entries), "rewrite reads back as the rules say");
         check(back.size() <= 10, "a rewrite holds at most 10 entries");
         size_t copies = 0;

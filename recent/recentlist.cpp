@@ -1,11 +1,11 @@
-#include "recentlist.h"
+#include "recent/recentlist.h"
 
-#include "platformerror.h"
-#include "textfile.h"
+#include "files/platformerror.h"
+#include "files/textfile.h"
 
 #include <filesystem>
 
-namespace quillet {
+namespace quillet::recent {
 
 namespace {
 
@@ -83,7 +83,7 @@ std::optional<std::string> RecentEntryFromLine(std::string_view line)
 std::vector<std::string> ReadRecentEntries(std::string_view bytes)
 {
     std::vector<std::string> entries;
-    appendEntries(SplitSettingsLines(bytes), entries);
+    appendEntries(files::SplitSettingsLines(bytes), entries);
     return entries;
 }
 
@@ -127,11 +127,11 @@ std::string RecentFileBytes(const std::string &path, bool putFirst,
 RecentLoad LoadRecentList(const std::string &folder, std::vector<std::string> &recentFiles)
 {
     std::vector<std::string> lines;
-    const ReadStatus status = ReadSettingsLines(RecentSettingsPath(folder), lines);
-    if (status == ReadStatus::CannotOpen)
+    const files::ReadStatus status = files::ReadSettingsLines(RecentSettingsPath(folder), lines);
+    if (status == files::ReadStatus::CannotOpen)
         return RecentLoad::Missing;
     appendEntries(std::move(lines), recentFiles);
-    return status == ReadStatus::Ok ? RecentLoad::Ok : RecentLoad::ReadFailed;
+    return status == files::ReadStatus::Ok ? RecentLoad::Ok : RecentLoad::ReadFailed;
 }
 
 RecentLoad StoreRecentList(const std::string &folder, const std::string &path, bool putFirst,
@@ -140,10 +140,10 @@ RecentLoad StoreRecentList(const std::string &folder, const std::string &path, b
     // A path that would read back as another one (such as the first half of
     // a name with a line break) must never be offered as a recent file.
     if (putFirst && !RecentListCanHold(path))
-        throw PlatformError("The path \"" + path + "\" cannot be kept in the recent-files list");
-    WriteFileSafely(RecentSettingsPath(folder), RecentFileBytes(path, putFirst, recentFiles));
+        throw files::PlatformError("The path \"" + path + "\" cannot be kept in the recent-files list");
+    files::WriteFileSafely(RecentSettingsPath(folder), RecentFileBytes(path, putFirst, recentFiles));
     recentFiles.clear();
     return LoadRecentList(folder, recentFiles);
 }
 
-} // namespace quillet
+} // namespace quillet::recent

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace quillet {
+namespace quillet::recent {
 
 // How a read of the settings file ended.
 enum class RecentLoad {
@@ -65,4 +65,4 @@ RecentLoad LoadRecentList(const std::string &folder, std::vector<std::string> &r
 RecentLoad StoreRecentList(const std::string &folder, const std::string &path, bool putFirst,
                            std::vector<std::string> &recentFiles);
 
-} // namespace quillet
+} // namespace quillet::recent

@@ -18,10 +18,10 @@ CXX="${CXX_MINGW:-x86_64-w64-mingw32-g++-posix}"
 
 cat > "$out/association_main.cpp" <<'CPP'
 // Uses every entry point the main window calls.
-#include "fileassociation.h"
-#include "memoryregistry.h"
-#include "platformerror.h"
-#include "windowsregistry.h"
+#include "shell/fileassociation.h"
+#include "shell/memoryregistry.h"
+#include "files/platformerror.h"
+#include "shell/windowsregistry.h"
 #include <cstdio>
 int main()
 {
@@ -37,7 +37,7 @@ int main()
             RegisterAssociation();
             RemoveAssociation();
         }
-    } catch (const quillet::PlatformError &e) {
+    } catch (const quillet::files::PlatformError &e) {
         std::puts(e.what());
     }
     return 0;
@@ -45,7 +45,7 @@ int main()
 CPP
 
 flags=(-std=c++20 -Wall -Wextra -Werror -O2 -DUNICODE -D_UNICODE
-       -I"$root/shell" -I"$root/encoding")
+       -I"$root")
 sources=("$root/shell/association.cpp" "$root/shell/platformregistry.cpp"
          "$root/shell/memoryregistry.cpp" "$root/shell/windowsregistry.cpp"
          "$out/association_main.cpp")

@@ -1,9 +1,9 @@
 // Registering and removing the association, written once against
 // RegistryBackend.
 
-#include "fileassociation.h"
+#include "shell/fileassociation.h"
 
-#include "platformerror.h"
+#include "files/platformerror.h"
 
 namespace quillet::shell {
 
@@ -33,14 +33,14 @@ void RegisterAssociation(RegistryBackend &registry, const std::string &programPa
         if (!key)
             continue; // a key that cannot be made is not reported by itself
         if (!key->WriteDefaultString(step.value))
-            throw PlatformError(kSetDataFailed);
+            throw files::PlatformError(kSetDataFailed);
         if (&step == &steps.front())
             extensionWritten = true;
     }
     // Without the extension key there is no association, whatever else was
     // written: report it as the failed write it is, so no mark is set.
     if (!extensionWritten)
-        throw PlatformError(kSetDataFailed);
+        throw files::PlatformError(kSetDataFailed);
     registry.NotifyAssociationChanged();
 }
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "registrybackend.h"
+#include "shell/registrybackend.h"
 
 namespace quillet::shell {
 
@@ -71,7 +71,7 @@ void RemoveAssociation(RegistryBackend &registry) noexcept;
 // backend (the platform's unless replaced) with the current program path
 // (the running program file's full path unless replaced).
 bool IsAssociated();
-void RegisterAssociation(); // throws quillet::PlatformError
+void RegisterAssociation(); // throws files::PlatformError
 void RemoveAssociation() noexcept;
 
 // The full path of the running program file (UTF-8): GetModuleFileNameW on

@@ -1,4 +1,4 @@
-#include "memoryregistry.h"
+#include "shell/memoryregistry.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "registrybackend.h"
+#include "shell/registrybackend.h"
 
 namespace quillet::shell {
 

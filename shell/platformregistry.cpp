@@ -1,16 +1,16 @@
 // The platform's backend, the running program's path, and the functions the
 // main window calls.
 
-#include "fileassociation.h"
+#include "shell/fileassociation.h"
 
 #ifdef _WIN32
 #include <windows.h>
-#include "windowsregistry.h"
+#include "shell/windowsregistry.h"
 #else
 #include <filesystem>
 #include <system_error>
 #include "generated/installlayout.h"
-#include "xdgregistry.h"
+#include "shell/xdgregistry.h"
 #endif
 
 namespace quillet::shell {

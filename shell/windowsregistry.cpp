@@ -3,7 +3,7 @@
 
 #ifdef _WIN32
 
-#include "windowsregistry.h"
+#include "shell/windowsregistry.h"
 
 #include <windows.h>
 #include <shlobj.h>

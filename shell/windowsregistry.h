@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "registrybackend.h"
+#include "shell/registrybackend.h"
 
 namespace quillet::shell {
 

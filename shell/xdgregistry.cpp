@@ -1,6 +1,6 @@
 // freedesktop.org backend: see xdgregistry.h for the mapping.
 
-#include "xdgregistry.h"
+#include "shell/xdgregistry.h"
 
 #include <algorithm>
 #include <array>
@@ -20,9 +20,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "files/platformerror.h"
+#include "files/textfile.h"
 #include "generated/programicon.h"
-#include "platformerror.h"
-#include "textfile.h"
 
 extern char **environ;
 
@@ -77,7 +77,7 @@ bool loadLines(const std::string &path, Lines &lines)
 {
     lines.clear();
     std::string bytes;
-    if (ReadFileBytes(path, bytes) != ReadStatus::Ok) {
+    if (files::ReadFileBytes(path, bytes) != files::ReadStatus::Ok) {
         std::error_code ec;
         return !fs::exists(path, ec) && !ec;
     }
@@ -98,7 +98,7 @@ bool loadLines(const std::string &path, Lines &lines)
 bool saveBytes(const std::string &path, std::string_view bytes)
 {
     try {
-        WriteFileSafely(path, bytes);
+        files::WriteFileSafely(path, bytes);
         return true;
     } catch (const std::exception &) {
         return false;

@@ -44,7 +44,7 @@
 #include <optional>
 #include <string>
 
-#include "registrybackend.h"
+#include "shell/registrybackend.h"
 
 namespace quillet::shell {
 

@@ -1,4 +1,4 @@
-#include "aboutu.h"
+#include "ui/aboutu.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -7,9 +7,11 @@
 #include <QScrollBar>
 #include <QTextBrowser>
 
-#include "designfont.h"
-#include "framedplacement.h"
-#include "userprompts.h"
+#include "ui/designfont.h"
+#include "ui/framedplacement.h"
+#include "ui/userprompts.h"
+
+namespace quillet::ui {
 
 namespace {
 
@@ -148,3 +150,5 @@ void TAboutF::FormCreate()
     RichEdit1->viewport()->installEventFilter(this);
     RichEdit1->setHtml(creditsHtml(CreditsText()));
 }
+
+} // namespace quillet::ui

@@ -3,10 +3,13 @@
 #include <QDialog>
 #include <QPoint>
 
-class FramedPlacement;
 class QLabel;
 class QPushButton;
 class QTextBrowser;
+
+namespace quillet::ui {
+
+class FramedPlacement;
 
 // The About box: the program's name and version, the credits with their
 // web addresses, and a close button. Centred over the main window the first
@@ -45,3 +48,5 @@ private:
     QPoint m_lastPos;
     FramedPlacement *m_placement = nullptr;
 };
+
+} // namespace quillet::ui

@@ -1,19 +1,21 @@
-#include "alfabet.h"
+#include "ui/alfabet.h"
 
-#include "cp1251text.h"
-#include "designfont.h"
-#include "fontsslotedit.h"
-#include "framedplacement.h"
-#include "gxt2rus.h"
-#include "platformerror.h"
-#include "textfile.h"
-#include "userprompts.h"
+#include "document/cp1251.h"
+#include "encoding/gxt2rus.h"
+#include "files/platformerror.h"
+#include "files/textfile.h"
+#include "ui/designfont.h"
+#include "ui/fontsslotedit.h"
+#include "ui/framedplacement.h"
+#include "ui/userprompts.h"
 
 #include <QDir>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QShowEvent>
+
+namespace quillet::ui {
 
 namespace {
 
@@ -73,7 +75,7 @@ std::string TFonts::SlotBytes() const
     std::string bytes(GXT2Rus::kSlotCount, ' ');
     for (int i = 0; i < GXT2Rus::kSlotCount; ++i) {
         // The boxes only take characters with a byte of their own.
-        const std::optional<std::string> encoded = ToCp1251(m_edits[i]->text());
+        const std::optional<std::string> encoded = document::ToCp1251(m_edits[i]->text());
         if (encoded && encoded->size() == 1)
             bytes[i] = (*encoded)[0];
     }
@@ -106,7 +108,7 @@ void TFonts::FormActivate()
 {
     const std::string &map = GXT2Rus::FontMap();
     for (int i = 0; i < GXT2Rus::kSlotCount; ++i)
-        m_edits[i]->setText(FromCp1251(std::string_view(&map[static_cast<size_t>(i)], 1)));
+        m_edits[i]->setText(document::FromCp1251(std::string_view(&map[static_cast<size_t>(i)], 1)));
     m_edits[0]->selectAll();
     m_edits[0]->setFocus(Qt::OtherFocusReason);
 }
@@ -115,11 +117,11 @@ void TFonts::BitBtn1Click()
 {
     if (!isVisible())
         return; // closed before the click's turn came
-    const std::string folder = quillet::FolderWithSeparator(QDir::currentPath().toStdString());
+    const std::string folder = files::FolderWithSeparator(QDir::currentPath().toStdString());
     try {
         GXT2Rus::SaveFontMapFile(folder, SlotBytes());
         GXT2Rus::LoadFontMap(folder);
-    } catch (const quillet::PlatformError &e) {
+    } catch (const files::PlatformError &e) {
         UserPrompts::instance().platformError(this, QString::fromStdString(e.what()));
         return;
     }
@@ -183,3 +185,5 @@ void TFonts::buildTabOrder()
     QWidget::setTabOrder(m_edits[GXT2Rus::kSlotCount - 1], BitBtn2);
     QWidget::setTabOrder(BitBtn2, BitBtn1);
 }
+
+} // namespace quillet::ui

@@ -5,12 +5,15 @@
 #include <array>
 #include <string>
 
-#include "gxt2rus.h"
+#include "encoding/gxt2rus.h"
+
+class QFrame;
+class QPushButton;
+
+namespace quillet::ui {
 
 class FramedPlacement;
 class FontsSlotEdit;
-class QFrame;
-class QPushButton;
 
 // The font table dialog: one box per glyph slot of the font map, 16 to a
 // row like the game font's character sheet. "Save Changes" writes the boxes
@@ -50,3 +53,5 @@ private:
     QPushButton *BitBtn1 = nullptr;
     QPushButton *BitBtn2 = nullptr;
 };
+
+} // namespace quillet::ui

@@ -1,6 +1,8 @@
-#include "application.h"
+#include "ui/application.h"
 
 #include <QGuiApplication>
+
+namespace quillet::ui {
 
 QString ProgramTitle()
 {
@@ -11,3 +13,5 @@ void SetUpApplication()
 {
     QCoreApplication::setApplicationName(QStringLiteral("Quillet"));
 }
+
+} // namespace quillet::ui

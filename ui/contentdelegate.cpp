@@ -1,13 +1,15 @@
-#include "contentdelegate.h"
+#include "ui/contentdelegate.h"
 
-#include "contentmodel.h"
-#include "contenttable.h"
-#include "cp1251text.h"
-#include "cp1251validator.h"
-#include "documenttable.h"
+#include "document/cp1251.h"
+#include "document/documenttable.h"
+#include "ui/contentmodel.h"
+#include "ui/contenttable.h"
+#include "ui/cp1251validator.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
+
+namespace quillet::ui {
 
 namespace {
 
@@ -64,7 +66,7 @@ void ContentDelegate::setModelData(QWidget *editor, QAbstractItemModel *, const 
     line->setText(stored);
     line->setProperty(kLastText, stored);
     m_table->reportRefusal(QString::fromStdString(
-        quillet::DuplicateNameMessage(ToCp1251(typed).value_or(std::string()))));
+        document::DuplicateNameMessage(document::ToCp1251(typed).value_or(std::string()))));
 }
 
 void ContentDelegate::storeFromEditor(QLineEdit *editor, const QPersistentModelIndex &index) const
@@ -84,7 +86,7 @@ void ContentDelegate::storeFromEditor(QLineEdit *editor, const QPersistentModelI
     editor->setText(previous);
     editor->setCursorPosition(std::min<int>(std::max(cursor - 1, 0), static_cast<int>(previous.size())));
     if (result == ContentModel::Store::ContainsEquals)
-        m_table->reportRefusal(QString::fromStdString(quillet::EqualsSignMessage()));
+        m_table->reportRefusal(QString::fromStdString(document::EqualsSignMessage()));
 }
 
 bool ContentDelegate::eventFilter(QObject *object, QEvent *event)
@@ -121,3 +123,5 @@ bool ContentDelegate::eventFilter(QObject *object, QEvent *event)
     }
     return QStyledItemDelegate::eventFilter(object, event);
 }
+
+} // namespace quillet::ui

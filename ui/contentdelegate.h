@@ -7,8 +7,11 @@
 #include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
 
-class ContentTable;
 class QLineEdit;
+
+namespace quillet::ui {
+
+class ContentTable;
 
 class ContentDelegate : public QStyledItemDelegate
 {
@@ -35,3 +38,5 @@ private:
     ContentTable *m_table;
     mutable bool m_storing = false;
 };
+
+} // namespace quillet::ui

@@ -1,15 +1,17 @@
-#include "contentmodel.h"
+#include "ui/contentmodel.h"
 
-#include "cp1251text.h"
-#include "documenthistory.h"
-#include "documenttable.h"
+#include "document/cp1251.h"
+#include "document/documenthistory.h"
+#include "document/documenttable.h"
 #include "document/lookalikes.h"
 #include "encoding/gxt2rus.h"
 
 #include <algorithm>
 #include <optional>
 
-ContentModel::ContentModel(quillet::DocumentTable &table, QObject *parent)
+namespace quillet::ui {
+
+ContentModel::ContentModel(document::DocumentTable &table, QObject *parent)
     : QAbstractTableModel(parent)
     , m_table(table)
 {}
@@ -20,7 +22,7 @@ void ContentModel::setCyrillicLookAlikes(bool on)
 {
     if (on == cyrillicLookAlikes())
         return;
-    m_lookAlikes.reset(on ? new quillet::CyrillicLookAlikes : nullptr);
+    m_lookAlikes.reset(on ? new document::CyrillicLookAlikes : nullptr);
     m_lookAlikesMap = GXT2Rus::FontMap();
     emit dataChanged(index(0, TextColumn), index(rowCount() - 1, TextColumn), {Qt::DisplayRole, Qt::EditRole});
 }
@@ -43,14 +45,14 @@ QVariant ContentModel::data(const QModelIndex &index, int role) const
         return {};
     if (m_lookAlikes && index.column() == TextColumn) {
         if (m_lookAlikesMap != GXT2Rus::FontMap()) {
-            m_lookAlikes = std::make_unique<quillet::CyrillicLookAlikes>();
+            m_lookAlikes = std::make_unique<document::CyrillicLookAlikes>();
             m_lookAlikesMap = GXT2Rus::FontMap();
         }
         std::string text = cellBytes(index.row(), index.column());
         m_lookAlikes->apply(text);
-        return FromCp1251(text);
+        return document::FromCp1251(text);
     }
-    return FromCp1251(cellBytes(index.row(), index.column()));
+    return document::FromCp1251(cellBytes(index.row(), index.column()));
 }
 
 QVariant ContentModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -93,22 +95,22 @@ std::string ContentModel::cellBytes(int row, int column) const
 {
     if (!isDocumentRow(row))
         return {};
-    const quillet::RowView r = m_table.row(row);
+    const document::RowView r = m_table.row(row);
     return std::string(column == NameColumn ? r.name : r.text);
 }
 
 ContentModel::Store ContentModel::storeCell(int row, int column, const QString &text)
 {
-    std::optional<std::string> bytes = ToCp1251(text);
+    std::optional<std::string> bytes = document::ToCp1251(text);
     if (!bytes)
         return Store::NotCp1251;
     if (row < 0 || row >= rowCount())
         return Store::Stored;
     if (column == NameColumn) {
-        quillet::NameCheck check = m_table.checkName(*bytes, isDocumentRow(row) ? row : -1);
-        if (check == quillet::NameCheck::ContainsEquals)
+        document::NameCheck check = m_table.checkName(*bytes, isDocumentRow(row) ? row : -1);
+        if (check == document::NameCheck::ContainsEquals)
             return Store::ContainsEquals;
-        if (check == quillet::NameCheck::Duplicate)
+        if (check == document::NameCheck::Duplicate)
             return Store::Duplicate;
     }
     std::string before = cellBytes(row, column);
@@ -164,7 +166,7 @@ void ContentModel::removeDocumentRow(int row)
     if (!isDocumentRow(row))
         return;
     if (m_history) {
-        const quillet::RowView r = m_table.row(row);
+        const document::RowView r = m_table.row(row);
         m_history->rowRemoved(row, {std::string(r.name), std::string(r.text)}, QStringLiteral("Delete Row"));
     }
     if (m_table.rowCount() == 1) {
@@ -184,9 +186,9 @@ void ContentModel::clearDocument()
 {
     if (m_table.isEmpty())
         return;
-    std::optional<quillet::Row> single;
+    std::optional<document::Row> single;
     if (m_table.rowCount() == 1)
-        single = quillet::Row {std::string(m_table.row(0).name), std::string(m_table.row(0).text)};
+        single = document::Row {std::string(m_table.row(0).name), std::string(m_table.row(0).text)};
     replaceContents([this] { m_table.clear(); });
     // Emptying a one-row document is Delete Row on its only row.
     if (single && m_history)
@@ -231,7 +233,7 @@ void ContentModel::beginCellVisit()
         m_history->beginVisit();
 }
 
-void ContentModel::cellsReplaced(std::vector<quillet::document::CellSwap> changes, const QString &text)
+void ContentModel::cellsReplaced(std::vector<document::CellSwap> changes, const QString &text)
 {
     if (changes.empty())
         return;
@@ -249,14 +251,14 @@ void ContentModel::setCellBackground(std::function<QVariant(int, int)> backgroun
     m_background = std::move(background);
 }
 
-void ContentModel::exchangeCells(std::vector<quillet::document::CellSwap> &swaps, bool forward)
+void ContentModel::exchangeCells(std::vector<document::CellSwap> &swaps, bool forward)
 {
     if (swaps.empty())
         return;
     int firstRow = swaps.front().row;
     int lastRow = firstRow;
-    auto one = [&](quillet::document::CellSwap &swap) {
-        quillet::document::TableEditor::exchangeCell(m_table, swap);
+    auto one = [&](document::CellSwap &swap) {
+        document::TableEditor::exchangeCell(m_table, swap);
         firstRow = std::min(firstRow, swap.row);
         lastRow = std::max(lastRow, swap.row);
     };
@@ -267,7 +269,7 @@ void ContentModel::exchangeCells(std::vector<quillet::document::CellSwap> &swaps
     cellsChanged(firstRow, lastRow);
 }
 
-void ContentModel::restoreRow(int row, const quillet::Row &contents)
+void ContentModel::restoreRow(int row, const document::Row &contents)
 {
     if (m_table.isEmpty()) {
         // The placeholder row becomes the row again.
@@ -298,3 +300,5 @@ void ContentModel::cellChanged(int row, int column)
     emit dataChanged(cell, cell);
     emit contentsChanged();
 }
+
+} // namespace quillet::ui

@@ -5,7 +5,7 @@
 // for. An empty document shows one placeholder row that becomes the first
 // row of the document as soon as something is stored into it.
 
-#include "documentedits.h"
+#include "document/documentedits.h"
 
 #include <QAbstractTableModel>
 
@@ -14,17 +14,17 @@
 #include <string>
 #include <vector>
 
-namespace quillet {
+namespace quillet::document {
 class CyrillicLookAlikes;
 class DocumentTable;
-namespace document {
 class DocumentHistory;
 }
-}
+
+namespace quillet::ui {
 
 // Besides the table's own edits, the model carries out undo and redo (as
 // the document's editor) so the views follow them.
-class ContentModel : public QAbstractTableModel, public quillet::document::DocumentEditor
+class ContentModel : public QAbstractTableModel, public document::DocumentEditor
 {
     Q_OBJECT
 public:
@@ -37,10 +37,10 @@ public:
         Duplicate,      // another row has that name: the row keeps its name
     };
 
-    explicit ContentModel(quillet::DocumentTable &table, QObject *parent = nullptr);
+    explicit ContentModel(document::DocumentTable &table, QObject *parent = nullptr);
     ~ContentModel() override;
 
-    quillet::DocumentTable &table() { return m_table; }
+    document::DocumentTable &table() { return m_table; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -83,13 +83,13 @@ public:
 
     // Records every edit into history from now on (nullptr: none). Replacing
     // the whole contents starts a fresh history. The model does not own it.
-    void setHistory(quillet::document::DocumentHistory *history) { m_history = history; }
+    void setHistory(document::DocumentHistory *history) { m_history = history; }
     // Starts a new visit to a cell: typing there is an undo step of its own.
     void beginCellVisit();
     // Cells the caller changed in the table itself (Replace, Replace All;
     // each swap holds the old bytes): tells the views and records one step
     // named text.
-    void cellsReplaced(std::vector<quillet::document::CellSwap> changes, const QString &text);
+    void cellsReplaced(std::vector<document::CellSwap> changes, const QString &text);
     // Sets what gives the cells their background (the find bar's marks).
     void setCellBackground(std::function<QVariant(int row, int column)> background);
 
@@ -102,8 +102,8 @@ public:
     bool cyrillicLookAlikes() const { return m_lookAlikes != nullptr; }
 
     // Undo and redo.
-    void exchangeCells(std::vector<quillet::document::CellSwap> &swaps, bool forward) override;
-    void restoreRow(int row, const quillet::Row &contents) override;
+    void exchangeCells(std::vector<document::CellSwap> &swaps, bool forward) override;
+    void restoreRow(int row, const document::Row &contents) override;
     void dropRow(int row) override;
 
 signals:
@@ -116,11 +116,13 @@ private:
 
     void cellsChanged(int firstRow, int lastRow);
 
-    quillet::DocumentTable &m_table;
-    quillet::document::DocumentHistory *m_history = nullptr;
+    document::DocumentTable &m_table;
+    document::DocumentHistory *m_history = nullptr;
     std::function<QVariant(int, int)> m_background;
     // Set while texts are shown with Cyrillic look-alikes, for the font map
     // in m_lookAlikesMap (a new map makes a new table).
-    mutable std::unique_ptr<quillet::CyrillicLookAlikes> m_lookAlikes;
+    mutable std::unique_ptr<document::CyrillicLookAlikes> m_lookAlikes;
     mutable std::string m_lookAlikesMap;
 };
+
+} // namespace quillet::ui

@@ -1,7 +1,7 @@
-#include "contenttable.h"
+#include "ui/contenttable.h"
 
-#include "contentdelegate.h"
-#include "contentmodel.h"
+#include "ui/contentdelegate.h"
+#include "ui/contentmodel.h"
 #include "ui/quietscrollbar.h"
 #include "ui/rowslotsmodel.h"
 
@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QScrollBar>
+
+namespace quillet::ui {
 
 ContentTable::ContentTable(QWidget *parent)
     : QTableView(parent)
@@ -449,3 +451,5 @@ void ContentTable::openCurrentEditor()
         applyResume();
     }
 }
+
+} // namespace quillet::ui

@@ -9,11 +9,12 @@
 #include <QPointer>
 #include <QTableView>
 
-class ContentModel;
 class QLineEdit;
+
 namespace quillet::ui {
+
+class ContentModel;
 class RowSlotsModel;
-}
 
 class ContentTable : public QTableView
 {
@@ -100,3 +101,5 @@ private:
     bool m_resumePending = false;
     int m_restructuring = 0;
 };
+
+} // namespace quillet::ui

@@ -1,6 +1,8 @@
-#include "cp1251validator.h"
+#include "ui/cp1251validator.h"
 
-#include "cp1251text.h"
+#include "document/cp1251.h"
+
+namespace quillet::ui {
 
 Cp1251Validator::Cp1251Validator(QObject *parent, bool forName)
     : QValidator(parent)
@@ -11,5 +13,7 @@ QValidator::State Cp1251Validator::validate(QString &input, int &) const
 {
     if (m_forName && (input.contains(u'\n') || input.contains(u'\r') || input.contains(QChar(0))))
         return Invalid;
-    return ToCp1251(input) ? Acceptable : Invalid;
+    return document::ToCp1251(input) ? Acceptable : Invalid;
 }
+
+} // namespace quillet::ui

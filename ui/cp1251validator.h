@@ -2,6 +2,8 @@
 
 #include <QValidator>
 
+namespace quillet::ui {
+
 // Lets a line edit take only text that Windows-1251 can hold; any other
 // character is refused before it reaches the editor.
 class Cp1251Validator : public QValidator
@@ -19,3 +21,5 @@ public:
 private:
     bool m_forName;
 };
+
+} // namespace quillet::ui

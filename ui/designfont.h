@@ -2,6 +2,8 @@
 
 #include <QFont>
 
+namespace quillet::ui {
+
 // Returns the dialogs' designed font: "MS Sans Serif" at a pixel size (the
 // desktop substitutes its own sans serif where that face is missing).
 inline QFont DesignFont(int pixels, bool bold)
@@ -11,3 +13,5 @@ inline QFont DesignFont(int pixels, bool bold)
     font.setBold(bold);
     return font;
 }
+
+} // namespace quillet::ui

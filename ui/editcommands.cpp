@@ -1,19 +1,21 @@
-#include "editcommands.h"
+#include "ui/editcommands.h"
 
-#include "contentmodel.h"
-#include "contenttable.h"
-#include "findbar.h"
+#include "ui/contentmodel.h"
+#include "ui/contenttable.h"
+#include "ui/findbar.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 
+namespace quillet::ui {
+
 EditCommands::EditCommands(QMainWindow *window, ContentModel *model, ContentTable *table, QMenu *editMenu)
     : QObject(window)
     , m_model(model)
     , m_table(table)
-    , m_history(std::make_unique<quillet::document::DocumentHistory>(*model))
+    , m_history(std::make_unique<document::DocumentHistory>(*model))
 {
     model->setHistory(m_history.get());
     m_findBar = new FindBar(model, table, window);
@@ -80,3 +82,5 @@ void EditCommands::showTouchedCell()
     else
         m_table->goToCell(cell.row(), cell.column());
 }
+
+} // namespace quillet::ui

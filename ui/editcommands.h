@@ -5,19 +5,22 @@
 // bar under the table. The window hands over its model, table and Edit
 // menu; the group adds its items after a separator and keeps the history.
 
-#include "documenthistory.h"
+#include "document/documenthistory.h"
 
 #include <QObject>
 #include <QPointer>
 
 #include <memory>
 
-class ContentModel;
-class ContentTable;
-class FindBar;
 class QAction;
 class QMainWindow;
 class QMenu;
+
+namespace quillet::ui {
+
+class ContentModel;
+class ContentTable;
+class FindBar;
 
 class EditCommands : public QObject
 {
@@ -26,7 +29,7 @@ public:
     EditCommands(QMainWindow *window, ContentModel *model, ContentTable *table, QMenu *editMenu);
     ~EditCommands() override;
 
-    quillet::document::DocumentHistory &history() { return *m_history; }
+    document::DocumentHistory &history() { return *m_history; }
     FindBar *findBar() const { return m_findBar; }
 
     // Forgets the history: a new document starts with nothing to undo.
@@ -45,6 +48,8 @@ private:
 
     QPointer<ContentModel> m_model;
     ContentTable *m_table;
-    std::unique_ptr<quillet::document::DocumentHistory> m_history;
+    std::unique_ptr<document::DocumentHistory> m_history;
     FindBar *m_findBar;
 };
+
+} // namespace quillet::ui

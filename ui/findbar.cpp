@@ -1,10 +1,10 @@
-#include "findbar.h"
+#include "ui/findbar.h"
 
-#include "contentmodel.h"
-#include "contenttable.h"
-#include "cp1251text.h"
-#include "cp1251validator.h"
-#include "userprompts.h"
+#include "document/cp1251.h"
+#include "ui/contentmodel.h"
+#include "ui/contenttable.h"
+#include "ui/cp1251validator.h"
+#include "ui/userprompts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace quillet::ui {
 
 using namespace quillet::document;
 
@@ -203,12 +205,12 @@ void FindBar::closeBar()
     m_table->setFocus(Qt::OtherFocusReason);
 }
 
-SearchOptions FindBar::options() const
+document::SearchOptions FindBar::options() const
 {
-    SearchOptions o;
-    o.scope = m_scope->currentIndex() == 1 ? SearchScope::Names
-            : m_scope->currentIndex() == 2 ? SearchScope::Texts
-                                           : SearchScope::Both;
+    document::SearchOptions o;
+    o.scope = m_scope->currentIndex() == 1 ? document::SearchScope::Names
+            : m_scope->currentIndex() == 2 ? document::SearchScope::Texts
+                                           : document::SearchScope::Both;
     o.matchCase = m_matchCase->isChecked();
     o.wholeWords = m_wholeWords->isChecked();
     o.regularExpression = m_regularExpression->isChecked();
@@ -221,7 +223,7 @@ void FindBar::search()
     if (!isVisible() || m_nameRow->isVisible())
         return;
     m_stale = false;
-    const TextMatcher matcher(m_findText->text(), options());
+    const document::TextMatcher matcher(m_findText->text(), options());
     if (!matcher.isValid()) {
         m_search.clear();
         m_current.reset();
@@ -281,7 +283,7 @@ void FindBar::refreshIfStale()
         m_anchorOffset = m_current->span.start;
     }
     m_stale = false;
-    const TextMatcher matcher(m_findText->text(), options());
+    const document::TextMatcher matcher(m_findText->text(), options());
     m_search.run(m_model->table(), matcher);
     m_canNarrow = true;
     m_current = m_search.firstFrom(m_anchorRow, m_anchorColumn, m_anchorOffset);
@@ -323,7 +325,7 @@ void FindBar::showCurrent(bool moveTable)
         m_anchorRow = m_current->row;
         m_anchorColumn = m_current->column;
         m_anchorOffset = m_current->span.start;
-        const FoundMatch match = *m_current;
+        const document::FoundMatch match = *m_current;
         m_table->goToCell(match.row, match.column);
         m_table->scrollTo(m_model->index(match.row, match.column));
         if (QLineEdit *editor = m_table->cellEditor())
@@ -339,12 +341,12 @@ void FindBar::replaceCurrent()
         findNext();
         return;
     }
-    const FoundMatch match = *m_current;
-    if (match.column == kNameColumn && !m_replaceNames->isChecked()) {
+    const document::FoundMatch match = *m_current;
+    if (match.column == document::kNameColumn && !m_replaceNames->isChecked()) {
         findNext(); // names are replaced only when asked
         return;
     }
-    ReplaceOutcome outcome = ReplaceMatch(m_model->table(), m_search.matcher(), match, m_replaceText->text());
+    document::ReplaceOutcome outcome = document::ReplaceMatch(m_model->table(), m_search.matcher(), match, m_replaceText->text());
     if (outcome.refusedNames) {
         UserPrompts::instance().platformError(window(), QString::fromStdString(outcome.firstRefusal));
         return;
@@ -364,10 +366,10 @@ void FindBar::replaceCurrent()
 
 void FindBar::replaceAll()
 {
-    const TextMatcher matcher(m_findText->text(), options());
+    const document::TextMatcher matcher(m_findText->text(), options());
     if (!matcher.isActive())
         return;
-    ReplaceOutcome outcome = ReplaceAll(m_model->table(), matcher, m_replaceText->text(), m_replaceNames->isChecked());
+    document::ReplaceOutcome outcome = document::ReplaceAll(m_model->table(), matcher, m_replaceText->text(), m_replaceNames->isChecked());
     const int replaced = outcome.replaced;
     const int refused = outcome.refusedNames;
     const std::string refusal = outcome.firstRefusal;
@@ -387,7 +389,7 @@ void FindBar::replaceAll()
 void FindBar::goToName()
 {
     const QString name = m_nameText->text();
-    const int row = FindNameRow(m_model->table(), ToCp1251(name).value_or(std::string()));
+    const int row = document::FindNameRow(m_model->table(), document::ToCp1251(name).value_or(std::string()));
     if (row < 0) {
         setStatus(QStringLiteral("No name \"%1\"").arg(name), true);
         return;
@@ -455,3 +457,5 @@ void FindBar::keyPressEvent(QKeyEvent *event)
     }
     QToolBar::keyPressEvent(event);
 }
+
+} // namespace quillet::ui

@@ -6,14 +6,12 @@
 // the table stays editable while it is open, and the search follows the
 // document's changes.
 
-#include "documentsearch.h"
+#include "document/documentsearch.h"
 
 #include <QToolBar>
 
 #include <optional>
 
-class ContentModel;
-class ContentTable;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -21,6 +19,11 @@ class QLineEdit;
 class QShortcut;
 class QToolButton;
 class QWidget;
+
+namespace quillet::ui {
+
+class ContentModel;
+class ContentTable;
 
 class FindBar : public QToolBar
 {
@@ -54,14 +57,14 @@ public:
     // the outcome of the last command.
     QString statusText() const;
     // Returns the current match, if any.
-    const std::optional<quillet::document::FoundMatch> &currentMatch() const { return m_current; }
+    const std::optional<document::FoundMatch> &currentMatch() const { return m_current; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    quillet::document::SearchOptions options() const;
+    document::SearchOptions options() const;
     // Runs the search again: narrowing while only the pattern grew, over the
     // whole document otherwise; the current match is the first one at or
     // after the anchor.
@@ -93,8 +96,8 @@ private:
     QShortcut *m_nextKey;
     QShortcut *m_previousKey;
 
-    quillet::document::DocumentSearch m_search;
-    std::optional<quillet::document::FoundMatch> m_current;
+    document::DocumentSearch m_search;
+    std::optional<document::FoundMatch> m_current;
     // Where find as you type looks from: the cell current when the bar
     // opened, then the last match gone to.
     int m_anchorRow = 0;
@@ -104,3 +107,5 @@ private:
     bool m_refreshQueued = false;
     bool m_canNarrow = false;
 };
+
+} // namespace quillet::ui

@@ -1,6 +1,8 @@
-#include "fontscharvalidator.h"
+#include "ui/fontscharvalidator.h"
 
-#include "cp1251text.h"
+#include "document/cp1251.h"
+
+namespace quillet::ui {
 
 FontsCharValidator::FontsCharValidator(QObject *parent) : QValidator(parent) {}
 
@@ -17,6 +19,8 @@ bool FontsCharValidator::isCp1251Char(const QString &text)
     if (text.size() != 1)
         return false;
     // Only an exact round trip means the byte shows this very character.
-    const std::optional<std::string> byte = ToCp1251(text);
-    return byte && byte->size() == 1 && FromCp1251(*byte) == text;
+    const std::optional<std::string> byte = document::ToCp1251(text);
+    return byte && byte->size() == 1 && document::FromCp1251(*byte) == text;
 }
+
+} // namespace quillet::ui

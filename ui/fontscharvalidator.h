@@ -2,6 +2,8 @@
 
 #include <QValidator>
 
+namespace quillet::ui {
+
 // Accepts an empty text or one character that Windows-1251 holds, so every
 // box of the font table stands for exactly one byte of the map.
 class FontsCharValidator : public QValidator
@@ -18,3 +20,5 @@ public:
     // Windows-1251 byte and back.
     static bool isCp1251Char(const QString &text);
 };
+
+} // namespace quillet::ui

@@ -1,6 +1,8 @@
-#include "fontsslotedit.h"
+#include "ui/fontsslotedit.h"
 
-#include "fontscharvalidator.h"
+#include "ui/fontscharvalidator.h"
+
+namespace quillet::ui {
 
 FontsSlotEdit::FontsSlotEdit(QWidget *parent) : QLineEdit(parent)
 {
@@ -21,3 +23,5 @@ void FontsSlotEdit::focusOutEvent(QFocusEvent *event)
     if (m_keepsSelection && start >= 0 && !hasSelectedText())
         setSelection(start, length);
 }
+
+} // namespace quillet::ui

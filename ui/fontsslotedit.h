@@ -2,6 +2,8 @@
 
 #include <QLineEdit>
 
+namespace quillet::ui {
+
 // One box of the font table: at most one character, only characters that
 // Windows-1251 holds. Optionally keeps its selection when it loses the
 // focus, so the user still sees which box the dialog started in.
@@ -21,3 +23,5 @@ protected:
 private:
     bool m_keepsSelection = false;
 };
+
+} // namespace quillet::ui

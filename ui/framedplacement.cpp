@@ -1,7 +1,9 @@
-#include "framedplacement.h"
+#include "ui/framedplacement.h"
 
 #include <QEvent>
 #include <QWidget>
+
+namespace quillet::ui {
 
 FramedPlacement::FramedPlacement(QWidget *window, std::function<void()> place)
     : QObject(window)
@@ -48,3 +50,5 @@ bool FramedPlacement::eventFilter(QObject *watched, QEvent *event)
     }
     return QObject::eventFilter(watched, event);
 }
+
+} // namespace quillet::ui

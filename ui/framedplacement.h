@@ -11,6 +11,8 @@
 
 class QWidget;
 
+namespace quillet::ui {
+
 class FramedPlacement : public QObject
 {
 public:
@@ -36,3 +38,5 @@ private:
     std::function<void()> m_place;
     bool m_waitingForFrame = false;
 };
+
+} // namespace quillet::ui

@@ -1,4 +1,4 @@
-#include "hintmanager.h"
+#include "ui/hintmanager.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 
 #include <algorithm>
+
+namespace quillet::ui {
 
 HintManager::HintManager(QObject *parent)
     : QObject(parent)
@@ -161,3 +163,5 @@ void HintManager::hideHint()
     m_hideTimer.stop();
     m_window.hide();
 }
+
+} // namespace quillet::ui

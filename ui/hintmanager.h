@@ -13,6 +13,8 @@
 
 #include <functional>
 
+namespace quillet::ui {
+
 // What the show-hint hook receives besides the text: the control that asks
 // for the hint and the hint's screen position (its top-left corner).
 struct HintInfo
@@ -68,3 +70,5 @@ private:
     QTimer m_hideTimer;
     QLabel m_window;
 };
+
+} // namespace quillet::ui

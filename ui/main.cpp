@@ -1,11 +1,11 @@
 // The program's entry: the main window, then the font table dialog and the
 // About box; only the main window is shown, and closing it ends the program.
 
-#include "aboutu.h"
-#include "alfabet.h"
-#include "application.h"
 #include "generated/installlayout.h"
-#include "mainu.h"
+#include "ui/aboutu.h"
+#include "ui/alfabet.h"
+#include "ui/application.h"
+#include "ui/mainu.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -51,7 +51,7 @@ protected:
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    SetUpApplication();
+    quillet::ui::SetUpApplication();
     // The desktop entry that starts this program, and its icon: the theme's
     // when installed, else the one built in.
     QGuiApplication::setDesktopFileName(quillet::kInstalledLayout ? QStringLiteral("org.quillet.Quillet")
@@ -64,9 +64,9 @@ int main(int argc, char *argv[])
     // The command line as the system passed it (Qt's own options taken out):
     // a file name is kept as the file system's bytes, also when they are not
     // UTF-8, so that every file can be opened, saved and remembered.
-    TMainF MainF(std::vector<std::string>(argv, argv + argc));
-    TFonts Fonts(&MainF);
-    TAboutF AboutF(&MainF);
+    quillet::ui::TMainF MainF(std::vector<std::string>(argv, argv + argc));
+    quillet::ui::TFonts Fonts(&MainF);
+    quillet::ui::TAboutF AboutF(&MainF);
     MainF.setDialogs(&Fonts, &AboutF);
     ExitAfterStartUp exitAfterStartUp;
     if (qEnvironmentVariableIsSet("QUILLET_EXIT_AFTER_STARTUP"))

@@ -1,26 +1,26 @@
-#include "mainu.h"
+#include "ui/mainu.h"
 
-#include "aboutu.h"
-#include "alfabet.h"
-#include "application.h"
-#include "contentmodel.h"
-#include "contenttable.h"
-#include "designfont.h"
+#include "document/fxtfile.h"
 #include "document/settingsfolders.h"
-#include "editcommands.h"
-#include "fileassociation.h"
-#include "framedplacement.h"
-#include "fxtfile.h"
-#include "gxt2rus.h"
-#include "hintmanager.h"
-#include "platformerror.h"
-#include "recentmenu.h"
-#include "textfile.h"
+#include "document/tokens.h"
+#include "encoding/gxt2rus.h"
+#include "files/platformerror.h"
+#include "files/textfile.h"
+#include "shell/fileassociation.h"
+#include "ui/aboutu.h"
+#include "ui/alfabet.h"
+#include "ui/application.h"
+#include "ui/contentmodel.h"
+#include "ui/contenttable.h"
+#include "ui/designfont.h"
+#include "ui/editcommands.h"
+#include "ui/framedplacement.h"
+#include "ui/hintmanager.h"
 #include "ui/previewdock.h"
+#include "ui/recentmenu.h"
 #include "ui/tokenmarkhints.h"
-#include "tokens.h"
-#include "toolimages.h"
-#include "userprompts.h"
+#include "ui/toolimages.h"
+#include "ui/userprompts.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -35,6 +35,8 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+
+namespace quillet::ui {
 
 namespace {
 
@@ -340,9 +342,9 @@ void TMainF::FormActivate()
     });
     sHintManager1->setShowsHints(ListBox1, true);
     // 3. The association's check mark, whichever program ".fxt" names.
-    asf1->setChecked(quillet::shell::IsAssociated());
+    asf1->setChecked(shell::IsAssociated());
     // 4. The font map; without it the program cannot convert and ends.
-    if (!GXT2Rus::LoadFontMap(quillet::document::FontMapFolder(quillet::document::ProgramSettingsLayout())))
+    if (!GXT2Rus::LoadFontMap(document::FontMapFolder(document::ProgramSettingsLayout())))
         close();
     // 5.
     m_document.setModified(0);
@@ -354,9 +356,9 @@ void TMainF::FormActivate()
     if (m_arguments.size() > 1) {
         const std::string path = m_arguments.at(1);
         guarded([&] {
-            m_model->replaceContents([&] { quillet::LoadFxtFile(path, m_document.table()); });
+            m_model->replaceContents([&] { document::LoadFxtFile(path, m_document.table()); });
             StoreRecentList(path, true);
-            showCaption(QString::fromStdString(quillet::FileNameOfPath(path)));
+            showCaption(QString::fromStdString(document::FileNameOfPath(path)));
             m_document.setCurrentFileName(path);
             m_document.setModified(0);
         });
@@ -433,12 +435,12 @@ void TMainF::asf1Click()
     // The item has already flipped its own mark; what it showed before the
     // click decides between removing and registering.
     if (!asf1->isChecked()) {
-        quillet::shell::RemoveAssociation();
+        shell::RemoveAssociation();
         return;
     }
     asf1->setChecked(false);
     guarded([&] {
-        quillet::shell::RegisterAssociation();
+        shell::RegisterAssociation();
         asf1->setChecked(true);
     });
 }
@@ -491,7 +493,7 @@ void TMainF::ContentKeyPress(QChar &key)
     const int h = Content->fontMetrics().boundingRect(QStringLiteral("Xy")).height();
 
     QStringList codes;
-    for (std::string_view code : TokenCodes)
+    for (std::string_view code : document::TokenCodes)
         codes << QString::fromLatin1(code.data(), static_cast<qsizetype>(code.size()));
     m_tokenModel->setStringList(codes);
 
@@ -551,7 +553,7 @@ void TMainF::ListBox1MouseMove(int x, int y)
         return;
     HoverIndex = index;
     sHintManager1->cancelHint();
-    HoverHint = index < 0 ? std::string() : std::string(TokenHints[static_cast<size_t>(index)]);
+    HoverHint = index < 0 ? std::string() : std::string(document::TokenHints[static_cast<size_t>(index)]);
 }
 
 void TMainF::ApplicationShowHint(QString &hintText, bool &, HintInfo &hintInfo)
@@ -609,7 +611,7 @@ bool TMainF::guarded(const std::function<void()> &command)
     try {
         command();
         return true;
-    } catch (const quillet::PlatformError &error) {
+    } catch (const files::PlatformError &error) {
         UserPrompts::instance().platformError(this, QString::fromUtf8(error.what()));
         return false;
     }
@@ -630,7 +632,7 @@ bool TMainF::saveDocumentAs()
     const QString chosen = UserPrompts::instance().saveFileName(this);
     if (chosen.isEmpty())
         return false;
-    m_document.setCurrentFileName(quillet::FxtSaveAsPath(chosen.toStdString()));
+    m_document.setCurrentFileName(document::FxtSaveAsPath(chosen.toStdString()));
     if (!saveDocument())
         return false;
     return guarded([this] { StoreRecentList(m_document.CurrentFileName(), true); });
@@ -638,7 +640,7 @@ bool TMainF::saveDocumentAs()
 
 void TMainF::showFileCaption()
 {
-    showCaption(QString::fromStdString(quillet::FileNameOfPath(m_document.CurrentFileName())));
+    showCaption(QString::fromStdString(document::FileNameOfPath(m_document.CurrentFileName())));
 }
 
 void TMainF::showCaption(const QString &caption)
@@ -655,3 +657,5 @@ void TMainF::reportRefusal(const QString &message)
     UserPrompts::instance().platformError(this, message);
     Content->resumeAfterRefusal();
 }
+
+} // namespace quillet::ui

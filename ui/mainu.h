@@ -4,8 +4,8 @@
 // sequence. Handlers are named after the control and event they serve and
 // leave the work to the open document and the table model.
 
-#include "opendocument.h"
-#include "promptreporter.h"
+#include "document/opendocument.h"
+#include "ui/promptreporter.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -14,20 +14,25 @@
 #include <string>
 #include <vector>
 
+class QListView;
+class QStringListModel;
+class QAction;
+class QMenu;
+class QStatusBar;
+class QToolBar;
+
+
+
+namespace quillet::ui {
+
 class ContentModel;
 class ContentTable;
 class EditCommands;
 class FramedPlacement;
 class HintManager;
 struct HintInfo;
-class QListView;
-class QStringListModel;
 class TAboutF;
 class TFonts;
-class QAction;
-class QMenu;
-class QStatusBar;
-class QToolBar;
 class RecentMenu;
 
 class TMainF : public QMainWindow
@@ -48,7 +53,7 @@ public:
     void setDialogs(TFonts *fonts, TAboutF *about);
 
     // The open document (rows, CurrentFileName, Modified).
-    quillet::OpenDocument &document() { return m_document; }
+    document::OpenDocument &document() { return m_document; }
     ContentModel *contentModel() const { return m_model; }
 
     // Fields of the window.
@@ -155,7 +160,7 @@ private:
     void showCaption(const QString &caption);
     void reportRefusal(const QString &message);
 
-    quillet::OpenDocument m_document;
+    document::OpenDocument m_document;
     ContentModel *m_model = nullptr;
     QStringListModel *m_tokenModel = nullptr;
     PromptReporter m_reporter;
@@ -169,3 +174,5 @@ private:
     bool m_sized = false;
     FramedPlacement *m_placement = nullptr;
 };
+
+} // namespace quillet::ui

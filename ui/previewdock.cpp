@@ -1,8 +1,8 @@
 #include "ui/previewdock.h"
 
+#include "document/cp1251.h"
 #include "ui/contentmodel.h"
 #include "ui/contenttable.h"
-#include "ui/cp1251text.h"
 #include "ui/previewpane.h"
 #include "ui/usersettings.h"
 
@@ -68,7 +68,7 @@ void PreviewDock::refresh()
     std::string bytes;
     if (model->isDocumentRow(row)) {
         const QString shown = model->index(row, ContentModel::TextColumn).data(Qt::DisplayRole).toString();
-        bytes = ToCp1251(shown).value_or(model->cellBytes(row, ContentModel::TextColumn));
+        bytes = document::ToCp1251(shown).value_or(model->cellBytes(row, ContentModel::TextColumn));
     }
     if (m_shown == bytes)
         return; // a second signal of the same keystroke

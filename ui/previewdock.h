@@ -11,11 +11,12 @@
 #include <optional>
 #include <string>
 
-class ContentTable;
 class QMainWindow;
 class QSettings;
 
 namespace quillet::ui {
+
+class ContentTable;
 
 class PreviewPane;
 

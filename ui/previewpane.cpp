@@ -1,7 +1,7 @@
 #include "ui/previewpane.h"
 
+#include "document/cp1251.h"
 #include "document/tokenreader.h"
-#include "ui/cp1251text.h"
 #include "ui/tokenmarks.h"
 
 #include <QFontInfo>
@@ -21,18 +21,18 @@ const QColor kBackground(0x1E, 0x22, 0x2A);
 const QColor kKeyBackground(0x3A, 0x40, 0x4C);
 const QColor kProblem(0xFF, 0x50, 0x50);
 
-QString arrowOf(ArrowDirection arrow)
+QString arrowOf(document::ArrowDirection arrow)
 {
     switch (arrow) {
-    case ArrowDirection::Up:
+    case document::ArrowDirection::Up:
         return QStringLiteral("\u25B2");
-    case ArrowDirection::Down:
+    case document::ArrowDirection::Down:
         return QStringLiteral("\u25BC");
-    case ArrowDirection::Left:
+    case document::ArrowDirection::Left:
         return QStringLiteral("\u25C0");
-    case ArrowDirection::Right:
+    case document::ArrowDirection::Right:
         return QStringLiteral("\u25B6");
-    case ArrowDirection::None:
+    case document::ArrowDirection::None:
         break;
     }
     return {};
@@ -51,7 +51,7 @@ PreviewPane::PreviewPane(QWidget *parent)
     setUndoRedoEnabled(false);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Base, kBackground);
-    palette.setColor(QPalette::Text, GameTextColour(TextColour::Standard));
+    palette.setColor(QPalette::Text, GameTextColour(document::TextColour::Standard));
     setPalette(palette);
     QFont font = this->font();
     font.setBold(true);
@@ -66,36 +66,36 @@ void PreviewPane::showText(std::string_view bytes)
     doc->clear();
     QTextCursor cursor(doc);
     cursor.beginEditBlock();
-    for (const TokenRun &run : ReadTokens(bytes)) {
+    for (const document::TokenRun &run : document::ReadTokens(bytes)) {
         QTextCharFormat format;
         format.setForeground(GameTextColour(run.colour));
         switch (run.kind) {
-        case RunKind::Text:
-            cursor.insertText(FromCp1251(RunText(bytes, run)), format);
+        case document::RunKind::Text:
+            cursor.insertText(document::FromCp1251(document::RunText(bytes, run)), format);
             break;
-        case RunKind::Unknown:
-        case RunKind::Unclosed:
+        case document::RunKind::Unknown:
+        case document::RunKind::Unclosed:
             format.setForeground(kProblem);
             format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
             format.setUnderlineColor(kProblem);
-            cursor.insertText(FromCp1251(RunText(bytes, run)), format);
+            cursor.insertText(document::FromCp1251(document::RunText(bytes, run)), format);
             break;
-        case RunKind::Token:
+        case document::RunKind::Token:
             switch (run.effect) {
-            case TokenEffect::LineBreak:
+            case document::TokenEffect::LineBreak:
                 cursor.insertBlock();
                 break;
-            case TokenEffect::SampleNumber:
+            case document::TokenEffect::SampleNumber:
                 cursor.insertText(QString::fromLatin1(kSampleNumber), format);
                 break;
-            case TokenEffect::SampleText:
+            case document::TokenEffect::SampleText:
                 cursor.insertText(QString::fromLatin1(kSampleText), format);
                 break;
-            case TokenEffect::Arrow:
+            case document::TokenEffect::Arrow:
                 cursor.insertText(arrowOf(run.arrow), format);
                 break;
-            case TokenEffect::Key: {
-                const std::string_view name = ControlName(run.keyName);
+            case document::TokenEffect::Key: {
+                const std::string_view name = document::ControlName(run.keyName);
                 format.setBackground(kKeyBackground);
                 cursor.insertText(QLatin1Char(' ')
                                       + QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()))
@@ -103,9 +103,9 @@ void PreviewPane::showText(std::string_view bytes)
                                   format);
                 break;
             }
-            case TokenEffect::Colour:
-            case TokenEffect::Other:
-            case TokenEffect::None:
+            case document::TokenEffect::Colour:
+            case document::TokenEffect::Other:
+            case document::TokenEffect::None:
                 break; // shows nothing itself
             }
             break;

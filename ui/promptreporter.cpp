@@ -1,6 +1,8 @@
-#include "promptreporter.h"
+#include "ui/promptreporter.h"
 
-#include "userprompts.h"
+#include "ui/userprompts.h"
+
+namespace quillet::ui {
 
 void PromptReporter::showError(const std::string &message)
 {
@@ -11,3 +13,5 @@ void PromptReporter::showMessage(const std::string &message)
 {
     UserPrompts::instance().message(m_parent, QString::fromStdString(message));
 }
+
+} // namespace quillet::ui

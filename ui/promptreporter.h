@@ -1,8 +1,10 @@
 #pragma once
 
-#include "gxt2rus.h"
+#include "encoding/gxt2rus.h"
 
 class QWidget;
+
+namespace quillet::ui {
 
 // Shows the font map's two messages with the program's message boxes.
 class PromptReporter : public GXT2Rus::Reporter
@@ -19,3 +21,5 @@ public:
 private:
     QWidget *m_parent;
 };
+
+} // namespace quillet::ui

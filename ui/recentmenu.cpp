@@ -1,9 +1,9 @@
-#include "recentmenu.h"
+#include "ui/recentmenu.h"
 
 #include "document/settingsfolders.h"
-#include "recentlist.h"
-#include "textfile.h"
-#include "userprompts.h"
+#include "files/textfile.h"
+#include "recent/recentlist.h"
+#include "ui/userprompts.h"
 
 #include <QAction>
 #include <QMenu>
@@ -12,6 +12,8 @@
 #include <QWidget>
 
 #include <filesystem>
+
+namespace quillet::ui {
 
 namespace {
 
@@ -43,7 +45,7 @@ QString captionFor(int index, const std::string &path)
 // folder of an installed program.
 std::string settingsFolder()
 {
-    return quillet::document::RecentListFolder(quillet::document::ProgramSettingsLayout());
+    return document::RecentListFolder(document::ProgramSettingsLayout());
 }
 
 bool isExistingFile(const std::string &path)
@@ -61,7 +63,7 @@ RecentMenu::RecentMenu(QMenu *openRecent, std::vector<std::string> &recentFiles,
 
 void RecentMenu::startUp()
 {
-    if (quillet::RecentSettingsExist(settingsFolder()))
+    if (recent::RecentSettingsExist(settingsFolder()))
         load();
     else
         enableSubmenu(false);
@@ -69,28 +71,28 @@ void RecentMenu::startUp()
 
 bool RecentMenu::load()
 {
-    return finishLoad(quillet::LoadRecentList(settingsFolder(), m_recentFiles));
+    return finishLoad(recent::LoadRecentList(settingsFolder(), m_recentFiles));
 }
 
 void RecentMenu::store(const std::string &path, bool putFirst)
 {
     // An installed program's first list creates the user's settings folder;
     // when that fails, the write below reports why.
-    quillet::document::MakeRecentListFolder(quillet::document::ProgramSettingsLayout());
-    finishLoad(quillet::StoreRecentList(settingsFolder(), path, putFirst, m_recentFiles));
+    document::MakeRecentListFolder(document::ProgramSettingsLayout());
+    finishLoad(recent::StoreRecentList(settingsFolder(), path, putFirst, m_recentFiles));
 }
 
-bool RecentMenu::finishLoad(quillet::RecentLoad status)
+bool RecentMenu::finishLoad(recent::RecentLoad status)
 {
     QString failure;
     switch (status) {
-    case quillet::RecentLoad::Ok:
+    case recent::RecentLoad::Ok:
         rebuild();
         return true;
-    case quillet::RecentLoad::Missing:
+    case recent::RecentLoad::Missing:
         failure = QStringLiteral("Отсутствует файл");
         break;
-    case quillet::RecentLoad::ReadFailed:
+    case recent::RecentLoad::ReadFailed:
         failure = QStringLiteral("Ошибка чтения строки из файла");
         break;
     }
@@ -158,3 +160,5 @@ void RecentMenu::enableSubmenu(bool enabled)
     m_menu->setEnabled(enabled);
     m_menu->menuAction()->setEnabled(enabled);
 }
+
+} // namespace quillet::ui

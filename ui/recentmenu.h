@@ -4,7 +4,7 @@
 // list: one item per entry of the main window's list, the messages of a
 // settings file that cannot be read, and the check of a chosen item.
 
-#include "recentlist.h"
+#include "recent/recentlist.h"
 
 #include <QObject>
 
@@ -15,6 +15,8 @@
 class QAction;
 class QMenu;
 class QWidget;
+
+namespace quillet::ui {
 
 class RecentMenu : public QObject
 {
@@ -62,10 +64,12 @@ signals:
     void itemClicked(QAction *item);
 
 private:
-    bool finishLoad(quillet::RecentLoad status);
+    bool finishLoad(recent::RecentLoad status);
     void enableSubmenu(bool enabled);
 
     QMenu *m_menu;
     std::vector<std::string> &m_recentFiles;
     QWidget *m_window;
 };
+
+} // namespace quillet::ui

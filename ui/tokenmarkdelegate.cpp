@@ -1,8 +1,8 @@
 #include "ui/tokenmarkdelegate.h"
 
+#include "document/cp1251.h"
 #include "ui/contentmodel.h"
 #include "ui/contenttable.h"
-#include "ui/cp1251text.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -88,7 +88,7 @@ const TokenMarkLayout &TokenMarkDelegate::layoutFor(const QString &text, const Q
     if (const TokenMarkLayout *cached = m_layouts.object(text))
         return *cached;
     // The table holds only Windows-1251 characters, so the text converts.
-    auto *layout = new TokenMarkLayout(LayoutTokenMarks(ToCp1251(text).value_or(std::string()), font));
+    auto *layout = new TokenMarkLayout(LayoutTokenMarks(document::ToCp1251(text).value_or(std::string()), font));
     m_layouts.insert(text, layout);
     return *layout;
 }

@@ -8,10 +8,10 @@
 #include <QPointer>
 #include <QWidget>
 
+namespace quillet::ui {
+
 class ContentTable;
 class HintManager;
-
-namespace quillet::ui {
 
 class TokenMarkDelegate;
 

@@ -1,6 +1,6 @@
 #include "ui/tokenmarks.h"
 
-#include "ui/cp1251text.h"
+#include "document/cp1251.h"
 #include "document/tokens.h"
 
 #include <QFontMetrics>
@@ -9,9 +9,9 @@
 
 namespace quillet::ui {
 
-using quillet::document::RunKind;
-using quillet::document::TextColour;
-using quillet::document::TokenEffect;
+using document::RunKind;
+using document::TextColour;
+using document::TokenEffect;
 
 namespace {
 
@@ -19,14 +19,14 @@ constexpr int kChipPadding = 2; // each side of a chip's label
 constexpr int kChipGap = 1;     // between a chip and its neighbours
 const QColor kProblemColour(0xD0, 0x10, 0x10); // a broken token and its wave
 
-QColor chipFill(const quillet::document::TokenRun &run)
+QColor chipFill(const document::TokenRun &run)
 {
     switch (run.effect) {
-    case TokenEffect::Colour:
+    case document::TokenEffect::Colour:
         return GameTextColour(run.colour);
-    case TokenEffect::Key:
+    case document::TokenEffect::Key:
         return QColor(0xDC, 0xEE, 0xDC);
-    case TokenEffect::LineBreak:
+    case document::TokenEffect::LineBreak:
         return QColor(0xE6, 0xE0, 0xF4);
     default:
         return QColor(0xE4, 0xE8, 0xF0);
@@ -56,26 +56,26 @@ void paintWave(QPainter &painter, int left, int right, int y)
 
 } // namespace
 
-QColor GameTextColour(TextColour colour)
+QColor GameTextColour(document::TextColour colour)
 {
     switch (colour) {
-    case TextColour::Red:
+    case document::TextColour::Red:
         return QColor(0xB4, 0x19, 0x1D);
-    case TextColour::Green:
+    case document::TextColour::Green:
         return QColor(0x2D, 0x9A, 0x3A);
-    case TextColour::Blue:
+    case document::TextColour::Blue:
         return QColor(0x32, 0x5A, 0xC8);
-    case TextColour::Yellow:
+    case document::TextColour::Yellow:
         return QColor(0xF0, 0xC8, 0x32);
-    case TextColour::Purple:
+    case document::TextColour::Purple:
         return QColor(0xA8, 0x6E, 0xE0);
-    case TextColour::White:
+    case document::TextColour::White:
         return QColor(0xFF, 0xFF, 0xFF);
-    case TextColour::Black:
+    case document::TextColour::Black:
         return QColor(0x10, 0x10, 0x10);
-    case TextColour::Highlight:
+    case document::TextColour::Highlight:
         return QColor(0xFF, 0x96, 0x28);
-    case TextColour::Standard:
+    case document::TextColour::Standard:
         break;
     }
     return QColor(0xC8, 0xC8, 0xC8);
@@ -88,24 +88,24 @@ TokenMarkLayout LayoutTokenMarks(std::string_view bytes, const QFont &font)
     int x = 0;
     auto add = [&](TokenMarkPiece piece) {
         const int advance = metrics.horizontalAdvance(piece.label);
-        const bool chip = piece.run.kind == RunKind::Token;
+        const bool chip = piece.run.kind == document::RunKind::Token;
         piece.left = x + (chip ? kChipGap : 0);
         piece.width = advance + (chip ? 2 * kChipPadding : 0);
         x = piece.left + piece.width + (chip ? kChipGap : 0);
         layout.pieces.push_back(std::move(piece));
     };
-    if (!quillet::document::HasTokens(bytes)) {
+    if (!document::HasTokens(bytes)) {
         TokenMarkPiece piece;
         piece.run.length = bytes.size();
-        piece.label = FromCp1251(bytes);
+        piece.label = document::FromCp1251(bytes);
         add(std::move(piece));
     } else {
-        for (const auto &run : quillet::document::ReadTokens(bytes)) {
+        for (const auto &run : document::ReadTokens(bytes)) {
             TokenMarkPiece piece;
             piece.run = run;
             // keyName points into bytes, which the layout outlives.
             piece.run.keyName = {};
-            piece.label = FromCp1251(quillet::document::RunText(bytes, run));
+            piece.label = document::FromCp1251(document::RunText(bytes, run));
             add(std::move(piece));
         }
     }
@@ -127,11 +127,11 @@ void PaintTokenMarks(QPainter &painter, const TokenMarkLayout &layout, const QRe
         if (left > rect.right())
             break;
         switch (piece.run.kind) {
-        case RunKind::Text:
+        case document::RunKind::Text:
             painter.setPen(textColour);
             painter.drawText(left, baseline, piece.label);
             break;
-        case RunKind::Token: {
+        case document::RunKind::Token: {
             const QColor fill = chipFill(piece.run);
             const QRectF chip(left + 0.5, top + 0.5, piece.width - 1, metrics.height() - 1);
             painter.setRenderHint(QPainter::Antialiasing, true);
@@ -143,8 +143,8 @@ void PaintTokenMarks(QPainter &painter, const TokenMarkLayout &layout, const QRe
             painter.drawText(left + kChipPadding, baseline, piece.label);
             break;
         }
-        case RunKind::Unknown:
-        case RunKind::Unclosed:
+        case document::RunKind::Unknown:
+        case document::RunKind::Unclosed:
             painter.setPen(kProblemColour);
             painter.drawText(left, baseline, piece.label);
             paintWave(painter, left, left + piece.width, std::min(baseline + 3, rect.bottom()));
@@ -165,19 +165,19 @@ const TokenMarkPiece *TokenMarkAt(const TokenMarkLayout &layout, int x)
 QString TokenMarkHint(const TokenMarkPiece &piece)
 {
     switch (piece.run.kind) {
-    case RunKind::Text:
+    case document::RunKind::Text:
         break;
-    case RunKind::Token: {
-        const std::string_view hint = TokenHints[static_cast<size_t>(piece.run.tokenIndex)];
+    case document::RunKind::Token: {
+        const std::string_view hint = document::TokenHints[static_cast<size_t>(piece.run.tokenIndex)];
         return QString::fromLatin1(hint.data(), static_cast<qsizetype>(hint.size()));
     }
-    case RunKind::Unknown:
+    case document::RunKind::Unknown:
         if (piece.label.startsWith(QLatin1String("~k~~")))
             return piece.label.size() == 5
                        ? QStringLiteral("Key token without a control name")
                        : QStringLiteral("Unknown control name \"%1\"").arg(piece.label.mid(4, piece.label.size() - 5));
         return QStringLiteral("Unknown token \"%1\"").arg(piece.label);
-    case RunKind::Unclosed:
+    case document::RunKind::Unclosed:
         return QStringLiteral("\"~\" is not closed");
     }
     return {};

@@ -1,7 +1,9 @@
-#include "toolimages.h"
+#include "ui/toolimages.h"
 
 #include <QPainter>
 #include <QPixmap>
+
+namespace quillet::ui {
 
 namespace {
 
@@ -88,3 +90,5 @@ QIcon ToolImage(int index)
         return themed;
     return QIcon(drawImage(index));
 }
+
+} // namespace quillet::ui

@@ -1,6 +1,6 @@
-#include "userprompts.h"
+#include "ui/userprompts.h"
 
-#include "application.h"
+#include "ui/application.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
+
+namespace quillet::ui {
 
 namespace {
 
@@ -107,3 +109,5 @@ void DesktopPrompts::openUrl(const QString &url)
 {
     QDesktopServices::openUrl(QUrl(url));
 }
+
+} // namespace quillet::ui

@@ -8,6 +8,8 @@
 
 class QWidget;
 
+namespace quillet::ui {
+
 class UserPrompts
 {
 public:
@@ -59,3 +61,5 @@ public:
     QString saveFileName(QWidget *parent) override;
     void openUrl(const QString &url) override;
 };
+
+} // namespace quillet::ui

@@ -1,9 +1,9 @@
 // Speed and memory of the core: the two conversions, and loading and saving
 // generated FXT files against merely reading and splitting the same file.
 
-#include "fxtfile.h"
-#include "gxt2rus.h"
-#include "textfile.h"
+#include "document/fxtfile.h"
+#include "encoding/gxt2rus.h"
+#include "files/textfile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -163,7 +163,7 @@ void BM_ReadAndSplit(benchmark::State &state)
 {
     const std::string &path = fxtFile(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        std::string bytes = quillet::ReadFileOrThrow(path);
+        std::string bytes = quillet::files::ReadFileOrThrow(path);
         std::vector<std::string> lines;
         size_t start = 0;
         while (start < bytes.size()) {
@@ -214,8 +214,8 @@ void BM_LoadFxtFile(benchmark::State &state)
     loadShippedMap();
     const std::string &path = fxtFile(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        quillet::DocumentTable table;
-        quillet::LoadFxtFile(path, table);
+        quillet::document::DocumentTable table;
+        quillet::document::LoadFxtFile(path, table);
         benchmark::DoNotOptimize(table.rowCount());
     }
     setFileCounters(state, path);
@@ -226,11 +226,11 @@ void BM_SaveFxtFile(benchmark::State &state)
 {
     loadShippedMap();
     const std::string &path = fxtFile(static_cast<int>(state.range(0)));
-    quillet::DocumentTable table;
-    quillet::LoadFxtFile(path, table);
+    quillet::document::DocumentTable table;
+    quillet::document::LoadFxtFile(path, table);
     const std::string out = (benchFolder() / "saved.fxt").string();
     for (auto _ : state)
-        quillet::SaveFxtFile(out, table);
+        quillet::document::SaveFxtFile(out, table);
     setFileCounters(state, path);
 }
 BENCHMARK(BM_SaveFxtFile)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
@@ -241,9 +241,9 @@ void BM_WriteAndFlush(benchmark::State &state)
 {
     loadShippedMap();
     const std::string &path = fxtFile(static_cast<int>(state.range(0)));
-    quillet::DocumentTable table;
-    quillet::LoadFxtFile(path, table);
-    const std::string bytes = quillet::FxtFileBytes(table);
+    quillet::document::DocumentTable table;
+    quillet::document::LoadFxtFile(path, table);
+    const std::string bytes = quillet::document::FxtFileBytes(table);
     const std::string out = (benchFolder() / "flushed.fxt").string();
     for (auto _ : state) {
         int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -278,10 +278,10 @@ void BM_FxtFileBytes(benchmark::State &state)
 {
     loadShippedMap();
     const std::string &path = fxtFile(static_cast<int>(state.range(0)));
-    quillet::DocumentTable table;
-    quillet::LoadFxtFile(path, table);
+    quillet::document::DocumentTable table;
+    quillet::document::LoadFxtFile(path, table);
     for (auto _ : state)
-        benchmark::DoNotOptimize(quillet::FxtFileBytes(table));
+        benchmark::DoNotOptimize(quillet::document::FxtFileBytes(table));
     setFileCounters(state, path);
 }
 BENCHMARK(BM_FxtFileBytes)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
@@ -299,8 +299,8 @@ void BM_LoadedDocumentMemory(benchmark::State &state)
         malloc_trim(0);
         const double before = residentBytes();
         state.ResumeTiming();
-        auto *table = new quillet::DocumentTable;
-        quillet::LoadFxtFile(path, *table);
+        auto *table = new quillet::document::DocumentTable;
+        quillet::document::LoadFxtFile(path, *table);
         state.PauseTiming();
         held = residentBytes() - before;
         delete table;

@@ -3,9 +3,9 @@
 // (the count "N of M" and the next match), Replace All recorded as one undo
 // step, and that step undone.
 
-#include "documenthistory.h"
-#include "documentsearch.h"
-#include "gxt2rus.h"
+#include "document/documenthistory.h"
+#include "document/documentsearch.h"
+#include "encoding/gxt2rus.h"
 
 #include <QStringDecoder>
 
@@ -13,6 +13,8 @@
 
 #include <random>
 #include <string>
+
+using namespace quillet::document;
 
 namespace {
 
@@ -38,12 +40,12 @@ std::string displayText(std::mt19937 &rng)
     return text;
 }
 
-quillet::DocumentTable &bigTable()
+quillet::document::DocumentTable &bigTable()
 {
-    static quillet::DocumentTable *table = [] {
+    static quillet::document::DocumentTable *table = [] {
         if (!GXT2Rus::LoadFontMap(QUILLET_DATA_DIR))
             throw std::runtime_error("cannot load the shipped FONTS.dtf");
-        auto *t = new quillet::DocumentTable;
+        auto *t = new quillet::document::DocumentTable;
         t->reserve(kRows);
         std::mt19937 rng(7);
         for (int i = 0; i < kRows; ++i)
@@ -58,7 +60,7 @@ quillet::DocumentTable &bigTable()
 void BM_FindAsYouType(benchmark::State &state)
 {
     static const char *const typed[] = {"\xD0", "\xD0\xE0", "\xD0\xE0\xE1\xEE", "\xD0\xE0\xE1\xEE\xF2\xE0"};
-    quillet::DocumentTable &table = bigTable();
+    quillet::document::DocumentTable &table = bigTable();
     SearchOptions options;
     options.regularExpression = state.range(1) != 0;
     QStringDecoder decode("windows-1251");
@@ -79,7 +81,7 @@ BENCHMARK(BM_FindAsYouType)
 // between runs, untimed.
 void BM_ReplaceAllAndUndo(benchmark::State &state)
 {
-    quillet::DocumentTable &table = bigTable();
+    quillet::document::DocumentTable &table = bigTable();
     TableEditor editor(table);
     DocumentHistory history(editor);
     const TextMatcher matcher(QStringLiteral("car"), {});

@@ -16,6 +16,8 @@
 #include <random>
 #include <string>
 
+using namespace quillet::document;
+
 namespace {
 
 using namespace quillet::document;
@@ -45,7 +47,7 @@ std::string text(std::mt19937 &rng, const char *word)
 struct Files
 {
     std::string sourcePath;
-    quillet::DocumentTable document;
+    quillet::document::DocumentTable document;
 };
 
 Files &files()
@@ -80,8 +82,8 @@ void BM_ReadSourceOnly(benchmark::State &state)
 {
     Files &f = files();
     for (auto _ : state) {
-        quillet::DocumentTable source;
-        quillet::LoadFxtFile(f.sourcePath, source);
+        quillet::document::DocumentTable source;
+        quillet::document::LoadFxtFile(f.sourcePath, source);
         benchmark::DoNotOptimize(source.rowCount());
     }
 }
@@ -121,7 +123,7 @@ BENCHMARK(BM_StatesComputedAgain)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_EditUpdatesRowAndCounts(benchmark::State &state)
 {
     TranslationStates &states = openStates();
-    quillet::DocumentTable &doc = files().document;
+    quillet::document::DocumentTable &doc = files().document;
     const int row = kRows / 2;
     const std::string before(doc.row(row).text);
     // Typing a "~" and taking it back: a token problem comes and goes.
@@ -140,7 +142,7 @@ BENCHMARK(BM_EditUpdatesRowAndCounts)->Unit(benchmark::kMicrosecond);
 void BM_NextProblemAcrossTheWholeDocument(benchmark::State &state)
 {
     TranslationStates &states = openStates();
-    quillet::DocumentTable &doc = files().document;
+    quillet::document::DocumentTable &doc = files().document;
     // One problem only, just before the start: the step wraps round.
     const int problem = kRows / 3;
     const std::string before(doc.row(problem).text);

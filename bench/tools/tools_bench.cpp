@@ -2,10 +2,10 @@
 // and the whole program from start to exit. Files per second is the
 // iteration rate; bytes per second counts the input.
 
-#include "fxtchecker.h"
-#include "fxtconverter.h"
-#include "gxt2rus.h"
-#include "textfile.h"
+#include "encoding/gxt2rus.h"
+#include "files/textfile.h"
+#include "tools/fxtconv/fxtchecker.h"
+#include "tools/fxtconv/fxtconverter.h"
 #include "tools/fxtconv/pocatalog.h"
 
 #include <benchmark/benchmark.h>
@@ -15,6 +15,8 @@
 #include <random>
 #include <string>
 #include <unistd.h>
+
+using namespace quillet::fxtconv;
 
 namespace {
 
@@ -43,7 +45,7 @@ const std::string &benchmarkFxt()
 
 void loadMap()
 {
-    GXT2Rus::LoadFontMapFromBytes(quillet::ReadFileOrThrow(QUILLET_DATA_DIR "/FONTS.dtf"));
+    GXT2Rus::LoadFontMapFromBytes(quillet::files::ReadFileOrThrow(QUILLET_DATA_DIR "/FONTS.dtf"));
 }
 
 void count(benchmark::State &state, size_t bytes)
@@ -58,7 +60,7 @@ void BM_Decode(benchmark::State &state)
     loadMap();
     const std::string &fxt = benchmarkFxt();
     for (auto _ : state)
-        benchmark::DoNotOptimize(fxtconv::DecodeFxt(fxt));
+        benchmark::DoNotOptimize(quillet::fxtconv::DecodeFxt(fxt));
     count(state, fxt.size());
 }
 BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond);
@@ -66,9 +68,9 @@ BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond);
 void BM_Encode(benchmark::State &state)
 {
     loadMap();
-    std::string text = fxtconv::DecodeFxt(benchmarkFxt()).text;
+    std::string text = quillet::fxtconv::DecodeFxt(benchmarkFxt()).text;
     for (auto _ : state)
-        benchmark::DoNotOptimize(fxtconv::EncodeText(text));
+        benchmark::DoNotOptimize(quillet::fxtconv::EncodeText(text));
     count(state, text.size());
 }
 BENCHMARK(BM_Encode)->Unit(benchmark::kMillisecond);
@@ -78,7 +80,7 @@ void BM_Check(benchmark::State &state)
     loadMap();
     const std::string &fxt = benchmarkFxt();
     for (auto _ : state)
-        benchmark::DoNotOptimize(fxtconv::CheckFxt(fxt));
+        benchmark::DoNotOptimize(quillet::fxtconv::CheckFxt(fxt));
     count(state, fxt.size());
 }
 BENCHMARK(BM_Check)->Unit(benchmark::kMillisecond);
@@ -87,24 +89,24 @@ BENCHMARK(BM_Check)->Unit(benchmark::kMillisecond);
 // message translated.
 std::string benchmarkPo()
 {
-    fxtconv::PoExportInput in;
+    quillet::fxtconv::PoExportInput in;
     in.original = benchmarkFxt();
     in.originalName = "main.fxt";
     in.translation = benchmarkFxt();
     in.translationName = "ru.fxt";
-    return fxtconv::ExportPo(in).bytes;
+    return quillet::fxtconv::ExportPo(in).bytes;
 }
 
 void BM_PoExport(benchmark::State &state)
 {
     loadMap();
-    fxtconv::PoExportInput in;
+    quillet::fxtconv::PoExportInput in;
     in.original = benchmarkFxt();
     in.originalName = "main.fxt";
     in.translation = benchmarkFxt();
     in.translationName = "ru.fxt";
     for (auto _ : state)
-        benchmark::DoNotOptimize(fxtconv::ExportPo(in));
+        benchmark::DoNotOptimize(quillet::fxtconv::ExportPo(in));
     count(state, 2 * benchmarkFxt().size());
 }
 BENCHMARK(BM_PoExport)->Unit(benchmark::kMillisecond);
@@ -113,11 +115,11 @@ void BM_PoImport(benchmark::State &state)
 {
     loadMap();
     std::string po = benchmarkPo();
-    fxtconv::PoImportInput in;
+    quillet::fxtconv::PoImportInput in;
     in.po = po;
     in.poName = "texts.po";
     for (auto _ : state)
-        benchmark::DoNotOptimize(fxtconv::ImportPo(in));
+        benchmark::DoNotOptimize(quillet::fxtconv::ImportPo(in));
     count(state, po.size());
 }
 BENCHMARK(BM_PoImport)->Unit(benchmark::kMillisecond);
@@ -130,7 +132,7 @@ void runProgram(benchmark::State &state, const std::string &command, const std::
     std::string dir = "/tmp/fxtconv_bench_" + std::to_string(getpid());
     std::string in = dir + "/" + inputName;
     std::system(("mkdir -p " + dir).c_str());
-    quillet::WriteFileSafely(in, input);
+    quillet::files::WriteFileSafely(in, input);
     std::string arguments = command;
     for (size_t at; (at = arguments.find("IN")) != std::string::npos;)
         arguments.replace(at, 2, in);
@@ -154,7 +156,7 @@ BENCHMARK(BM_ProgramDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_ProgramEncode(benchmark::State &state)
 {
     loadMap();
-    runProgram(state, "encode IN", fxtconv::DecodeFxt(benchmarkFxt()).text, "in.txt");
+    runProgram(state, "encode IN", quillet::fxtconv::DecodeFxt(benchmarkFxt()).text, "in.txt");
 }
 BENCHMARK(BM_ProgramEncode)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -3,14 +3,14 @@
 // searched, "N of M" updated, the table moved to the match and repainted),
 // Replace All with the table repainted, and its undo.
 
-#include "contentmodel.h"
-#include "contenttable.h"
-#include "editcommands.h"
-#include "findbar.h"
-#include "gxt2rus.h"
-#include "mainu.h"
-#include "textfile.h"
-#include "userprompts.h"
+#include "encoding/gxt2rus.h"
+#include "files/textfile.h"
+#include "ui/contentmodel.h"
+#include "ui/contenttable.h"
+#include "ui/editcommands.h"
+#include "ui/findbar.h"
+#include "ui/mainu.h"
+#include "ui/userprompts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +25,8 @@
 
 #include <memory>
 #include <random>
+
+using namespace quillet::ui;
 
 namespace {
 
@@ -72,14 +74,14 @@ struct Setup
     {
         QFile::copy(QDir(QCoreApplication::applicationDirPath()).filePath("FONTS.dtf"),
                     dir.filePath("FONTS.dtf"));
-        quillet::SetProgramFolderForTesting(dir.path().toStdString());
-        GXT2Rus::LoadFontMap(quillet::ProgramFolder());
+        quillet::files::SetProgramFolderForTesting(dir.path().toStdString());
+        GXT2Rus::LoadFontMap(quillet::files::ProgramFolder());
         std::mt19937 rng(11);
         std::string bytes;
         for (int i = 0; i < kEntries; ++i)
             bytes += "KEY_" + std::to_string(i) + " " + gameText(rng) + "\r\n";
         const std::string file = dir.filePath("big.fxt").toStdString();
-        quillet::WriteFileSafely(file, bytes);
+        quillet::files::WriteFileSafely(file, bytes);
         prompts.path = QString::fromStdString(file);
         UserPrompts::setInstance(&prompts);
         window = std::make_unique<TMainF>(QStringList {QStringLiteral("quillet")});

@@ -4,13 +4,13 @@
 // includes what the event loop then runs for it: the repaint and the
 // deletion of closed cell editors.
 
-#include "contentmodel.h"
-#include "contenttable.h"
-#include "fxtfile.h"
-#include "gxt2rus.h"
-#include "mainu.h"
-#include "textfile.h"
-#include "userprompts.h"
+#include "document/fxtfile.h"
+#include "encoding/gxt2rus.h"
+#include "files/textfile.h"
+#include "ui/contentmodel.h"
+#include "ui/contenttable.h"
+#include "ui/mainu.h"
+#include "ui/userprompts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,6 +24,9 @@
 
 #include <map>
 #include <memory>
+
+using namespace quillet::document;
+using namespace quillet::ui;
 
 namespace {
 
@@ -51,8 +54,8 @@ struct Setup
     {
         QFile::copy(QDir(QCoreApplication::applicationDirPath()).filePath("FONTS.dtf"),
                     dir.filePath("FONTS.dtf"));
-        quillet::SetProgramFolderForTesting(dir.path().toStdString());
-        GXT2Rus::LoadFontMap(quillet::ProgramFolder());
+        quillet::files::SetProgramFolderForTesting(dir.path().toStdString());
+        GXT2Rus::LoadFontMap(quillet::files::ProgramFolder());
         UserPrompts::setInstance(&prompts);
     }
 
@@ -66,7 +69,7 @@ struct Setup
             for (int i = 0; i < entries; ++i)
                 bytes += "KEY_" + std::to_string(i) + " Some text of the game ~n~ number " + std::to_string(i) + "\r\n";
             path = dir.filePath(QStringLiteral("big%1.fxt").arg(entries)).toStdString();
-            quillet::WriteFileSafely(path, bytes);
+            quillet::files::WriteFileSafely(path, bytes);
         }
         prompts.path = QString::fromStdString(path);
         return path;
@@ -113,9 +116,9 @@ std::unique_ptr<TMainF> openWindow(int entries)
 void BM_LoadFxtFileAlone(benchmark::State &state)
 {
     const std::string &file = setup().file(static_cast<int>(state.range(0)));
-    quillet::DocumentTable table;
+    quillet::document::DocumentTable table;
     for (auto _ : state) {
-        quillet::LoadFxtFile(file, table);
+        quillet::document::LoadFxtFile(file, table);
         benchmark::DoNotOptimize(table.rowCount());
     }
 }

@@ -6,10 +6,10 @@
 // 1,000,000 rows, with what the event loop then repaints, preview shown or
 // hidden.
 
-#include "contentmodel.h"
-#include "contenttable.h"
 #include "document/documenttable.h"
-#include "hintmanager.h"
+#include "ui/contentmodel.h"
+#include "ui/contenttable.h"
+#include "ui/hintmanager.h"
 #include "ui/previewdock.h"
 #include "ui/previewpane.h"
 #include "ui/tokenmarkhints.h"
@@ -29,13 +29,15 @@
 
 using namespace quillet::ui;
 
+using namespace quillet::ui;
+
 namespace {
 
 constexpr int kRows = 1000000;
 
 struct MarkedTable
 {
-    quillet::DocumentTable rows;
+    quillet::document::DocumentTable rows;
     ContentModel model{rows};
     ContentTable table;
     HintManager hints;
@@ -118,7 +120,7 @@ void BM_TypeWithPreview(benchmark::State &state)
     while (text.size() < 1000)
         text += "~r~\xc2\xed\xe8\xec\xe0\xed\xe8\xe5!~s~ \xcd\xe0\xe6\xec\xe8\xf2\xe5 ~k~~PED_FIREWEAPON~ ~y~$~1~~n~";
     text.resize(1000);
-    quillet::DocumentTable rows;
+    quillet::document::DocumentTable rows;
     ContentModel model(rows);
     model.replaceContents([&] {
         rows.reserve(kRows);

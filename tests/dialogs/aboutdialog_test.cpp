@@ -14,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
-#include "aboutu.h"
-#include "fakeprompts.h"
+#include "tests/support/fakeprompts.h"
+#include "ui/aboutu.h"
+
+using namespace quillet::ui;
 
 namespace {
 

@@ -19,10 +19,12 @@
 
 #include <unistd.h>
 
-#include "alfabet.h"
-#include "gxt2rus.h"
-#include "fakeprompts.h"
-#include "textfile.h"
+#include "encoding/gxt2rus.h"
+#include "files/textfile.h"
+#include "tests/support/fakeprompts.h"
+#include "ui/alfabet.h"
+
+using namespace quillet::ui;
 
 namespace {
 
@@ -54,7 +56,7 @@ std::string startupMap()
 std::string fileBytes(const QString &path)
 {
     std::string bytes;
-    EXPECT_EQ(quillet::ReadFileBytes(path.toStdString(), bytes), quillet::ReadStatus::Ok) << path.toStdString();
+    EXPECT_EQ(quillet::files::ReadFileBytes(path.toStdString(), bytes), quillet::files::ReadStatus::Ok) << path.toStdString();
     return bytes;
 }
 
@@ -88,8 +90,8 @@ protected:
         ASSERT_TRUE(programDir.isValid() && workDir.isValid());
         savedCurrent = QDir::currentPath();
         writeFile(programDir.filePath("FONTS.dtf"), "SYMB=" + startupMap() + "\r\n");
-        quillet::SetProgramFolderForTesting(programDir.path().toStdString());
-        ASSERT_TRUE(GXT2Rus::LoadFontMap(quillet::ProgramFolder()));
+        quillet::files::SetProgramFolderForTesting(programDir.path().toStdString());
+        ASSERT_TRUE(GXT2Rus::LoadFontMap(quillet::files::ProgramFolder()));
         ASSERT_TRUE(QDir::setCurrent(workDir.path()));
 
         mainWindow.setGeometry(100, 100, 522, 399);
@@ -98,10 +100,10 @@ protected:
 
     void TearDown() override
     {
-        quillet::SetWriteBudgetForTesting(-1);
+        quillet::files::SetWriteBudgetForTesting(-1);
         QFile::setPermissions(workDir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QDir::setCurrent(savedCurrent);
-        quillet::SetProgramFolderForTesting("");
+        quillet::files::SetProgramFolderForTesting("");
     }
 
     QLineEdit *edit(int k) { return dialog.findChild<QLineEdit *>(QStringLiteral("Edit%1").arg(k)); }
@@ -280,7 +282,7 @@ TEST_F(FontsDialogTest, UntouchedBoxesSaveTheMapByteForByte)
     for (int code = 0x21; map.size() < 144; ++code)
         map += static_cast<char>(code);
     writeFile(programDir.filePath("FONTS.dtf"), "SYMB=" + map + "\r\n");
-    ASSERT_TRUE(GXT2Rus::LoadFontMap(quillet::ProgramFolder()));
+    ASSERT_TRUE(GXT2Rus::LoadFontMap(quillet::files::ProgramFolder()));
 
     dialog.show();
     clickSave();
@@ -331,7 +333,7 @@ TEST_F(FontsDialogTest, FailedWriteKeepsTheOldFileAndTheDialogAsTyped)
 {
     const std::string oldFile = "SYMB=old map\r\n";
     writeFile(savedFile(), oldFile);
-    quillet::SetWriteBudgetForTesting(0);
+    quillet::files::SetWriteBudgetForTesting(0);
 
     dialog.show();
     retype(96, QString::fromUtf8("Ж"));
@@ -349,7 +351,7 @@ TEST_F(FontsDialogTest, FailedWriteKeepsTheOldFileAndTheDialogAsTyped)
     EXPECT_EQ(GXT2Rus::FontMap(), startupMap());
 
     // Once the disk has room again, the same click saves what was typed.
-    quillet::SetWriteBudgetForTesting(-1);
+    quillet::files::SetWriteBudgetForTesting(-1);
     clickSave();
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(static_cast<unsigned char>(GXT2Rus::FontMap()[95]), 0xC6);

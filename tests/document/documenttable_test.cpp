@@ -1,9 +1,9 @@
 // The document table's rules: case-blind unique names (Windows-1251 case),
 // repeatable empty names, no "=", and refusals that change nothing.
 
-#include "cp1251.h"
-#include "documenttable.h"
-#include "platformerror.h"
+#include "document/cp1251.h"
+#include "document/documenttable.h"
+#include "files/platformerror.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
+using namespace quillet::document;
+
 namespace {
 
-using quillet::DocumentTable;
-using quillet::NameCheck;
-using quillet::Row;
+using quillet::document::DocumentTable;
+using quillet::document::NameCheck;
+using quillet::document::Row;
 
 // Returns the message of the error the call raises, or "" for none.
 template <typename F>
@@ -24,7 +26,7 @@ std::string errorOf(F &&call)
 {
     try {
         call();
-    } catch (const quillet::PlatformError &e) {
+    } catch (const quillet::files::PlatformError &e) {
         return e.what();
     }
     return {};
@@ -52,14 +54,14 @@ TEST(DocumentTable, NamesAreUniqueWithoutRegardToCase)
     for (const Case &c : refused) {
         EXPECT_EQ(errorOf([&] { t.appendRow(c.name, "x"); }), c.message) << c.name;
         EXPECT_EQ(errorOf([&] { t.insertRow(0, c.name, "x"); }), c.message) << c.name;
-        EXPECT_EQ(quillet::NameCheckMessage(t.checkName(c.name), c.name), c.message) << c.name;
+        EXPECT_EQ(quillet::document::NameCheckMessage(t.checkName(c.name), c.name), c.message) << c.name;
     }
     EXPECT_EQ(t.copyRows(), before);
 
     // Names that differ only where the code page has no case rule.
     EXPECT_EQ(t.checkName("KEY1 "), NameCheck::Accepted);
     EXPECT_EQ(t.checkName("\xCA\xCB\xDE\xD7\xB5"), NameCheck::Accepted);
-    EXPECT_EQ(quillet::NameCheckMessage(NameCheck::Accepted, "x"), "");
+    EXPECT_EQ(quillet::document::NameCheckMessage(NameCheck::Accepted, "x"), "");
 }
 
 TEST(DocumentTable, EmptyNamesRepeat)
@@ -195,7 +197,7 @@ TEST(DocumentTable, NameIndexStaysExactThroughRemovals)
     auto poolName = [](unsigned n) { return (n % 2 ? "n" : "N") + std::to_string(n % 150); };
     auto taken = [&](const std::string &name) {
         return std::any_of(names.begin(), names.end(), [&](const std::string &n) {
-            return !n.empty() && quillet::UpperCp1251(n) == quillet::UpperCp1251(name);
+            return !n.empty() && quillet::document::UpperCp1251(n) == quillet::document::UpperCp1251(name);
         });
     };
     for (int step = 0; step < 3000; ++step) {
@@ -228,7 +230,7 @@ TEST(DocumentTable, NameIndexStaysExactThroughRemovals)
 TEST(DocumentTable, StagedRowsAreCheckedInOrder)
 {
     const std::string file = "A 1|b 2|B 3|C 4";
-    quillet::ByteBuffer bytes(file.size());
+    quillet::files::ByteBuffer bytes(file.size());
     std::copy(file.begin(), file.end(), bytes.data());
     DocumentTable t;
     t.appendRow("OLD", "gone");

@@ -2,11 +2,11 @@
 // the name/text split, refusals that stop a read, the written form, and
 // saves that fail without harming the previous file.
 
-#include "fxtfile.h"
-#include "gxt2rus.h"
-#include "platformerror.h"
-#include "tempfolder.h"
-#include "textfile.h"
+#include "document/fxtfile.h"
+#include "encoding/gxt2rus.h"
+#include "files/platformerror.h"
+#include "files/textfile.h"
+#include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,19 +17,21 @@
 
 #include <unistd.h>
 
-namespace quillet {
+using namespace quillet::document;
+
+namespace quillet::document {
 // Shows a row readably when a check fails.
 void PrintTo(const Row &row, std::ostream *os)
 {
     *os << "{\"" << row.name << "\", \"" << row.text << "\"}";
 }
-} // namespace quillet
+} // namespace quillet::document
 
 namespace {
 
 namespace fs = std::filesystem;
-using quillet::DocumentTable;
-using quillet::Row;
+using quillet::document::DocumentTable;
+using quillet::document::Row;
 using Rows = std::vector<Row>;
 
 const std::string kBe = "\xC1"; // Б, in glyph slot 96 (game code 0x7F) of the shipped map
@@ -39,12 +41,12 @@ class DocumentFxt : public ::testing::Test
 {
 protected:
     void SetUp() override { ASSERT_TRUE(GXT2Rus::LoadFontMap(QUILLET_DATA_DIR)); }
-    void TearDown() override { quillet::SetWriteBudgetForTesting(-1); }
+    void TearDown() override { quillet::files::SetWriteBudgetForTesting(-1); }
 
     static Rows read(std::string_view bytes)
     {
         DocumentTable t;
-        quillet::ReadFxtBytes(bytes, t);
+        quillet::document::ReadFxtBytes(bytes, t);
         return t.copyRows();
     }
 
@@ -54,7 +56,7 @@ protected:
     {
         try {
             call();
-        } catch (const quillet::PlatformError &e) {
+        } catch (const quillet::files::PlatformError &e) {
             return e.what();
         }
         return {};
@@ -133,7 +135,7 @@ TEST_F(DocumentFxt, RefusedNameStopsTheRead)
     for (const Case &c : cases) {
         const std::string path = folder.write("in.fxt", c.file);
         DocumentTable t;
-        EXPECT_EQ(errorOf([&] { quillet::LoadFxtFile(path, t); }), c.message) << c.label;
+        EXPECT_EQ(errorOf([&] { quillet::document::LoadFxtFile(path, t); }), c.message) << c.label;
         EXPECT_EQ(t.copyRows(), c.kept) << c.label;
         EXPECT_EQ(TempFolder::read(path), c.file) << c.label;
     }
@@ -143,11 +145,11 @@ TEST_F(DocumentFxt, LoadReplacesTheTable)
 {
     DocumentTable t = tableOf({{"OLD", "x"}, {"KEY1", "y"}});
     const std::string path = folder.write("in.fxt", "# header\r\nkey1 new\r\n");
-    quillet::LoadFxtFile(path, t);
+    quillet::document::LoadFxtFile(path, t);
     EXPECT_EQ(t.copyRows(), (Rows{{"key1", "new"}}));
 
     folder.write("comments.fxt", "# only\r\n; comments\r\n");
-    quillet::LoadFxtFile(folder.file("comments.fxt"), t);
+    quillet::document::LoadFxtFile(folder.file("comments.fxt"), t);
     EXPECT_TRUE(t.isEmpty());
 }
 
@@ -166,7 +168,7 @@ TEST_F(DocumentFxt, CannotOpen)
     }
     for (const Case &c : cases) {
         DocumentTable t = tableOf({{"OLD", "x"}});
-        EXPECT_EQ(errorOf([&] { quillet::LoadFxtFile(c.path, t); }),
+        EXPECT_EQ(errorOf([&] { quillet::document::LoadFxtFile(c.path, t); }),
                   "Cannot open file \"" + c.path + "\". " + c.reason);
         EXPECT_TRUE(t.isEmpty()) << c.path;
     }
@@ -182,7 +184,7 @@ TEST_F(DocumentFxt, WrittenForm)
         {"TWO WORDS", "x"},
         {"k\xB8", "  lead"},
     });
-    const std::string bytes = quillet::FxtFileBytes(t);
+    const std::string bytes = quillet::document::FxtFileBytes(t);
 
     // Three header lines: two comments and an empty one.
     ASSERT_GE(bytes.size(), 2u);
@@ -208,7 +210,7 @@ TEST_F(DocumentFxt, WrittenForm)
     }
 
     // The header alone for an empty table; readers skip it.
-    const std::string empty = quillet::FxtFileBytes(DocumentTable());
+    const std::string empty = quillet::document::FxtFileBytes(DocumentTable());
     EXPECT_EQ(body(empty), "");
     EXPECT_EQ(empty.substr(empty.size() - 4), "\r\n\r\n");
     EXPECT_TRUE(read(empty).empty());
@@ -224,12 +226,12 @@ TEST_F(DocumentFxt, SaveAndReadBack)
         {"K3", "  three spaces"},
     });
     const std::string path = folder.file("out.fxt");
-    quillet::SaveFxtFile(path, t);
-    EXPECT_EQ(TempFolder::read(path), quillet::FxtFileBytes(t));
+    quillet::document::SaveFxtFile(path, t);
+    EXPECT_EQ(TempFolder::read(path), quillet::document::FxtFileBytes(t));
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"out.fxt"});
 
     DocumentTable back;
-    quillet::LoadFxtFile(path, back);
+    quillet::document::LoadFxtFile(path, back);
     EXPECT_EQ(back.copyRows(), (Rows{{"KEY1", "Hello"}, {"TWO", "WORDS x y"}, {"K3", "  three spaces"}}));
 }
 
@@ -247,10 +249,10 @@ TEST_F(DocumentFxt, BigSaveIsWrittenWhole)
             t.appendRow("LONG", std::string(3 << 20, 'x'));
     }
     const std::string path = folder.file("big.fxt");
-    quillet::SaveFxtFile(path, t);
+    quillet::document::SaveFxtFile(path, t);
     const std::string written = TempFolder::read(path);
     EXPECT_GT(written.size(), size_t(4) << 20);
-    EXPECT_TRUE(written == quillet::FxtFileBytes(t)) << "the saved bytes differ from the file's bytes";
+    EXPECT_TRUE(written == quillet::document::FxtFileBytes(t)) << "the saved bytes differ from the file's bytes";
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"big.fxt"});
 }
 
@@ -274,10 +276,10 @@ TEST_F(DocumentFxt, RoundTripReproducesTheEntries)
     }
     const std::string in = folder.write("in.fxt", entries);
     DocumentTable t;
-    quillet::LoadFxtFile(in, t);
+    quillet::document::LoadFxtFile(in, t);
     ASSERT_EQ(t.rowCount(), 2000);
     const std::string out = folder.file("out.fxt");
-    quillet::SaveFxtFile(out, t);
+    quillet::document::SaveFxtFile(out, t);
     EXPECT_EQ(body(TempFolder::read(out)), expected);
 
     // With this map every game code reads back as itself.
@@ -294,12 +296,12 @@ TEST_F(DocumentFxt, FailedSaveKeepsThePreviousFile)
     const std::string previous = "OLD file\r\n";
     const std::string path = folder.write("doc.fxt", previous);
     for (long long budget : {0LL, 10LL, 1LL << 19}) {
-        quillet::SetWriteBudgetForTesting(budget);
-        EXPECT_EQ(errorOf([&] { quillet::SaveFxtFile(path, t); }), "Stream write error") << budget;
+        quillet::files::SetWriteBudgetForTesting(budget);
+        EXPECT_EQ(errorOf([&] { quillet::document::SaveFxtFile(path, t); }), "Stream write error") << budget;
         EXPECT_EQ(TempFolder::read(path), previous) << budget;
         EXPECT_EQ(folder.entries(), std::vector<std::string>{"doc.fxt"}) << budget;
     }
-    quillet::SetWriteBudgetForTesting(-1);
+    quillet::files::SetWriteBudgetForTesting(-1);
 
     fs::create_directory(folder.file("dir.fxt"));
     std::vector<std::pair<std::string, std::string>> cases = {
@@ -312,7 +314,7 @@ TEST_F(DocumentFxt, FailedSaveKeepsThePreviousFile)
         cases.push_back({folder.file("locked/a.fxt"), "Permission denied"});
     }
     for (const auto &[target, reason] : cases)
-        EXPECT_EQ(errorOf([&] { quillet::SaveFxtFile(target, t); }),
+        EXPECT_EQ(errorOf([&] { quillet::document::SaveFxtFile(target, t); }),
                   "Cannot create file \"" + target + "\". " + reason);
     std::vector<std::string> left = {"dir.fxt", "doc.fxt"};
     if (::geteuid() != 0)

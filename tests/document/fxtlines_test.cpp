@@ -1,9 +1,9 @@
-#include "fxtlines.h"
+#include "document/fxtlines.h"
 
-#include "documenttable.h"
-#include "fxtfile.h"
-#include "gxt2rus.h"
-#include "textfile.h"
+#include "document/documenttable.h"
+#include "document/fxtfile.h"
+#include "encoding/gxt2rus.h"
+#include "files/textfile.h"
 
 #include <gtest/gtest.h>
 
@@ -11,23 +11,23 @@
 #include <string>
 #include <vector>
 
-using quillet::FxtEntry;
+using quillet::document::FxtEntry;
 
 namespace {
 
 std::vector<std::pair<int, std::string>> lines(std::string_view bytes)
 {
     std::vector<std::pair<int, std::string>> out;
-    quillet::ForEachFxtLine(bytes, [&](int n, std::string_view l) { out.emplace_back(n, std::string(l)); });
+    quillet::document::ForEachFxtLine(bytes, [&](int n, std::string_view l) { out.emplace_back(n, std::string(l)); });
     return out;
 }
 
 // The rows the line rules give, built as the editor's reader builds them.
-std::vector<quillet::Row> rowsByLineRules(std::string_view bytes)
+std::vector<quillet::document::Row> rowsByLineRules(std::string_view bytes)
 {
-    std::vector<quillet::Row> rows;
-    quillet::ForEachFxtLine(bytes, [&](int, std::string_view raw) {
-        quillet::FxtEntry e = quillet::ParseFxtLine(raw);
+    std::vector<quillet::document::Row> rows;
+    quillet::document::ForEachFxtLine(bytes, [&](int, std::string_view raw) {
+        quillet::document::FxtEntry e = quillet::document::ParseFxtLine(raw);
         if (e.isEntry)
             rows.push_back({std::string(e.name), GXT2Rus::GameToDisplay(e.text)});
     });
@@ -69,7 +69,7 @@ TEST(FxtLines, EntriesFollowTheReaderRules)
         {"", false, "", "", 0},
     };
     for (const Case &c : cases) {
-        quillet::FxtEntry e = quillet::ParseFxtLine(c.line);
+        quillet::document::FxtEntry e = quillet::document::ParseFxtLine(c.line);
         EXPECT_EQ(e.isEntry, c.isEntry) << c.line;
         EXPECT_EQ(e.name, c.name) << c.line;
         EXPECT_EQ(e.text, c.text) << c.line;
@@ -83,7 +83,7 @@ TEST(FxtLines, EntriesFollowTheReaderRules)
 // same rows as the editor's reader on every input.
 TEST(FxtLines, AgreeWithTheEditorsReaderOnRandomFiles)
 {
-    GXT2Rus::LoadFontMapFromBytes(quillet::ReadFileOrThrow(SHIPPED_FONT_MAP));
+    GXT2Rus::LoadFontMapFromBytes(quillet::files::ReadFileOrThrow(SHIPPED_FONT_MAP));
     const char alphabet[] = {' ', ' ', '\t', '\r', '\n', '\n', '#', ';', '/', 'a', 'b', 'c',
                              '\x01', '\x7F', '\xC0', '\xFF', '\0', '~'};
     std::mt19937 random(9);
@@ -93,9 +93,9 @@ TEST(FxtLines, AgreeWithTheEditorsReaderOnRandomFiles)
         size_t size = random() % 60;
         for (size_t i = 0; i < size; ++i)
             bytes.push_back(alphabet[random() % sizeof alphabet]);
-        quillet::DocumentTable table;
+        quillet::document::DocumentTable table;
         try {
-            quillet::ReadFxtBytes(bytes, table);
+            quillet::document::ReadFxtBytes(bytes, table);
         } catch (const std::exception &) {
             continue; // a repeated name: the reader stops, compared elsewhere
         }

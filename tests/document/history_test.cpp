@@ -2,19 +2,21 @@
 // the exact rows, typing as one step per visit to a cell, the names of the
 // steps, and a fresh history.
 
-#include "documenthistory.h"
-#include "documentsearch.h"
-#include "gxt2rus.h"
+#include "document/documenthistory.h"
+#include "document/documentsearch.h"
+#include "encoding/gxt2rus.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
+using namespace quillet::document;
+
 namespace {
 
 using namespace quillet::document;
-using quillet::DocumentTable;
-using quillet::Row;
+using quillet::document::DocumentTable;
+using quillet::document::Row;
 
 class History : public ::testing::Test
 {

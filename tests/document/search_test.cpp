@@ -3,9 +3,9 @@
 // M" and wrap-around, going to a name, and Replace / Replace All with the
 // name rules.
 
-#include "documentsearch.h"
-#include "gxt2rus.h"
-#include "textmatcher.h"
+#include "document/documentsearch.h"
+#include "document/textmatcher.h"
+#include "encoding/gxt2rus.h"
 
 #include <QStringEncoder>
 
@@ -14,11 +14,13 @@
 #include <string>
 #include <vector>
 
+using namespace quillet::document;
+
 namespace {
 
 using namespace quillet::document;
-using quillet::DocumentTable;
-using quillet::Row;
+using quillet::document::DocumentTable;
+using quillet::document::Row;
 
 // Windows-1251 bytes of text.
 std::string cp(const QString &text)

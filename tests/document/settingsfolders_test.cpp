@@ -3,9 +3,9 @@
 // folder for an installed one.
 
 #include "document/settingsfolders.h"
-#include "encoding/textfile.h"
+#include "files/textfile.h"
 #include "generated/installlayout.h"
-#include "tempfolder.h"
+#include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+
+using namespace quillet::document;
 
 using namespace quillet::document;
 namespace fs = std::filesystem;
@@ -58,9 +60,9 @@ TEST(DocumentSettingsFolders, ProgramRunFromItsFolderKeepsBothFilesThere)
     if (quillet::kInstalledLayout)
         GTEST_SKIP() << "this build is laid out to be installed";
     TempFolder program;
-    quillet::SetProgramFolderForTesting(program.folder());
+    quillet::files::SetProgramFolderForTesting(program.folder());
     const SettingsLayout layout = ProgramSettingsLayout();
-    quillet::SetProgramFolderForTesting({});
+    quillet::files::SetProgramFolderForTesting({});
 
     EXPECT_FALSE(layout.installed);
     EXPECT_EQ(layout.programFolder, program.folder());

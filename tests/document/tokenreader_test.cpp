@@ -9,6 +9,8 @@
 
 using namespace quillet::document;
 
+using namespace quillet::document;
+
 namespace quillet::document {
 void PrintTo(const TokenDifference &d, std::ostream *os)
 {

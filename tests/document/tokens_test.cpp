@@ -1,6 +1,8 @@
-#include "tokens.h"
+#include "document/tokens.h"
 
 #include <gtest/gtest.h>
+
+using namespace quillet::document;
 
 TEST(DocumentTokens, RecogniseOnlyWholeCodes)
 {

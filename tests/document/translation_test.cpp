@@ -9,18 +9,20 @@
 #include "document/translationcheck.h"
 #include "document/translationstates.h"
 #include "encoding/gxt2rus.h"
-#include "encoding/platformerror.h"
-#include "tempfolder.h"
+#include "files/platformerror.h"
+#include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+using namespace quillet::document;
+
 namespace {
 
 using namespace quillet::document;
-using quillet::DocumentTable;
+using quillet::document::DocumentTable;
 
 struct FlagCase
 {
@@ -203,12 +205,12 @@ TEST_F(TranslationStatesTest, ReadsTheSourceFileAndLeavesEverythingOnAFailedRead
     EXPECT_EQ(states.counts(), (TranslationCounts {2, 1, 0, 0, 1}));
 
     for (const std::string &bad : {duplicate, folder.file("missing.fxt")}) {
-        EXPECT_THROW(states.openSource(bad, doc), quillet::PlatformError) << bad;
+        EXPECT_THROW(states.openSource(bad, doc), quillet::files::PlatformError) << bad;
         EXPECT_EQ(states.sourcePath(), good);
         EXPECT_EQ(states.source().rowCount(), 2);
         EXPECT_EQ(states.counts(), (TranslationCounts {2, 1, 0, 0, 1}));
     }
-    EXPECT_EQ(doc.copyRows(), (std::vector<quillet::Row> {{"GREET", "Privet"}}));
+    EXPECT_EQ(doc.copyRows(), (std::vector<quillet::document::Row> {{"GREET", "Privet"}}));
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 // LoadFontMap on real files: the line rules of "FONTS.dtf", its failures and
 // their two messages, and the shipped map.
 
-#include "gxt2rus.h"
-#include "tempfolder.h"
-#include "textfile.h"
+#include "encoding/gxt2rus.h"
+#include "files/textfile.h"
+#include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -161,9 +161,9 @@ TEST_F(EncodingLoadFontMap, ReadFailingPartWayKeepsTheLinesReadWhole)
     folder.write("FONTS.dtf", map + "SYMB=XYZ\r\n");
     for (long long readable : {static_cast<long long>(map.size()) + 3, static_cast<long long>(map.size()) - 3}) {
         reporter.messages.clear();
-        quillet::SetReadBudgetForTesting(readable);
+        quillet::files::SetReadBudgetForTesting(readable);
         const bool loaded = GXT2Rus::LoadFontMap(folder.path().string());
-        quillet::SetReadBudgetForTesting(-1);
+        quillet::files::SetReadBudgetForTesting(-1);
         EXPECT_FALSE(loaded) << readable;
         EXPECT_EQ(reporter.messages, std::vector<std::string>{kReadFailed}) << readable;
         // The map line read whole fills its slots; one cut off by the failure does not.

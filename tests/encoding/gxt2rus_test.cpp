@@ -1,7 +1,7 @@
 // The fixed tables, PadToLength and the two conversions, checked against the
 // search over the map and the fallback list written out independently here.
 
-#include "gxt2rus.h"
+#include "encoding/gxt2rus.h"
 
 #include <gtest/gtest.h>
 

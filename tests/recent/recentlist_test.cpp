@@ -1,11 +1,11 @@
 // The recent-files list without widgets: reading rules, the rewrite rules,
 // and the settings file in a temporary program folder.
 
-#include "recentlist.h"
-#include "recenttestfolder.h"
+#include "recent/recentlist.h"
+#include "tests/recent/recenttestfolder.h"
 
-#include "platformerror.h"
-#include "textfile.h"
+#include "files/platformerror.h"
+#include "files/textfile.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,9 @@
 #include <unistd.h>
 #include <vector>
 
-using quillet::RecentLoad;
+using namespace quillet::recent;
+
+using quillet::recent::RecentLoad;
 using Paths = std::vector<std::string>;
 
 namespace {
@@ -70,7 +72,7 @@ TEST(RecentReading, OneLineGivesItsStrippedEntryOrNothing)
         {"   ", std::nullopt},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(quillet::RecentEntryFromLine(c.line), c.entry) << '"' << c.line << '"';
+        EXPECT_EQ(quillet::recent::RecentEntryFromLine(c.line), c.entry) << '"' << c.line << '"';
 }
 
 TEST(RecentReading, FileLineRules)
@@ -92,13 +94,13 @@ TEST(RecentReading, FileLineRules)
         {"empty file", "", {}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(quillet::ReadRecentEntries(c.bytes), c.entries) << c.what;
+        EXPECT_EQ(quillet::recent::ReadRecentEntries(c.bytes), c.entries) << c.what;
 }
 
 TEST(RecentReading, MoreThanTenLinesAreReadWhole)
 {
     const Paths twelve = tenEntries(12);
-    EXPECT_EQ(quillet::ReadRecentEntries(lines(twelve)), twelve);
+    EXPECT_EQ(quillet::recent::ReadRecentEntries(lines(twelve)), twelve);
 }
 
 TEST(RecentComparing, OnlyAsciiLettersFoldCase)
@@ -119,8 +121,8 @@ TEST(RecentComparing, OnlyAsciiLettersFoldCase)
         {"/@", "/`", false},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(quillet::SameRecentPath(c.a, c.b), c.same) << c.a << " | " << c.b;
-        EXPECT_EQ(quillet::SameRecentPath(c.b, c.a), c.same) << c.b << " | " << c.a;
+        EXPECT_EQ(quillet::recent::SameRecentPath(c.a, c.b), c.same) << c.a << " | " << c.b;
+        EXPECT_EQ(quillet::recent::SameRecentPath(c.b, c.a), c.same) << c.b << " | " << c.a;
     }
 }
 
@@ -154,7 +156,7 @@ TEST(RecentWriting, RewriteRules)
          pick(tenEntries(12), {0, 1, 2, 3, 4, 5, 6, 7, 8})},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(quillet::RecentFileBytes(c.path, c.putFirst, c.before), lines(c.after)) << c.what;
+        EXPECT_EQ(quillet::recent::RecentFileBytes(c.path, c.putFirst, c.before), lines(c.after)) << c.what;
 }
 
 using RecentSettingsFile = RecentFolderTest;
@@ -162,12 +164,12 @@ using RecentSettingsFile = RecentFolderTest;
 TEST_F(RecentSettingsFile, MissingFileOrFolderCannotBeLoaded)
 {
     Paths list{"/kept"};
-    EXPECT_FALSE(quillet::RecentSettingsExist(folder));
-    EXPECT_EQ(quillet::LoadRecentList(folder, list), RecentLoad::Missing);
+    EXPECT_FALSE(quillet::recent::RecentSettingsExist(folder));
+    EXPECT_EQ(quillet::recent::LoadRecentList(folder, list), RecentLoad::Missing);
 
     std::filesystem::create_directory(folder + "QUILLET.ini");
-    EXPECT_FALSE(quillet::RecentSettingsExist(folder));
-    EXPECT_EQ(quillet::LoadRecentList(folder, list), RecentLoad::Missing);
+    EXPECT_FALSE(quillet::recent::RecentSettingsExist(folder));
+    EXPECT_EQ(quillet::recent::LoadRecentList(folder, list), RecentLoad::Missing);
     EXPECT_EQ(list, Paths{"/kept"});
 }
 
@@ -175,8 +177,8 @@ TEST_F(RecentSettingsFile, LoadAppendsToTheListItIsGiven)
 {
     writeSettings("FilePass=/a\r\nnoise\r\nFilePass=/b\r\n");
     Paths list{"/kept"};
-    EXPECT_TRUE(quillet::RecentSettingsExist(folder));
-    EXPECT_EQ(quillet::LoadRecentList(folder, list), RecentLoad::Ok);
+    EXPECT_TRUE(quillet::recent::RecentSettingsExist(folder));
+    EXPECT_EQ(quillet::recent::LoadRecentList(folder, list), RecentLoad::Ok);
     EXPECT_EQ(list, (Paths{"/kept", "/a", "/b"}));
 }
 
@@ -184,7 +186,7 @@ TEST_F(RecentSettingsFile, EmptyFileLoadsAnEmptyList)
 {
     writeSettings("");
     Paths list;
-    EXPECT_EQ(quillet::LoadRecentList(folder, list), RecentLoad::Ok);
+    EXPECT_EQ(quillet::recent::LoadRecentList(folder, list), RecentLoad::Ok);
     EXPECT_TRUE(list.empty());
 }
 
@@ -193,7 +195,7 @@ TEST_F(RecentSettingsFile, ReadFailureIsReported)
     // Reading this file opens fine and then fails with an I/O error.
     std::filesystem::create_symlink("/proc/self/mem", folder + "QUILLET.ini");
     Paths list;
-    EXPECT_EQ(quillet::LoadRecentList(folder, list), RecentLoad::ReadFailed);
+    EXPECT_EQ(quillet::recent::LoadRecentList(folder, list), RecentLoad::ReadFailed);
     EXPECT_TRUE(list.empty());
 }
 
@@ -201,10 +203,10 @@ TEST_F(RecentSettingsFile, ReadFailingPartWayKeepsTheEntriesReadWhole)
 {
     const std::string first = "FilePass=/texts/a.fxt\r\n";
     writeSettings(first + "FilePass=/texts/b.fxt\r\n");
-    quillet::SetReadBudgetForTesting(static_cast<long long>(first.size()) + 8);
+    quillet::files::SetReadBudgetForTesting(static_cast<long long>(first.size()) + 8);
     Paths list{"/kept"};
-    const RecentLoad status = quillet::LoadRecentList(folder, list);
-    quillet::SetReadBudgetForTesting(-1);
+    const RecentLoad status = quillet::recent::LoadRecentList(folder, list);
+    quillet::files::SetReadBudgetForTesting(-1);
     EXPECT_EQ(status, RecentLoad::ReadFailed);
     EXPECT_EQ(list, (Paths{"/kept", "/texts/a.fxt"}));
 }
@@ -212,13 +214,13 @@ TEST_F(RecentSettingsFile, ReadFailingPartWayKeepsTheEntriesReadWhole)
 TEST_F(RecentSettingsFile, StoreWritesTheFileAndReadsItBack)
 {
     Paths list;
-    EXPECT_EQ(quillet::StoreRecentList(folder, "/texts/a.fxt", true, list), RecentLoad::Ok);
+    EXPECT_EQ(quillet::recent::StoreRecentList(folder, "/texts/a.fxt", true, list), RecentLoad::Ok);
     EXPECT_EQ(settings(), "FilePass=/texts/a.fxt\r\n");
     EXPECT_EQ(list, Paths{"/texts/a.fxt"});
 
     // Paths are kept as bytes, whatever their encoding.
     const std::string odd = "/texts/\xC0\xFF \xD0\x90.fxt";
-    EXPECT_EQ(quillet::StoreRecentList(folder, odd, true, list), RecentLoad::Ok);
+    EXPECT_EQ(quillet::recent::StoreRecentList(folder, odd, true, list), RecentLoad::Ok);
     EXPECT_EQ(settings(), lines({odd, "/texts/a.fxt"}));
     EXPECT_EQ(list, (Paths{odd, "/texts/a.fxt"}));
 }
@@ -235,9 +237,9 @@ TEST_F(RecentSettingsFile, PathTheFileCannotHoldIsRefusedAndTheListKept)
         writeSettings(before);
         Paths list{"/a", "/b"};
         try {
-            quillet::StoreRecentList(folder, path, true, list);
+            quillet::recent::StoreRecentList(folder, path, true, list);
             ADD_FAILURE() << "the path was stored";
-        } catch (const quillet::PlatformError &e) {
+        } catch (const quillet::files::PlatformError &e) {
             EXPECT_EQ(std::string(e.what()),
                       "The path \"" + path + "\" cannot be kept in the recent-files list");
         }
@@ -247,7 +249,7 @@ TEST_F(RecentSettingsFile, PathTheFileCannotHoldIsRefusedAndTheListKept)
     // Dropping an entry never needs to write the dropped path.
     writeSettings(before);
     Paths list{"/a", "/b"};
-    EXPECT_EQ(quillet::StoreRecentList(folder, "/t/notes\n.fxt", false, list), RecentLoad::Ok);
+    EXPECT_EQ(quillet::recent::StoreRecentList(folder, "/t/notes\n.fxt", false, list), RecentLoad::Ok);
     EXPECT_EQ(list, (Paths{"/a", "/b"}));
 }
 
@@ -259,10 +261,10 @@ TEST_F(RecentSettingsFile, HandEditedFileIsShownWholeAndRewrittenShort)
     writeSettings(lines(edited));
 
     Paths list;
-    ASSERT_EQ(quillet::LoadRecentList(folder, list), RecentLoad::Ok);
+    ASSERT_EQ(quillet::recent::LoadRecentList(folder, list), RecentLoad::Ok);
     EXPECT_EQ(list, edited);
 
-    EXPECT_EQ(quillet::StoreRecentList(folder, twelve[4], true, list), RecentLoad::Ok);
+    EXPECT_EQ(quillet::recent::StoreRecentList(folder, twelve[4], true, list), RecentLoad::Ok);
     const Paths expected = pick(twelve, {4, 0, 1, 2, 3, 5, 6, 7, 8});
     EXPECT_EQ(list, expected);
     EXPECT_EQ(settings(), lines(expected));
@@ -272,10 +274,10 @@ TEST_F(RecentSettingsFile, DroppingTheLastEntryLeavesAnEmptyFile)
 {
     writeSettings(lines({"/gone.fxt"}));
     Paths list{"/gone.fxt"};
-    EXPECT_EQ(quillet::StoreRecentList(folder, "/gone.fxt", false, list), RecentLoad::Ok);
+    EXPECT_EQ(quillet::recent::StoreRecentList(folder, "/gone.fxt", false, list), RecentLoad::Ok);
     EXPECT_EQ(settings(), "");
     EXPECT_TRUE(list.empty());
-    EXPECT_TRUE(quillet::RecentSettingsExist(folder));
+    EXPECT_TRUE(quillet::recent::RecentSettingsExist(folder));
 }
 
 TEST_F(RecentSettingsFile, FailedWriteKeepsFileAndList)
@@ -284,9 +286,9 @@ TEST_F(RecentSettingsFile, FailedWriteKeepsFileAndList)
     writeSettings(before);
     Paths list{"/a", "/b"};
 
-    quillet::SetWriteBudgetForTesting(0);
-    EXPECT_THROW(quillet::StoreRecentList(folder, "/c", true, list), quillet::PlatformError);
-    quillet::SetWriteBudgetForTesting(-1);
+    quillet::files::SetWriteBudgetForTesting(0);
+    EXPECT_THROW(quillet::recent::StoreRecentList(folder, "/c", true, list), quillet::files::PlatformError);
+    quillet::files::SetWriteBudgetForTesting(-1);
 
     EXPECT_EQ(settings(), before);
     EXPECT_EQ(list, (Paths{"/a", "/b"}));
@@ -303,9 +305,9 @@ TEST_F(RecentSettingsFile, WriteProtectedFolderTakesNoNewFileButRewritesTheOldOn
                                  std::filesystem::perm_options::remove);
     Paths list;
     try {
-        quillet::StoreRecentList(folder, "/c", true, list);
+        quillet::recent::StoreRecentList(folder, "/c", true, list);
         ADD_FAILURE() << "the write was not refused";
-    } catch (const quillet::PlatformError &e) {
+    } catch (const quillet::files::PlatformError &e) {
         EXPECT_EQ(std::string(e.what()),
                   "Cannot create file \"" + folder + "QUILLET.ini\". Permission denied");
     }
@@ -319,7 +321,7 @@ TEST_F(RecentSettingsFile, WriteProtectedFolderTakesNoNewFileButRewritesTheOldOn
     std::filesystem::permissions(folder, std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::remove);
     list = {"/a"};
-    EXPECT_EQ(quillet::StoreRecentList(folder, "/c", true, list), RecentLoad::Ok);
+    EXPECT_EQ(quillet::recent::StoreRecentList(folder, "/c", true, list), RecentLoad::Ok);
     EXPECT_EQ(settings(), lines({"/c", "/a"}));
     EXPECT_EQ(list, (Paths{"/c", "/a"}));
 }

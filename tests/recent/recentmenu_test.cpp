@@ -2,13 +2,13 @@
 // stand in for the main window, wired the way the main window wires its
 // click handler.
 
-#include "fakeprompts.h"
-#include "recentmenu.h"
-#include "recenttestfolder.h"
+#include "tests/recent/recenttestfolder.h"
+#include "tests/support/fakeprompts.h"
+#include "ui/recentmenu.h"
 
-#include "platformerror.h"
-#include "textfile.h"
-#include "userprompts.h"
+#include "files/platformerror.h"
+#include "files/textfile.h"
+#include "ui/userprompts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,6 +22,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+
+using namespace quillet::ui;
 
 using Paths = std::vector<std::string>;
 
@@ -44,7 +46,7 @@ protected:
                     opened.push_back(*path);
                     recent->store(*path, true);
                 }
-            } catch (const quillet::PlatformError &e) {
+            } catch (const quillet::files::PlatformError &e) {
                 prompts.platformError(window.get(), QString::fromUtf8(e.what()));
             }
         });
@@ -294,8 +296,8 @@ TEST_F(RecentMenuTest, FailedWriteLeavesFileListAndMenu)
     const auto itemsBefore = items();
     const std::string before = settings();
 
-    quillet::SetWriteBudgetForTesting(0);
-    EXPECT_THROW(recent->store("/t/new.fxt", true), quillet::PlatformError);
+    quillet::files::SetWriteBudgetForTesting(0);
+    EXPECT_THROW(recent->store("/t/new.fxt", true), quillet::files::PlatformError);
     EXPECT_EQ(recentFiles, (Paths{a, gone}));
     EXPECT_EQ(items(), itemsBefore);
     EXPECT_EQ(settings(), before);
@@ -303,7 +305,7 @@ TEST_F(RecentMenuTest, FailedWriteLeavesFileListAndMenu)
     // Through the menu: the window's handler reports the error, nothing changes.
     clickItem(0);
     clickItem(1);
-    quillet::SetWriteBudgetForTesting(-1);
+    quillet::files::SetWriteBudgetForTesting(-1);
 
     EXPECT_EQ(opened, Paths{a});
     EXPECT_EQ(prompts.texts("message"), QStringList{QString::fromStdString("Couldn't find " + gone + ".")});

@@ -3,8 +3,8 @@
 // A fresh temporary folder that serves as the program folder for one test,
 // with helpers to put files in it and read "QUILLET.ini" back.
 
-#include "tempfolder.h"
-#include "textfile.h"
+#include "files/textfile.h"
+#include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +14,12 @@
 class RecentFolderTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { quillet::SetProgramFolderForTesting(folder); }
+    void SetUp() override { quillet::files::SetProgramFolderForTesting(folder); }
 
     void TearDown() override
     {
-        quillet::SetWriteBudgetForTesting(-1);
-        quillet::SetProgramFolderForTesting("");
+        quillet::files::SetWriteBudgetForTesting(-1);
+        quillet::files::SetProgramFolderForTesting("");
     }
 
     // Writes bytes to name in the folder; returns the file's path.

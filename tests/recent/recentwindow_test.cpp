@@ -2,12 +2,14 @@
 // as and the command-line file list their file, the list survives a
 // restart, and its items reopen files from File > "Open Recent".
 
-#include "mainwindowfixture.h"
+#include "tests/support/mainwindowfixture.h"
 
 #include <QAction>
 #include <QMenu>
 
 #include <filesystem>
+
+using namespace quillet::ui;
 
 namespace {
 
@@ -122,9 +124,9 @@ TEST_F(RecentWindow, SettingsThatCannotBeWrittenLeaveTheListAsItWas)
     openFile("a.fxt", "A one\r\n");
     const QByteArray before = readFile("QUILLET.ini");
 
-    quillet::SetWriteBudgetForTesting(0);
+    quillet::files::SetWriteBudgetForTesting(0);
     openFile("b.fxt", "B two\r\n");
-    quillet::SetWriteBudgetForTesting(-1);
+    quillet::files::SetWriteBudgetForTesting(-1);
 
     EXPECT_EQ(prompts.texts("platformError"), QStringList{"Stream write error."});
     EXPECT_EQ(rows().row(0).name, "B") << "the file itself was opened";
@@ -166,9 +168,9 @@ TEST_F(RecentWindow, SettingsThatCannotBeWrittenAfterAnItemClickLeaveTheListAsIt
     const QStringList listed = captions();
     prompts.shown.clear();
 
-    quillet::SetWriteBudgetForTesting(0);
+    quillet::files::SetWriteBudgetForTesting(0);
     clickRecentItem(1); // a.fxt
-    quillet::SetWriteBudgetForTesting(-1);
+    quillet::files::SetWriteBudgetForTesting(-1);
 
     EXPECT_EQ(prompts.texts("platformError"), QStringList{"Stream write error."});
     ASSERT_EQ(rows().rowCount(), 1);

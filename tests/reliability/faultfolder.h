@@ -5,8 +5,8 @@
 // write seam that fails part-way. Everything is undone when the folder goes
 // away, so a failed test leaves no read-only or mounted folder behind.
 
-#include "tempfolder.h"
-#include "textfile.h"
+#include "files/textfile.h"
+#include "tests/support/tempfolder.h"
 
 #include <filesystem>
 #include <string>
@@ -21,7 +21,7 @@ class FaultFolder : public TempFolder
 public:
     ~FaultFolder()
     {
-        quillet::SetWriteBudgetForTesting(-1);
+        quillet::files::SetWriteBudgetForTesting(-1);
         if (m_mounted)
             ::umount2(path().c_str(), MNT_DETACH);
     }

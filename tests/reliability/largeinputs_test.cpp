@@ -2,15 +2,15 @@
 // crash into exactly the rows the file rules give, and save back.
 // Files are made here at run time; times are measured in bench/, not here.
 
-#include "gametext.h"
-#include "tempfolder.h"
+#include "tests/reliability/gametext.h"
+#include "tests/support/tempfolder.h"
 
-#include "documenttable.h"
-#include "fxtfile.h"
-#include "gxt2rus.h"
-#include "platformerror.h"
-#include "referencerules.h"
-#include "textfile.h"
+#include "document/documenttable.h"
+#include "document/fxtfile.h"
+#include "encoding/gxt2rus.h"
+#include "files/platformerror.h"
+#include "files/textfile.h"
+#include "fuzz/referencerules.h"
 
 #include <gtest/gtest.h>
 
@@ -31,8 +31,8 @@ protected:
         std::string bytes;
         for (const auto &[name, text] : entries)
             bytes += name + " " + text + "\r\n";
-        quillet::WriteFileSafely(path, bytes);
-        quillet::LoadFxtFile(path, table);
+        quillet::files::WriteFileSafely(path, bytes);
+        quillet::document::LoadFxtFile(path, table);
     }
 
     void expectRows(const std::vector<std::pair<std::string, std::string>> &entries)
@@ -49,7 +49,7 @@ protected:
 
     TempFolder folder;
     std::string path = folder.file("big.fxt");
-    quillet::DocumentTable table;
+    quillet::document::DocumentTable table;
 };
 
 TEST_F(ReliabilityLargeInput, MillionEntriesReadExactlyAndSaveBack)
@@ -62,9 +62,9 @@ TEST_F(ReliabilityLargeInput, MillionEntriesReadExactlyAndSaveBack)
     expectRows(entries);
 
     const std::string saved = folder.file("saved.fxt");
-    quillet::SaveFxtFile(saved, table);
-    quillet::DocumentTable reread;
-    quillet::LoadFxtFile(saved, reread);
+    quillet::document::SaveFxtFile(saved, table);
+    quillet::document::DocumentTable reread;
+    quillet::document::LoadFxtFile(saved, reread);
     EXPECT_EQ(reread.rowCount(), 1000000);
     EXPECT_EQ(reread.row(999999).name, "E999999");
 }
@@ -86,12 +86,12 @@ TEST_F(ReliabilityLargeInput, TenMegabyteLineIsOneRow)
     expectRows({{"HUGE", text}});
 
     // The same line without a space is one nameless row, and is not saved.
-    quillet::WriteFileSafely(path, text);
-    quillet::LoadFxtFile(path, table);
+    quillet::files::WriteFileSafely(path, text);
+    quillet::document::LoadFxtFile(path, table);
     ASSERT_EQ(table.rowCount(), 1);
     EXPECT_EQ(table.row(0).name, "");
     EXPECT_EQ(table.row(0).text, GXT2Rus::GameToDisplay(text));
-    EXPECT_EQ(quillet::FxtFileBytes(table).find(text.substr(0, 100)), std::string::npos);
+    EXPECT_EQ(quillet::document::FxtFileBytes(table).find(text.substr(0, 100)), std::string::npos);
 }
 
 // Reads bytes and compares the table with a plain second reading of the
@@ -99,18 +99,18 @@ TEST_F(ReliabilityLargeInput, TenMegabyteLineIsOneRow)
 void expectReadAsRulesSay(const std::string &bytes)
 {
     reference::Accepted want = reference::AcceptedEntries(reference::FxtEntries(bytes));
-    quillet::DocumentTable table;
+    quillet::document::DocumentTable table;
     std::string error;
     try {
-        quillet::ReadFxtBytes(bytes, table);
-    } catch (const quillet::PlatformError &e) {
+        quillet::document::ReadFxtBytes(bytes, table);
+    } catch (const quillet::files::PlatformError &e) {
         error = e.what();
     }
     std::string wantError;
     if (want.stop == reference::Stop::EqualsSign)
-        wantError = quillet::EqualsSignMessage();
+        wantError = quillet::document::EqualsSignMessage();
     else if (want.stop == reference::Stop::Duplicate)
-        wantError = quillet::DuplicateNameMessage(want.stopName);
+        wantError = quillet::document::DuplicateNameMessage(want.stopName);
     EXPECT_EQ(error, wantError);
     ASSERT_EQ(table.rowCount(), static_cast<int>(want.entries.size()));
     for (int i = 0; i < table.rowCount(); ++i) {
@@ -164,9 +164,9 @@ TEST_F(ReliabilityLargeInput, EveryByteValueInNamesAndTexts)
 
     // Saving writes each name upper-cased and each text converted, byte for
     // byte, whatever the bytes.
-    const std::string saved = quillet::FxtFileBytes(table);
+    const std::string saved = quillet::document::FxtFileBytes(table);
     size_t at = saved.find("\r\n\r\n") + 4;
-    for (const quillet::Row &r : table.copyRows()) {
+    for (const quillet::document::Row &r : table.copyRows()) {
         std::string line = reference::Upper(r.name) + " " + GXT2Rus::DisplayToGame(r.text) + "\r\n";
         ASSERT_EQ(saved.substr(at, line.size()), line) << "row " << r.name;
         at += line.size();

@@ -2,14 +2,14 @@
 // unsaved changes under every answer and every fault of the save: the work
 // stays in the window until it is safely written or the user said No.
 
-#include "gametext.h"
-#include "mainwindowfixture.h"
+#include "tests/reliability/gametext.h"
+#include "tests/support/mainwindowfixture.h"
 
-#include "alfabet.h"
-#include "fxtfile.h"
-#include "gxt2rus.h"
-#include "recentlist.h"
-#include "referencerules.h"
+#include "document/fxtfile.h"
+#include "encoding/gxt2rus.h"
+#include "fuzz/referencerules.h"
+#include "recent/recentlist.h"
+#include "ui/alfabet.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,6 +19,8 @@
 
 #include <filesystem>
 #include <random>
+
+using namespace quillet::ui;
 
 namespace {
 
@@ -51,11 +53,11 @@ protected:
     // the document and the table hold exactly the rows the rules give.
     void openAndExpect(const std::string &bytes, const QString &expectedReport = {})
     {
-        quillet::WriteFileSafely(stdPath("input.fxt"), bytes);
+        quillet::files::WriteFileSafely(stdPath("input.fxt"), bytes);
         openWithKeys("input.fxt");
 
         reference::Accepted want = reference::AcceptedEntries(reference::FxtEntries(bytes));
-        const quillet::DocumentTable &table = window->document().table();
+        const quillet::document::DocumentTable &table = window->document().table();
         ASSERT_EQ(table.rowCount(), static_cast<int>(want.entries.size()));
         for (int i = 0; i < table.rowCount(); ++i) {
             const reference::Entry &e = want.entries[static_cast<size_t>(i)];
@@ -98,7 +100,7 @@ TEST_F(ReliabilityWindowOpen, MillionEntriesThenSaveWithKeys)
     EXPECT_EQ(window->document().Modified(), 1);
     QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(window->document().Modified(), 0);
-    EXPECT_EQ(TempFolder::read(stdPath("input.fxt")), quillet::FxtFileBytes(window->document().table()));
+    EXPECT_EQ(TempFolder::read(stdPath("input.fxt")), quillet::document::FxtFileBytes(window->document().table()));
 }
 
 TEST_F(ReliabilityWindowOpen, TenMegabyteLine)
@@ -118,7 +120,7 @@ TEST_F(ReliabilityWindowOpen, BinaryGarbageStopsWhereTheRulesSay)
     reference::Accepted want = reference::AcceptedEntries(reference::FxtEntries(bytes));
     ASSERT_EQ(want.stop, reference::Stop::Duplicate);
     openAndExpect(bytes, UserPrompts::withFinalPeriod(
-                             QString::fromStdString(quillet::DuplicateNameMessage(want.stopName))));
+                             QString::fromStdString(quillet::document::DuplicateNameMessage(want.stopName))));
     // The failed open did not pass the partial table off as the file.
     EXPECT_EQ(shownCaption(), QStringLiteral("Quillet (Rus)"));
 }
@@ -143,7 +145,7 @@ protected:
     // Opens a small file and changes its first text by typing.
     void openAndEdit()
     {
-        quillet::WriteFileSafely(stdPath("texts.fxt"), "A 1\r\nB 2\r\n");
+        quillet::files::WriteFileSafely(stdPath("texts.fxt"), "A 1\r\nB 2\r\n");
         openWithKeys("texts.fxt");
         typeIntoCell(0, 1, "9");
         ASSERT_EQ(window->document().Modified(), 1);
@@ -175,7 +177,7 @@ protected:
         EXPECT_EQ(window->document().Modified(), 1);
     }
 
-    std::vector<quillet::Row> edited;
+    std::vector<quillet::document::Row> edited;
 };
 
 TEST_F(ReliabilityWindowClose, NoClosesAndLeavesTheFile)
@@ -191,7 +193,7 @@ TEST_F(ReliabilityWindowClose, FailedSaveKeepsTheWorkUntilItIsWritten)
 {
     openAndEdit();
     // The disk fills half-way through the save.
-    quillet::SetWriteBudgetForTesting(20);
+    quillet::files::SetWriteBudgetForTesting(20);
     prompts.yesNo = {true};
     EXPECT_FALSE(closeWithKeys());
     EXPECT_EQ(prompts.reports(), QStringList{"Stream write error."});
@@ -199,11 +201,11 @@ TEST_F(ReliabilityWindowClose, FailedSaveKeepsTheWorkUntilItIsWritten)
     EXPECT_EQ(TempFolder::read(stdPath("texts.fxt")), "A 1\r\nB 2\r\n");
 
     // Still working: the next close asks again and the save goes through.
-    quillet::SetWriteBudgetForTesting(-1);
+    quillet::files::SetWriteBudgetForTesting(-1);
     prompts.yesNo = {true};
     EXPECT_TRUE(closeWithKeys());
     EXPECT_EQ(prompts.texts("ask").size(), 2);
-    EXPECT_EQ(TempFolder::read(stdPath("texts.fxt")), quillet::FxtFileBytes(window->document().table()));
+    EXPECT_EQ(TempFolder::read(stdPath("texts.fxt")), quillet::document::FxtFileBytes(window->document().table()));
     EXPECT_EQ(window->document().Modified(), 0);
 }
 
@@ -229,8 +231,8 @@ TEST_F(ReliabilityWindowClose, FileRemovedWhileOpenIsWrittenAnew)
     prompts.yesNo = {true};
     EXPECT_TRUE(closeWithKeys());
     EXPECT_TRUE(prompts.reports().isEmpty());
-    quillet::DocumentTable reread;
-    quillet::LoadFxtFile(stdPath("texts.fxt"), reread);
+    quillet::document::DocumentTable reread;
+    quillet::document::LoadFxtFile(stdPath("texts.fxt"), reread);
     EXPECT_EQ(reread.copyRows(), edited);
 }
 
@@ -249,8 +251,8 @@ TEST_F(ReliabilityWindowClose, UntitledSaveIntoAMissingFolderKeepsTheWork)
     std::filesystem::create_directory(stdPath("missing"));
     prompts.yesNo = {true};
     EXPECT_TRUE(closeWithKeys());
-    quillet::DocumentTable reread;
-    quillet::LoadFxtFile(stdPath("missing/new.fxt"), reread);
+    quillet::document::DocumentTable reread;
+    quillet::document::LoadFxtFile(stdPath("missing/new.fxt"), reread);
     EXPECT_EQ(reread.copyRows(), edited);
 }
 
@@ -313,12 +315,12 @@ protected:
 
 TEST_F(ReliabilityFontsDialogSave, FullDiskKeepsTheDialogAndTheMapThenSaves)
 {
-    quillet::SetWriteBudgetForTesting(60);
+    quillet::files::SetWriteBudgetForTesting(60);
     clickSave();
     EXPECT_EQ(prompts.reports(), QStringList{"Stream write error."});
     expectNothingChanged();
 
-    quillet::SetWriteBudgetForTesting(-1);
+    quillet::files::SetWriteBudgetForTesting(-1);
     clickSave();
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
@@ -342,8 +344,8 @@ class ReliabilityRecentListWrite : public StartedWindow
 protected:
     void prepareProgramFolder() override
     {
-        quillet::WriteFileSafely(stdPath("old.fxt"), "OLD 1\r\n");
-        quillet::WriteFileSafely(stdPath("QUILLET.ini"),
+        quillet::files::WriteFileSafely(stdPath("old.fxt"), "OLD 1\r\n");
+        quillet::files::WriteFileSafely(stdPath("QUILLET.ini"),
                                  "FilePass=" + stdPath("old.fxt") + "\r\nFilePass=/texts/b.fxt\r\n");
         settingsBefore = TempFolder::read(stdPath("QUILLET.ini"));
     }
@@ -369,7 +371,7 @@ protected:
         listBefore = window->RecentFiles;
         itemsBefore = recentItems();
         ASSERT_EQ(listBefore.size(), 2u);
-        quillet::WriteFileSafely(stdPath("new.fxt"), "NEW 2\r\n");
+        quillet::files::WriteFileSafely(stdPath("new.fxt"), "NEW 2\r\n");
     }
 
     std::string settingsBefore;
@@ -379,7 +381,7 @@ protected:
 
 TEST_F(ReliabilityRecentListWrite, FullDiskOnOpenShowsTheFileAndKeepsTheList)
 {
-    quillet::SetWriteBudgetForTesting(10);
+    quillet::files::SetWriteBudgetForTesting(10);
     openWithKeys("new.fxt");
     EXPECT_EQ(prompts.reports(), QStringList{"Stream write error."});
     expectListKept();
@@ -390,11 +392,11 @@ TEST_F(ReliabilityRecentListWrite, FullDiskOnOpenShowsTheFileAndKeepsTheList)
     EXPECT_EQ(window->document().Modified(), 0);
 
     // Still working: the next open writes the list.
-    quillet::SetWriteBudgetForTesting(-1);
+    quillet::files::SetWriteBudgetForTesting(-1);
     openWithKeys("new.fxt");
     EXPECT_EQ(window->RecentFiles.front(), stdPath("new.fxt"));
     EXPECT_EQ(TempFolder::read(stdPath("QUILLET.ini")),
-              quillet::RecentFileBytes(stdPath("new.fxt"), true, listBefore));
+              quillet::recent::RecentFileBytes(stdPath("new.fxt"), true, listBefore));
 }
 
 TEST_F(ReliabilityRecentListWrite, FolderInTheSettingsFilesPlaceOnSaveAs)
@@ -411,8 +413,8 @@ TEST_F(ReliabilityRecentListWrite, FolderInTheSettingsFilesPlaceOnSaveAs)
               QStringList{"Cannot create file \"" + path("QUILLET.ini") + "\". Is a directory."});
     expectListKept();
     // The document itself was written before the list.
-    quillet::DocumentTable reread;
-    quillet::LoadFxtFile(stdPath("saved.fxt"), reread);
+    quillet::document::DocumentTable reread;
+    quillet::document::LoadFxtFile(stdPath("saved.fxt"), reread);
     EXPECT_EQ(reread.copyRows(), window->document().table().copyRows());
     EXPECT_EQ(window->document().Modified(), 0);
 }

@@ -3,14 +3,14 @@
 // previous file byte for byte and the folder as it was, keep what the
 // program holds in memory, and let the write succeed once the fault is gone.
 
-#include "faultfolder.h"
+#include "tests/reliability/faultfolder.h"
 
-#include "documenttable.h"
-#include "fxtfile.h"
-#include "gxt2rus.h"
-#include "platformerror.h"
-#include "recentlist.h"
-#include "textfile.h"
+#include "document/documenttable.h"
+#include "document/fxtfile.h"
+#include "encoding/gxt2rus.h"
+#include "files/platformerror.h"
+#include "files/textfile.h"
+#include "recent/recentlist.h"
 
 #include <gtest/gtest.h>
 
@@ -21,13 +21,15 @@
 #include <memory>
 #include <thread>
 
+using namespace quillet::files;
+
 namespace {
 
 using reliability::FaultFolder;
 
-quillet::DocumentTable makeDocument(int rows)
+quillet::document::DocumentTable makeDocument(int rows)
 {
-    quillet::DocumentTable table;
+    quillet::document::DocumentTable table;
     for (int i = 0; i < rows; ++i)
         table.appendRow("KEY" + std::to_string(i), "\xCF\xF0\xE8\xE2\xE5\xF2 text ~n~ " + std::to_string(i));
     return table;
@@ -73,12 +75,12 @@ std::function<std::string(FaultFolder &, const std::string &, size_t)> budget(lo
 {
     // share: bytes allowed, or -k for "size minus k".
     return [share](FaultFolder &, const std::string &, size_t size) {
-        quillet::SetWriteBudgetForTesting(share >= 0 ? share : static_cast<long long>(size) + share);
+        quillet::files::SetWriteBudgetForTesting(share >= 0 ? share : static_cast<long long>(size) + share);
         return std::string();
     };
 }
 
-void clearBudget(FaultFolder &, const std::string &) { quillet::SetWriteBudgetForTesting(-1); }
+void clearBudget(FaultFolder &, const std::string &) { quillet::files::SetWriteBudgetForTesting(-1); }
 
 const SaveFault kFaults[] = {
     {"FullDiskAtFirstByte", true, budget(0), streamError, clearBudget},
@@ -86,7 +88,7 @@ const SaveFault kFaults[] = {
     {"FullDiskInHeader", true, budget(40), streamError, clearBudget},
     {"FullDiskHalfWay", true,
      [](FaultFolder &, const std::string &, size_t size) {
-         quillet::SetWriteBudgetForTesting(static_cast<long long>(size / 2));
+         quillet::files::SetWriteBudgetForTesting(static_cast<long long>(size / 2));
          return std::string();
      },
      streamError, clearBudget},
@@ -159,15 +161,15 @@ std::string joined(const std::vector<std::string> &list)
 
 Writer fxtWriter()
 {
-    auto table = std::make_shared<quillet::DocumentTable>(makeDocument(1500)); // about 40 KB
+    auto table = std::make_shared<quillet::document::DocumentTable>(makeDocument(1500)); // about 40 KB
     auto rows = [table] {
         std::string out;
-        for (const quillet::Row &r : table->copyRows())
+        for (const quillet::document::Row &r : table->copyRows())
             out += r.name + "=" + r.text + "|";
         return out;
     };
-    return {"texts.fxt", quillet::FxtFileBytes(makeDocument(3)), quillet::FxtFileBytes(*table),
-            [table](const std::string &folder) { quillet::SaveFxtFile(folder + "texts.fxt", *table); },
+    return {"texts.fxt", quillet::document::FxtFileBytes(makeDocument(3)), quillet::document::FxtFileBytes(*table),
+            [table](const std::string &folder) { quillet::document::SaveFxtFile(folder + "texts.fxt", *table); },
             rows, rows()};
 }
 
@@ -185,10 +187,10 @@ Writer recentWriter()
 {
     const std::vector<std::string> before = {"/texts/a.fxt", "/texts/b.fxt"};
     auto list = std::make_shared<std::vector<std::string>>(before);
-    return {"QUILLET.ini", quillet::RecentFileBytes(before[0], true, {before[1]}),
-            quillet::RecentFileBytes("/texts/new.fxt", true, before),
+    return {"QUILLET.ini", quillet::recent::RecentFileBytes(before[0], true, {before[1]}),
+            quillet::recent::RecentFileBytes("/texts/new.fxt", true, before),
             [list](const std::string &folder) {
-                quillet::StoreRecentList(folder, "/texts/new.fxt", true, *list);
+                quillet::recent::StoreRecentList(folder, "/texts/new.fxt", true, *list);
             },
             [list] { return joined(*list); }, "/texts/new.fxt|/texts/a.fxt|/texts/b.fxt|"};
 }
@@ -213,7 +215,7 @@ TEST_P(ReliabilityWriteFault, ReportsKeepsPreviousFileAndMemoryThenWrites)
     const std::string target = where + writer.fileName;
 
     if (fault.previousFile)
-        quillet::WriteFileSafely(target, writer.previous);
+        quillet::files::WriteFileSafely(target, writer.previous);
     std::string skip = fault.inject(folder, target, writer.bytes.size());
     if (!skip.empty())
         GTEST_SKIP() << skip;
@@ -224,7 +226,7 @@ TEST_P(ReliabilityWriteFault, ReportsKeepsPreviousFileAndMemoryThenWrites)
     try {
         writer.write(where);
         ADD_FAILURE() << "the write reported success";
-    } catch (const quillet::PlatformError &e) {
+    } catch (const quillet::files::PlatformError &e) {
         EXPECT_EQ(e.what(), fault.message(target));
     }
     EXPECT_EQ(TempFolder::read(target), previous);
@@ -261,28 +263,28 @@ protected:
 TEST_F(ReliabilityFxtFileChangedOnDisk, RemovedWhileOpenIsWrittenAnewOnSave)
 {
     const std::string target = folder.file("texts.fxt");
-    quillet::SaveFxtFile(target, makeDocument(5));
-    quillet::DocumentTable table;
-    quillet::LoadFxtFile(target, table);
+    quillet::document::SaveFxtFile(target, makeDocument(5));
+    quillet::document::DocumentTable table;
+    quillet::document::LoadFxtFile(target, table);
     std::filesystem::remove(target);
 
     table.setText(0, "changed");
-    quillet::SaveFxtFile(target, table);
-    EXPECT_EQ(TempFolder::read(target), quillet::FxtFileBytes(table));
+    quillet::document::SaveFxtFile(target, table);
+    EXPECT_EQ(TempFolder::read(target), quillet::document::FxtFileBytes(table));
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"texts.fxt"});
 }
 
 TEST_F(ReliabilityFxtFileChangedOnDisk, ReplacedWhileOpenIsOverwrittenWithTheDocument)
 {
     const std::string target = folder.file("texts.fxt");
-    quillet::SaveFxtFile(target, makeDocument(5));
-    quillet::DocumentTable table;
-    quillet::LoadFxtFile(target, table);
+    quillet::document::SaveFxtFile(target, makeDocument(5));
+    quillet::document::DocumentTable table;
+    quillet::document::LoadFxtFile(target, table);
     std::ofstream(target, std::ios::binary | std::ios::trunc) << "OTHER file from someone else\r\n";
 
-    quillet::SaveFxtFile(target, table);
-    quillet::DocumentTable reread;
-    quillet::LoadFxtFile(target, reread);
+    quillet::document::SaveFxtFile(target, table);
+    quillet::document::DocumentTable reread;
+    quillet::document::LoadFxtFile(target, reread);
     EXPECT_EQ(reread.copyRows(), table.copyRows());
 }
 
@@ -291,15 +293,15 @@ TEST_F(ReliabilityFxtFileChangedOnDisk, ReadDuringReplacementSeesOldOrNewWhole)
     // Another program keeps replacing the file (write a copy, rename it
     // over); every read must see one version whole, never a mix.
     const std::string target = folder.file("texts.fxt");
-    const std::string oldBytes = quillet::FxtFileBytes(makeDocument(3000));
-    const std::string newBytes = quillet::FxtFileBytes(makeDocument(2000));
-    quillet::WriteFileSafely(target, oldBytes);
+    const std::string oldBytes = quillet::document::FxtFileBytes(makeDocument(3000));
+    const std::string newBytes = quillet::document::FxtFileBytes(makeDocument(2000));
+    quillet::files::WriteFileSafely(target, oldBytes);
 
     std::atomic<bool> stop{false};
     std::atomic<int> writes{0};
     std::thread writer([&] {
         for (int i = 0; !stop; ++i) {
-            quillet::WriteFileSafely(target, i % 2 ? oldBytes : newBytes);
+            quillet::files::WriteFileSafely(target, i % 2 ? oldBytes : newBytes);
             ++writes;
         }
     });
@@ -308,8 +310,8 @@ TEST_F(ReliabilityFxtFileChangedOnDisk, ReadDuringReplacementSeesOldOrNewWhole)
     const int writesBefore = writes;
     int oldSeen = 0, newSeen = 0;
     for (int i = 0; i < 300; ++i) {
-        quillet::DocumentTable table;
-        quillet::LoadFxtFile(target, table);
+        quillet::document::DocumentTable table;
+        quillet::document::LoadFxtFile(target, table);
         if (table.rowCount() == 3000)
             ++oldSeen;
         else if (table.rowCount() == 2000)

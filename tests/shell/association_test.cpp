@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "fileassociation.h"
-#include "memoryregistry.h"
-#include "platformerror.h"
+#include "files/platformerror.h"
+#include "shell/fileassociation.h"
+#include "shell/memoryregistry.h"
+
+using namespace quillet::files;
 
 using namespace quillet::shell;
 
@@ -81,7 +83,7 @@ TEST(ShellAssociation, FailingThirdWriteStopsWithPlatformError)
     try {
         RegisterAssociation(registry, kProgram);
         FAIL() << "no PlatformError";
-    } catch (const quillet::PlatformError &error) {
+    } catch (const quillet::files::PlatformError &error) {
         EXPECT_STREQ(error.what(), "Failed to set data for ''");
     }
     // The two values before it stay; nothing after it; no notification.
@@ -100,7 +102,7 @@ TEST(ShellAssociation, FailingFirstWriteLeavesNothingAssociated)
 {
     MemoryRegistry registry;
     registry.failingWrites = {1};
-    EXPECT_THROW(RegisterAssociation(registry, kProgram), quillet::PlatformError);
+    EXPECT_THROW(RegisterAssociation(registry, kProgram), quillet::files::PlatformError);
     EXPECT_EQ(registry.DefaultValue({".fxt"}), std::nullopt);
     EXPECT_EQ(registry.Find({"Quillet_File"}), nullptr);
     EXPECT_EQ(registry.notifications, 0);
@@ -139,7 +141,7 @@ TEST(ShellAssociation, NoKeyCreatedReportsTheFailedWrite)
         try {
             RegisterAssociation(registry, kProgram);
             ADD_FAILURE() << "no error reported";
-        } catch (const quillet::PlatformError &error) {
+        } catch (const quillet::files::PlatformError &error) {
             EXPECT_STREQ(error.what(), "Failed to set data for ''");
         }
         EXPECT_FALSE(IsAssociated(registry));
@@ -256,7 +258,7 @@ TEST(ShellAssociation, WindowFunctionsUseTheInjectedBackendAndPath)
     EXPECT_FALSE(IsAssociated());
 
     registry.failingWrites = {registry.writesSoFar + 2};
-    EXPECT_THROW(RegisterAssociation(), quillet::PlatformError);
+    EXPECT_THROW(RegisterAssociation(), quillet::files::PlatformError);
 
     UseProgramPath(std::nullopt);
     UseAssociationBackend(nullptr);

@@ -18,9 +18,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "fileassociation.h"
-#include "platformerror.h"
-#include "xdgregistry.h"
+#include "files/platformerror.h"
+#include "shell/fileassociation.h"
+#include "shell/xdgregistry.h"
+
+using namespace quillet::files;
 
 extern char **environ;
 
@@ -291,7 +293,7 @@ TEST_F(ShellXdg, ValueThatCannotBeWrittenFailsTheRegistration)
     try {
         RegisterAssociation(registry, "/opt/quillet/quillet");
         FAIL() << "no PlatformError";
-    } catch (const quillet::PlatformError &error) {
+    } catch (const quillet::files::PlatformError &error) {
         EXPECT_STREQ(error.what(), "Failed to set data for ''");
     }
     EXPECT_FALSE(IsAssociated(registry)); // the first value failed: no mark
@@ -605,7 +607,7 @@ TEST_F(ShellXdgInstalled, WithoutTheInstalledEntryNothingIsWrittenAndRegistering
 {
     fs::remove(installed.desktopFile);
     XdgRegistry backend = registry();
-    EXPECT_THROW(RegisterAssociation(backend, "/usr/bin/quillet"), quillet::PlatformError);
+    EXPECT_THROW(RegisterAssociation(backend, "/usr/bin/quillet"), quillet::files::PlatformError);
     EXPECT_FALSE(IsAssociated(backend));
     EXPECT_FALSE(fs::exists(config / "mimeapps.list"));
     EXPECT_FALSE(fs::exists(data));

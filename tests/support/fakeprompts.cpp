@@ -1,6 +1,6 @@
-#include "fakeprompts.h"
+#include "tests/support/fakeprompts.h"
 
-#include "eventdelivery.h"
+#include "tests/support/eventdelivery.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -9,6 +9,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+using namespace quillet::ui;
 
 namespace {
 

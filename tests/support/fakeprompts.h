@@ -13,8 +13,8 @@
 // input event was being handled when the prompt came, and that was deleted
 // while the box ran, fails the test.
 
-#include "gxt2rus.h"
-#include "userprompts.h"
+#include "encoding/gxt2rus.h"
+#include "ui/userprompts.h"
 
 #include <QString>
 #include <QStringList>
@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-class FakePrompts : public UserPrompts, public GXT2Rus::Reporter
+class FakePrompts : public quillet::ui::UserPrompts, public GXT2Rus::Reporter
 {
 public:
     // One prompt shown. kind is "platformError", "error", "message", "ask",

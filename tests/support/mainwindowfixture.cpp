@@ -1,13 +1,17 @@
-#include "mainwindowfixture.h"
+#include "tests/support/mainwindowfixture.h"
 
 #include "ui/usersettings.h"
 
 #include <QStringDecoder>
 
+using namespace quillet::document;
+using namespace quillet::files;
+using namespace quillet::ui;
+
 void MainWindowFixture::SetUp()
 {
     ASSERT_TRUE(QFile::copy(QStringLiteral(QUILLET_TEST_FONTS_DTF), path("FONTS.dtf")));
-    quillet::SetProgramFolderForTesting(programFolder.path().string());
+    quillet::files::SetProgramFolderForTesting(programFolder.path().string());
     savedCurrent = QDir::currentPath();
     // Each test starts with no user settings (kept in a folder of the run).
     quillet::ui::OpenUserSettings()->clear();
@@ -15,12 +19,12 @@ void MainWindowFixture::SetUp()
 
 void MainWindowFixture::TearDown()
 {
-    quillet::SetWriteBudgetForTesting(-1);
+    quillet::files::SetWriteBudgetForTesting(-1);
     if (window)
         window->document().setModified(0); // no question at teardown
     window.reset();
     QDir::setCurrent(savedCurrent);
-    quillet::SetProgramFolderForTesting({});
+    quillet::files::SetProgramFolderForTesting({});
 }
 
 QString MainWindowFixture::folderPath() const

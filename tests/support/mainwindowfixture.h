@@ -4,12 +4,12 @@
 // program folder holding the shipped "FONTS.dtf", its dialogs answered by
 // FakePrompts and driven by key and mouse events.
 
-#include "contentmodel.h"
-#include "contenttable.h"
-#include "fakeprompts.h"
-#include "mainu.h"
-#include "tempfolder.h"
-#include "textfile.h"
+#include "files/textfile.h"
+#include "tests/support/fakeprompts.h"
+#include "tests/support/tempfolder.h"
+#include "ui/contentmodel.h"
+#include "ui/contenttable.h"
+#include "ui/mainu.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -55,10 +55,10 @@ protected:
     // them.
     void startWithBytes(const std::vector<std::string> &arguments);
 
-    ContentTable *table() const { return window->Content; }
-    ContentModel *model() const { return window->contentModel(); }
-    quillet::OpenDocument &doc() const { return window->document(); }
-    const quillet::DocumentTable &rows() const { return window->document().table(); }
+    quillet::ui::ContentTable *table() const { return window->Content; }
+    quillet::ui::ContentModel *model() const { return window->contentModel(); }
+    quillet::document::OpenDocument &doc() const { return window->document(); }
+    const quillet::document::DocumentTable &rows() const { return window->document().table(); }
 
     // Makes a cell current and returns its editor (nullptr when none opened).
     QLineEdit *cell(int row, int column);
@@ -88,5 +88,5 @@ protected:
     TempFolder programFolder;
     QString savedCurrent;
     FakePrompts prompts;
-    std::unique_ptr<TMainF> window;
+    std::unique_ptr<quillet::ui::TMainF> window;
 };

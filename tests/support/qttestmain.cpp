@@ -4,8 +4,8 @@
 // application notes which widgets are handling an input event (see
 // eventdelivery.h). The user's settings live in a folder of the run.
 
-#include "application.h"
-#include "eventdelivery.h"
+#include "tests/support/eventdelivery.h"
+#include "ui/application.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -39,7 +39,7 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TestApplication app(argc, argv);
-    SetUpApplication();
+    quillet::ui::SetUpApplication();
     // The user's own settings go to a folder of the run, never the user's.
     QTemporaryDir userSettings;
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, userSettings.path());

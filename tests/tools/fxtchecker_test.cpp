@@ -1,13 +1,14 @@
 #include "tools/fxtconv/fxtchecker.h"
 
 #include "encoding/gxt2rus.h"
-#include "encoding/textfile.h"
+#include "files/textfile.h"
 
-#include "printers.h"
+#include "tests/tools/printers.h"
 
 #include <gtest/gtest.h>
 
-using namespace fxtconv;
+using namespace quillet::fxtconv;
+
 using Findings = std::vector<Finding>;
 
 namespace fxtconv {
@@ -33,7 +34,7 @@ class FxtChecker : public testing::Test
 {
 protected:
     void TearDown() override { GXT2Rus::LoadFontMapFromBytes(""); }
-    static void useShippedMap() { GXT2Rus::LoadFontMapFromBytes(quillet::ReadFileOrThrow(SHIPPED_FONT_MAP)); }
+    static void useShippedMap() { GXT2Rus::LoadFontMapFromBytes(quillet::files::ReadFileOrThrow(SHIPPED_FONT_MAP)); }
 };
 
 } // namespace

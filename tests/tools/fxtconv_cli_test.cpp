@@ -1,9 +1,9 @@
 // Runs the real fxtconv program on temporary files.
 
-#include "documenttable.h"
-#include "fxtfile.h"
-#include "gxt2rus.h"
-#include "textfile.h"
+#include "document/documenttable.h"
+#include "document/fxtfile.h"
+#include "encoding/gxt2rus.h"
+#include "files/textfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,7 +33,7 @@ protected:
 
     std::string write(const std::string &name, std::string_view bytes) const
     {
-        quillet::WriteFileSafely(path(name), bytes);
+        quillet::files::WriteFileSafely(path(name), bytes);
         return path(name);
     }
 
@@ -59,10 +59,10 @@ protected:
     // What the editor's Save writes after opening fxt with the shipped map.
     static std::string editorSave(std::string_view fxt)
     {
-        GXT2Rus::LoadFontMapFromBytes(quillet::ReadFileOrThrow(SHIPPED_FONT_MAP));
-        quillet::DocumentTable table;
-        quillet::ReadFxtBytes(fxt, table);
-        return quillet::FxtFileBytes(table);
+        GXT2Rus::LoadFontMapFromBytes(quillet::files::ReadFileOrThrow(SHIPPED_FONT_MAP));
+        quillet::document::DocumentTable table;
+        quillet::document::ReadFxtBytes(fxt, table);
+        return quillet::document::FxtFileBytes(table);
     }
 
     QTemporaryDir m_dir;
@@ -136,13 +136,13 @@ TEST_F(FxtconvProgram, DecodeThenEncodeWritesWhatTheEditorSaves)
     Outcome decoded = run({"decode", fxt, "-o", path("in.txt")});
     ASSERT_EQ(decoded.status, 0) << decoded.err;
     EXPECT_TRUE(decoded.out.empty());
-    std::string text = quillet::ReadFileOrThrow(path("in.txt"));
+    std::string text = quillet::files::ReadFileOrThrow(path("in.txt"));
     EXPECT_EQ(text.rfind("KEY1 Hello ~n~\nkey2   two\nкл ", 0), 0u) << text;
     EXPECT_EQ(run({"decode", fxt}).out, text);
 
     Outcome encoded = run({"encode", path("in.txt"), "-o", path("out.fxt")});
     ASSERT_EQ(encoded.status, 0) << encoded.err;
-    EXPECT_EQ(quillet::ReadFileOrThrow(path("out.fxt")), editorSave(kFxt));
+    EXPECT_EQ(quillet::files::ReadFileOrThrow(path("out.fxt")), editorSave(kFxt));
     EXPECT_EQ(run({"encode", path("in.txt")}).out, editorSave(kFxt));
 }
 
@@ -154,11 +154,11 @@ TEST_F(FxtconvProgram, ShippedExamplesRunAsTheReadmeShows)
     const std::string map = SHIPPED_FONT_MAP;
     const Outcome decoded = run({"decode", "--font-map", map, folder + "/sample.fxt"});
     EXPECT_EQ(decoded.status, 0) << decoded.err;
-    EXPECT_EQ(decoded.out, quillet::ReadFileOrThrow(folder + "/sample.txt"));
+    EXPECT_EQ(decoded.out, quillet::files::ReadFileOrThrow(folder + "/sample.txt"));
 
     const Outcome encoded = run({"encode", "--font-map", map, folder + "/sample.txt"});
     EXPECT_EQ(encoded.status, 0) << encoded.err;
-    EXPECT_EQ(encoded.out, quillet::ReadFileOrThrow(folder + "/sample.fxt"));
+    EXPECT_EQ(encoded.out, quillet::files::ReadFileOrThrow(folder + "/sample.fxt"));
 
     EXPECT_EQ(run({"check", "--font-map", map, folder + "/sample.fxt"}).status, 0);
     EXPECT_EQ(run({"check", "--font-map", map, "--text", folder + "/sample.txt"}).status, 0);
@@ -175,7 +175,7 @@ TEST_F(FxtconvProgram, PoExportThenImportWritesWhatTheEditorSaves)
     Outcome exported = run({"po", "export", original, "--translation", translation, "-o", po});
     ASSERT_EQ(exported.status, 0) << exported.err;
     EXPECT_TRUE(exported.out.empty() && exported.err.empty()) << exported.out << exported.err;
-    std::string catalogue = quillet::ReadFileOrThrow(po);
+    std::string catalogue = quillet::files::ReadFileOrThrow(po);
     EXPECT_NE(catalogue.find("#: " + original + ":2\nmsgctxt \"KEY1\"\nmsgid \"Hello ~n~\"\n"
                              "msgstr \"БГ ~n~\"\n"), std::string::npos) << catalogue;
     EXPECT_EQ(run({"po", "export", original, "--translation", translation}).out, catalogue);
@@ -185,7 +185,7 @@ TEST_F(FxtconvProgram, PoExportThenImportWritesWhatTheEditorSaves)
     ASSERT_EQ(imported.status, 0) << imported.err;
     EXPECT_EQ(imported.err, po + ": warning: 1 obsolete message is not written (entries that "
                                  "were not in the original)\n");
-    EXPECT_EQ(quillet::ReadFileOrThrow(path("out.fxt")),
+    EXPECT_EQ(quillet::files::ReadFileOrThrow(path("out.fxt")),
               editorSave("key1 \x7F\x80 ~n~\r\nKEY2 \xA0\r\n"));
     // By default they take the original's text; the catalogue may come on standard input.
     Outcome full = run({"po", "import", "-"}, catalogue);
@@ -200,7 +200,7 @@ TEST_F(FxtconvProgram, PoExportThenImportWritesWhatTheEditorSaves)
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.err, bad + ":3: column 2: \"€\" (U+20AC) is not in the font map and has no "
                                  "fallback: it would be written as a space (in \"A\")\n");
-    EXPECT_EQ(quillet::ReadFileOrThrow(target), "previous contents");
+    EXPECT_EQ(quillet::files::ReadFileOrThrow(target), "previous contents");
 }
 
 TEST_F(FxtconvProgram, StandardInputIsReadForADash)
@@ -223,14 +223,14 @@ TEST_F(FxtconvProgram, ARefusedInputWritesNothing)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, txt + ":2: column 3: \"ñ\" (U+00F1) cannot be written in Windows-1251\n"
                          + txt + ":3: column 3: malformed UTF-8 (byte 0xD0)\n");
-    EXPECT_EQ(quillet::ReadFileOrThrow(target), "previous contents");
+    EXPECT_EQ(quillet::files::ReadFileOrThrow(target), "previous contents");
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files).size(), 2);
 
     std::string fxt = write("dup.fxt", "K a\r\nk b\r\n");
     Outcome d = run({"decode", fxt, "-o", target});
     EXPECT_EQ(d.status, 1);
     EXPECT_EQ(d.err, fxt + ":2: column 1: A key with the name of \"k\" already exists (line 1)\n");
-    EXPECT_EQ(quillet::ReadFileOrThrow(target), "previous contents");
+    EXPECT_EQ(quillet::files::ReadFileOrThrow(target), "previous contents");
 }
 
 TEST_F(FxtconvProgram, DecodeEscapesRowsThePlainLineCannotCarry)
@@ -239,7 +239,7 @@ TEST_F(FxtconvProgram, DecodeEscapesRowsThePlainLineCannotCarry)
     Outcome r = run({"decode", fxt, "-o", path("in.txt")});
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.err.empty()) << r.err;
-    EXPECT_EQ(quillet::ReadFileOrThrow(path("in.txt")), "#\\END Hello\\x20\nK2 Б\n");
+    EXPECT_EQ(quillet::files::ReadFileOrThrow(path("in.txt")), "#\\END Hello\\x20\nK2 Б\n");
     Outcome back = run({"encode", path("in.txt")});
     EXPECT_EQ(back.out, editorSave("END Hello\xB0\r\nK2 \x7F\r\n"));
     EXPECT_EQ(run({"decode", "--cyrillic", write("ru.fxt", "K Pa\x7Fo\r\n")}).out, "K РаБо\n");

@@ -1,32 +1,33 @@
-#include "fxtconverter.h"
+#include "tools/fxtconv/fxtconverter.h"
 
-#include "documenttable.h"
-#include "fxtfile.h"
-#include "gxt2rus.h"
-#include "textfile.h"
+#include "document/documenttable.h"
+#include "document/fxtfile.h"
+#include "encoding/gxt2rus.h"
+#include "files/textfile.h"
 
-#include "printers.h"
+#include "tests/tools/printers.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-using namespace fxtconv;
+using namespace quillet::fxtconv;
+
 
 namespace {
 
 class FxtConverter : public testing::Test
 {
 protected:
-    void SetUp() override { GXT2Rus::LoadFontMapFromBytes(quillet::ReadFileOrThrow(SHIPPED_FONT_MAP)); }
+    void SetUp() override { GXT2Rus::LoadFontMapFromBytes(quillet::files::ReadFileOrThrow(SHIPPED_FONT_MAP)); }
     void TearDown() override { GXT2Rus::LoadFontMapFromBytes(""); }
 
     // What the editor's Save writes after opening the bytes.
     static std::string editorSave(std::string_view fxt)
     {
-        quillet::DocumentTable table;
-        quillet::ReadFxtBytes(fxt, table);
-        return quillet::FxtFileBytes(table);
+        quillet::document::DocumentTable table;
+        quillet::document::ReadFxtBytes(fxt, table);
+        return quillet::document::FxtFileBytes(table);
     }
 
     static std::string roundTrip(std::string_view fxt)
@@ -132,7 +133,7 @@ TEST_F(FxtConverter, RowsThePlainLineCannotCarryAreEscaped)
 TEST_F(FxtConverter, AMapSlotHoldingNulIsEscapedAndKeepsEveryRow)
 {
     // The shipped map with slot 2 ("!") set to 0x00.
-    std::string map = quillet::ReadFileOrThrow(SHIPPED_FONT_MAP);
+    std::string map = quillet::files::ReadFileOrThrow(SHIPPED_FONT_MAP);
     map[5 + 1] = '\0';
     GXT2Rus::LoadFontMapFromBytes(map);
     const std::string fxt = "K1 a!b\r\nK2 c\r\n";
@@ -176,12 +177,12 @@ TEST_F(FxtConverter, EncodeWritesWhatTheEditorsSaveWrites)
     EncodeResult r = EncodeText("\xEF\xBB\xBF# comment 😀 ignored\nkey1 Привет, мир\n"
                                 "ключ   три пробела\r\nNAMELESS\n  \t\nK2 ~n~\r");
     ASSERT_TRUE(r.errors.empty()) << r.errors.front().message;
-    quillet::DocumentTable table;
+    quillet::document::DocumentTable table;
     table.appendRow("key1", "\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0");
     table.appendRow("\xEA\xEB\xFE\xF7", "  \xF2\xF0\xE8 \xEF\xF0\xEE\xE1\xE5\xEB\xE0");
     table.appendRow("", "NAMELESS");
     table.appendRow("K2", "~n~");
-    EXPECT_EQ(r.fxt, quillet::FxtFileBytes(table));
+    EXPECT_EQ(r.fxt, quillet::document::FxtFileBytes(table));
     EXPECT_NE(r.fxt.find("\r\nKEY1 "), std::string::npos);
     EXPECT_EQ(r.fxt.find("NAMELESS"), std::string::npos);
 }
@@ -226,9 +227,9 @@ TEST_F(FxtConverter, EscapedRowsReadAsTheRowsTheyStandFor)
                                 "#\\ nameless text\n"
                                 "# a comment\n");
     ASSERT_TRUE(r.errors.empty()) << r.errors.front().message;
-    quillet::DocumentTable table;
+    quillet::document::DocumentTable table;
     table.appendRow("K1", std::string("a\0b ", 4));
     table.appendRow("K2", "\\ \\A");
     table.appendRow("", "nameless text");
-    EXPECT_EQ(r.fxt, quillet::FxtFileBytes(table));
+    EXPECT_EQ(r.fxt, quillet::document::FxtFileBytes(table));
 }

@@ -1,7 +1,7 @@
 // The manual page fxtconv(1) keeps up with "fxtconv --help": every command
 // and every option the help names is in the page.
 
-#include "commandline.h"
+#include "tools/fxtconv/commandline.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+
+using namespace quillet::fxtconv;
 
 namespace {
 
@@ -30,7 +32,7 @@ TEST(ToolsManPage, NamesEveryCommandAndOptionOfTheHelp)
 {
     const std::string page = manPageText();
     ASSERT_NE(page.find(".TH FXTCONV 1"), std::string::npos) << "no manual page at " << FXTCONV_MAN_PAGE;
-    const std::string help = fxtconv::HelpText();
+    const std::string help = quillet::fxtconv::HelpText();
 
     // Commands: the lower-case words after "fxtconv" on the usage lines.
     std::set<std::string> commands;

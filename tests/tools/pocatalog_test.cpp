@@ -6,16 +6,17 @@
 #include "document/documenttable.h"
 #include "document/fxtfile.h"
 #include "encoding/gxt2rus.h"
-#include "encoding/textfile.h"
+#include "files/textfile.h"
 
-#include "printers.h"
+#include "tests/tools/printers.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
 
-using namespace fxtconv;
+using namespace quillet::fxtconv;
+
 
 namespace fxtconv {
 inline void PrintTo(const FileMessage &m, std::ostream *os)
@@ -29,14 +30,14 @@ namespace {
 class PoCatalog : public testing::Test
 {
 protected:
-    void SetUp() override { GXT2Rus::LoadFontMapFromBytes(quillet::ReadFileOrThrow(SHIPPED_FONT_MAP)); }
+    void SetUp() override { GXT2Rus::LoadFontMapFromBytes(quillet::files::ReadFileOrThrow(SHIPPED_FONT_MAP)); }
     void TearDown() override { GXT2Rus::LoadFontMapFromBytes(""); }
 
     static std::string editorSave(std::string_view fxt)
     {
-        quillet::DocumentTable table;
-        quillet::ReadFxtBytes(fxt, table);
-        return quillet::FxtFileBytes(table);
+        quillet::document::DocumentTable table;
+        quillet::document::ReadFxtBytes(fxt, table);
+        return quillet::document::FxtFileBytes(table);
     }
 
     static std::string exportPo(std::string_view original, std::optional<std::string_view> translation,
@@ -251,10 +252,10 @@ TEST_F(PoCatalog, ImportTakesFuzzyAndEmptyMessagesAsUntranslated)
                            "msgctxt \"c\"\nmsgid \"three\"\nmsgstr \"\"\n\n"
                            "#~ msgctxt \"OLD\"\n#~ msgid \"x\"\n#~ msgstr \"y\"\n";
     auto save = [](std::vector<std::pair<std::string, std::string>> rows) {
-        quillet::DocumentTable table;
+        quillet::document::DocumentTable table;
         for (auto &[name, text] : rows)
             table.appendRow(name, text);
-        return quillet::FxtFileBytes(table);
+        return quillet::document::FxtFileBytes(table);
     };
     PoResult all = importPo(po);
     ASSERT_EQ(all.errors, std::vector<FileMessage>());

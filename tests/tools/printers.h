@@ -2,15 +2,15 @@
 
 // Readable test output for the tool's messages.
 
-#include "linemessage.h"
+#include "tools/fxtconv/linemessage.h"
 
 #include <ostream>
 
-namespace fxtconv {
+namespace quillet::fxtconv {
 
 inline void PrintTo(const LineMessage &m, std::ostream *os)
 {
     *os << FormatLineMessage("", m);
 }
 
-} // namespace fxtconv
+} // namespace quillet::fxtconv

@@ -6,7 +6,9 @@
 
 #include <random>
 
-using namespace fxtconv;
+using namespace quillet::document;
+using namespace quillet::fxtconv;
+
 
 TEST(TextRules, ConvertingEachCharacterAgreesWithTheExactConverter)
 {

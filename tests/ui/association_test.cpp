@@ -1,11 +1,13 @@
 // The " files association" item of the Edit menu against an in-memory
 // registry: its mark at start-up and what a click registers or removes.
 
-#include "fileassociation.h"
-#include "mainwindowfixture.h"
-#include "memoryregistry.h"
+#include "shell/fileassociation.h"
+#include "shell/memoryregistry.h"
+#include "tests/support/mainwindowfixture.h"
 
 #include <QMenu>
+
+using namespace quillet::ui;
 
 using quillet::shell::MemoryRegistry;
 

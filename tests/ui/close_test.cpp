@@ -1,6 +1,8 @@
 // The question on closing, and what each answer does.
 
-#include "mainwindowfixture.h"
+#include "tests/support/mainwindowfixture.h"
+
+using namespace quillet::ui;
 
 using UiClose = MainWindowFixture;
 
@@ -66,10 +68,10 @@ TEST_F(UiClose, FailedSaveOnYesKeepsTheProgramOpen)
     start();
     openFile("texts.fxt", "A 1\r\n");
     append(0, 1, "2");
-    quillet::SetWriteBudgetForTesting(0);
+    quillet::files::SetWriteBudgetForTesting(0);
     prompts.yesNo.push_back(true);
     EXPECT_FALSE(window->close());
-    quillet::SetWriteBudgetForTesting(-1);
+    quillet::files::SetWriteBudgetForTesting(-1);
     EXPECT_EQ(prompts.texts("platformError"), QStringList{"Stream write error."});
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(doc().Modified(), 1);

@@ -1,10 +1,12 @@
 // New, Open, Save, Save as, Add row and Delete row, and what they do to the
 // table, CurrentFileName, Modified and the caption.
 
-#include "mainwindowfixture.h"
+#include "tests/support/mainwindowfixture.h"
 
-#include "fxtfile.h"
-#include "opendocument.h"
+#include "document/fxtfile.h"
+#include "document/opendocument.h"
+
+using namespace quillet::ui;
 
 using UiCommands = MainWindowFixture;
 
@@ -22,7 +24,7 @@ TEST(UiSaveAsPath, ExtensionRule)
         {"/home/u/.hidden", "/home/u/.fxt"},
     };
     for (const auto &[chosen, expected] : cases)
-        EXPECT_EQ(quillet::FxtSaveAsPath(chosen), expected) << chosen;
+        EXPECT_EQ(quillet::document::FxtSaveAsPath(chosen), expected) << chosen;
 }
 
 TEST(UiSaveAsPath, FileNameWithoutFolder)
@@ -43,7 +45,7 @@ TEST(UiSaveAsPath, FileNameWithoutFolder)
 #endif
     };
     for (const auto &[path, expected] : cases)
-        EXPECT_EQ(quillet::FileNameOfPath(path), expected) << path;
+        EXPECT_EQ(quillet::document::FileNameOfPath(path), expected) << path;
 }
 
 TEST_F(UiCommands, OpenShowsTheFileAndNamesIt)
@@ -137,9 +139,9 @@ TEST_F(UiCommands, FailedSavesReportAndKeepTheState)
     start();
     openFile("texts.fxt", "A 1\r\n");
     append(0, 1, "2");
-    quillet::SetWriteBudgetForTesting(3);
+    quillet::files::SetWriteBudgetForTesting(3);
     window->ToolButton6Click();
-    quillet::SetWriteBudgetForTesting(-1);
+    quillet::files::SetWriteBudgetForTesting(-1);
     EXPECT_EQ(prompts.texts("platformError"), QStringList{"Stream write error."});
     EXPECT_EQ(doc().Modified(), 1);
     EXPECT_EQ(readFile("texts.fxt"), "A 1\r\n");
@@ -175,8 +177,8 @@ TEST_F(UiCommands, AddRowAppendsOrReusesTheCurrentEmptyRow)
     window->ToolButton8Click();
     window->ToolButton8Click();
     ASSERT_EQ(rows().rowCount(), 4);
-    EXPECT_EQ(rows().row(2), (quillet::Row{}));
-    EXPECT_EQ(rows().row(3), (quillet::Row{}));
+    EXPECT_EQ(rows().row(2), (quillet::document::Row{}));
+    EXPECT_EQ(rows().row(3), (quillet::document::Row{}));
     EXPECT_EQ(table()->currentRow(), 0);
     EXPECT_EQ(doc().Modified(), 1);
 

@@ -1,7 +1,7 @@
 // The real message boxes and file dialogs behind the prompt seam: their
 // titles, icons, buttons, filter, and the keys that answer them.
 
-#include "userprompts.h"
+#include "ui/userprompts.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+using namespace quillet::ui;
 
 namespace {
 

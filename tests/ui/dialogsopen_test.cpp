@@ -1,9 +1,9 @@
 // The two dialogs open modally from the main window's menu and toolbar, and
 // coming back from them runs no start-up step again.
 
-#include "aboutu.h"
-#include "alfabet.h"
-#include "mainwindowfixture.h"
+#include "tests/support/mainwindowfixture.h"
+#include "ui/aboutu.h"
+#include "ui/alfabet.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -11,6 +11,8 @@
 #include <QToolBar>
 
 #include <functional>
+
+using namespace quillet::ui;
 
 namespace {
 

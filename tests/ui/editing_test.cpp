@@ -1,10 +1,12 @@
 // Editing inside the table: keystrokes stored at once, refused names, the
 // placeholder row, and the table's own keys.
 
-#include "mainwindowfixture.h"
+#include "tests/support/mainwindowfixture.h"
 
 #include <QPointer>
 #include <QSignalSpy>
+
+using namespace quillet::ui;
 
 class UiEditing : public MainWindowFixture
 {
@@ -215,7 +217,7 @@ TEST_F(UiEditing, LastRowWithOnlyATextTakesNeitherDownNorEscape)
     start();
     openFile("texts.fxt", "A 1\r\nhello\r\n");
     ASSERT_EQ(rows().rowCount(), 2);
-    ASSERT_EQ(rows().row(1), (quillet::Row{"", "hello"}));
+    ASSERT_EQ(rows().row(1), (quillet::document::Row{"", "hello"}));
     ASSERT_NE(cell(1, 1), nullptr);
     press(Qt::Key_Down);
     EXPECT_EQ(rows().rowCount(), 2);
@@ -240,7 +242,7 @@ TEST_F(UiEditing, InsertOnANamedRowInsertsAboveIt)
     cell(1, 0);
     press(Qt::Key_Insert);
     ASSERT_EQ(rows().rowCount(), 3);
-    EXPECT_EQ(rows().row(1), (quillet::Row{}));
+    EXPECT_EQ(rows().row(1), (quillet::document::Row{}));
     EXPECT_EQ(rows().row(2).name, "B");
     EXPECT_EQ(table()->currentRow(), 1);
     EXPECT_EQ(doc().Modified(), 1);
@@ -297,7 +299,7 @@ TEST_F(UiEditing, EscapeUndoesTheCellEditThenRemovesAnEmptyRow)
     type(table()->cellEditor(), "N");
     press(Qt::Key_Escape); // undoes "N"
     EXPECT_EQ(rows().rowCount(), 3);
-    EXPECT_EQ(rows().row(2), (quillet::Row{}));
+    EXPECT_EQ(rows().row(2), (quillet::document::Row{}));
     press(Qt::Key_Escape); // nothing to undo: the empty row goes
     EXPECT_EQ(rows().rowCount(), 2);
     EXPECT_EQ(table()->currentRow(), 1);

@@ -2,17 +2,20 @@
 // bar driven with the keyboard, its marks in the cells, and the document's
 // undo history behind Ctrl+Z and Ctrl+Y.
 
-#include "editcommands.h"
-#include "findbar.h"
-#include "gxt2rus.h"
-#include "cp1251text.h"
-#include "mainwindowfixture.h"
+#include "document/cp1251.h"
+#include "encoding/gxt2rus.h"
+#include "tests/support/mainwindowfixture.h"
+#include "ui/editcommands.h"
+#include "ui/findbar.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QListView>
 #include <QToolButton>
 #include <QWindow>
+
+using namespace quillet::document;
+using namespace quillet::ui;
 
 class UiFindReplace : public MainWindowFixture
 {

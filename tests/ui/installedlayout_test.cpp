@@ -4,13 +4,15 @@
 // folder, which the first list creates. Nothing is written beside the program.
 
 #include "document/settingsfolders.h"
-#include "gxt2rus.h"
-#include "mainwindowfixture.h"
+#include "encoding/gxt2rus.h"
+#include "tests/support/mainwindowfixture.h"
 
 #include <QAction>
 #include <QMenu>
 
 #include <filesystem>
+
+using namespace quillet::ui;
 
 namespace {
 

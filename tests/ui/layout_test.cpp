@@ -1,6 +1,6 @@
 // What the main window offers: columns, toolbar, menu, hints, shortcuts.
 
-#include "mainwindowfixture.h"
+#include "tests/support/mainwindowfixture.h"
 
 #include <QHeaderView>
 #include <QListView>
@@ -9,6 +9,8 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+
+using namespace quillet::ui;
 
 using UiLayout = MainWindowFixture;
 

@@ -1,12 +1,14 @@
 // View > Cyrillic Look-alikes through the real window: Russian words are
 // shown and edited in Cyrillic, and the saved bytes stay those of the map.
 
-#include "mainwindowfixture.h"
+#include "tests/support/mainwindowfixture.h"
 
 #include "document/documenttable.h"
 #include "document/fxtfile.h"
 
 #include <QMenu>
+
+using namespace quillet::ui;
 
 using UiLookAlikes = MainWindowFixture;
 
@@ -44,10 +46,10 @@ TEST_F(UiLookAlikes, ShowsRussianWordsInCyrillicAndSavesTheSameBytes)
     EXPECT_EQ(doc().Modified(), 1);
     press(Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(doc().Modified(), 0);
-    quillet::DocumentTable expected;
+    quillet::document::DocumentTable expected;
     expected.appendRow("K", "Pa\xC1o Hello!");
     expected.appendRow("L", "Ok");
-    EXPECT_EQ(readFile("ru.fxt").toStdString(), quillet::FxtFileBytes(expected));
+    EXPECT_EQ(readFile("ru.fxt").toStdString(), quillet::document::FxtFileBytes(expected));
 
     // Off again: the table shows the rows as they are.
     window->CyrillicLookAlikes1->trigger();

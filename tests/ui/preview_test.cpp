@@ -3,7 +3,7 @@
 // its place kept between runs.
 
 #include "document/tokenreader.h"
-#include "mainwindowfixture.h"
+#include "tests/support/mainwindowfixture.h"
 #include "ui/previewdock.h"
 #include "ui/previewpane.h"
 #include "ui/tokenmarks.h"
@@ -13,6 +13,9 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
+
+using namespace quillet::document;
+using namespace quillet::ui;
 
 using namespace quillet::ui;
 

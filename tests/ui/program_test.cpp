@@ -5,7 +5,7 @@
 // waits for an answer.
 
 #include "generated/installlayout.h"
-#include "tempfolder.h"
+#include "tests/support/tempfolder.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>

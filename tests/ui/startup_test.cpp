@@ -1,12 +1,14 @@
 // The start-up sequence at the first activation of the main window.
 
-#include "mainwindowfixture.h"
+#include "tests/support/mainwindowfixture.h"
 
 #include <cstdio>
 
 #include <sys/stat.h>
 
 #include <QMenu>
+
+using namespace quillet::ui;
 
 using UiStartup = MainWindowFixture;
 

@@ -4,7 +4,7 @@
 // view ends at the document's last row, what is on screen after a command
 // is what a fresh paint draws, and screen readers see the document's rows.
 
-#include "mainwindowfixture.h"
+#include "tests/support/mainwindowfixture.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>
@@ -12,6 +12,8 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QWindow>
+
+using namespace quillet::ui;
 
 namespace {
 

@@ -1,12 +1,15 @@
 // Tokens marked in the table's text column, through the real window.
 
 #include "document/tokens.h"
-#include "hintmanager.h"
-#include "mainwindowfixture.h"
+#include "tests/support/mainwindowfixture.h"
+#include "ui/hintmanager.h"
 #include "ui/tokenmarks.h"
 
 #include <QImage>
 #include <QLabel>
+
+using namespace quillet::document;
+using namespace quillet::ui;
 
 using namespace quillet::ui;
 

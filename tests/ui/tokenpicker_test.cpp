@@ -1,11 +1,11 @@
 // The token list: opening on "~", choosing, cancelling, placement and hints.
 
-#include "mainwindowfixture.h"
+#include "tests/support/mainwindowfixture.h"
 
 #include <QImage>
 
-#include "hintmanager.h"
-#include "tokens.h"
+#include "document/tokens.h"
+#include "ui/hintmanager.h"
 
 #include <QCursor>
 #include <QHelpEvent>
@@ -13,6 +13,9 @@
 #include <QMenu>
 #include <QToolBar>
 #include <QToolTip>
+
+using namespace quillet::document;
+using namespace quillet::ui;
 
 using UiTokenPicker = MainWindowFixture;
 

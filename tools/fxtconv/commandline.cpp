@@ -1,20 +1,20 @@
-#include "commandline.h"
+#include "tools/fxtconv/commandline.h"
 
 #include "document/settingsfolders.h"
-#include "fxtchecker.h"
-#include "fxtconverter.h"
-#include "tools/fxtconv/sourcecheck.h"
+#include "encoding/gxt2rus.h"
+#include "files/platformerror.h"
+#include "files/textfile.h"
+#include "tools/fxtconv/fxtchecker.h"
+#include "tools/fxtconv/fxtconverter.h"
 #include "tools/fxtconv/pocatalog.h"
-#include "gxt2rus.h"
-#include "platformerror.h"
-#include "textfile.h"
+#include "tools/fxtconv/sourcecheck.h"
 
 #include <algorithm>
 #include <iostream>
 #include <iterator>
 #include <optional>
 
-namespace fxtconv {
+namespace quillet::fxtconv {
 
 namespace {
 
@@ -151,11 +151,11 @@ private:
 // shipped one). Returns false, after reporting, when it cannot be read.
 bool loadFontMap(const Options &options, std::ostream &err)
 {
-    const std::string folder = quillet::document::FontMapFolder(quillet::document::ProgramSettingsLayout());
+    const std::string folder = document::FontMapFolder(document::ProgramSettingsLayout());
     std::string path = options.fontMap.value_or(folder + "FONTS.dtf");
     if (options.fontMap) {
         std::string bytes, reason;
-        if (quillet::ReadFileBytes(path, bytes, &reason) != quillet::ReadStatus::Ok) {
+        if (files::ReadFileBytes(path, bytes, &reason) != files::ReadStatus::Ok) {
             err << "fxtconv: Cannot open file \"" << path << "\". " << reason << '\n';
             return false;
         }
@@ -195,9 +195,9 @@ bool readInput(const std::string &input, std::istream &in, std::string &bytes, s
         return true;
     }
     try {
-        bytes = quillet::ReadFileOrThrow(input);
+        bytes = files::ReadFileOrThrow(input);
         return true;
-    } catch (const quillet::PlatformError &e) {
+    } catch (const files::PlatformError &e) {
         err << "fxtconv: " << e.what() << '\n';
         return false;
     }
@@ -227,9 +227,9 @@ bool writeResult(const Options &options, const std::string &bytes, std::ostream 
         return true;
     }
     try {
-        quillet::WriteFileSafely(*options.output, bytes);
+        files::WriteFileSafely(*options.output, bytes);
         return true;
-    } catch (const quillet::PlatformError &e) {
+    } catch (const files::PlatformError &e) {
         err << "fxtconv: " << e.what() << '\n';
         return false;
     }
@@ -526,4 +526,4 @@ int RunFxtconv(const std::vector<std::string> &args, std::istream &in, std::ostr
     return runCheck(options, in, out, err);
 }
 
-} // namespace fxtconv
+} // namespace quillet::fxtconv

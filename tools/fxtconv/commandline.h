@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace fxtconv {
+namespace quillet::fxtconv {
 
 enum ExitStatus {
     ExitOk = 0,       // done; for check, nothing found
@@ -23,4 +23,4 @@ std::string HelpText();
 int RunFxtconv(const std::vector<std::string> &args, std::istream &in, std::ostream &out,
                std::ostream &err);
 
-} // namespace fxtconv
+} // namespace quillet::fxtconv

@@ -6,7 +6,6 @@
 #include "document/tokenreader.h"
 #include "document/translationcheck.h"
 #include "encoding/gxt2rus.h"
-#include "tools/fxtconv/cp1251text.h"
 #include "tools/fxtconv/fxtconverter.h"
 #include "tools/fxtconv/fxtrows.h"
 
@@ -14,7 +13,7 @@
 #include <functional>
 #include <string>
 
-namespace fxtconv {
+namespace quillet::fxtconv {
 
 namespace {
 
@@ -28,8 +27,8 @@ public:
     {
         if (auto refused = m_names.check(line, name, column))
             m_findings.push_back({std::move(*refused), false});
-        if (quillet::document::IsNameTooLong(name))
-            m_findings.push_back({{line, column, quillet::document::NameTooLongMessage(name)}, false});
+        if (document::IsNameTooLong(name))
+            m_findings.push_back({{line, column, document::NameTooLongMessage(name)}, false});
     }
 
     void checkText(int line, std::string_view text, const std::function<int(size_t)> &columnOf)
@@ -38,11 +37,11 @@ public:
         auto report = [&](size_t index, std::string message, bool note = false) {
             m_findings.push_back({{line, columnOf(index), std::move(message)}, note});
         };
-        if (quillet::document::HasTokens(text)) {
-            for (const quillet::document::TokenRun &run : quillet::document::ReadTokens(text)) {
-                if (run.kind == quillet::document::RunKind::Unknown)
-                    report(run.begin, "unknown token \"" + quillet::Cp1251ToUtf8(RunText(text, run)) + "\"");
-                else if (run.kind == quillet::document::RunKind::Unclosed)
+        if (document::HasTokens(text)) {
+            for (const document::TokenRun &run : document::ReadTokens(text)) {
+                if (run.kind == document::RunKind::Unknown)
+                    report(run.begin, "unknown token \"" + document::Cp1251ToUtf8(document::RunText(text, run)) + "\"");
+                else if (run.kind == document::RunKind::Unclosed)
                     report(run.begin, "\"~\" is not closed");
             }
         }
@@ -56,19 +55,19 @@ public:
             if (map.find(ch) == std::string::npos) {
                 // Not in the map: a fallback glyph, or a space for want of one.
                 if (game[i] == ' ')
-                    report(i, DescribeCp1251Char(ch) + " is not in the font map and is written as a space");
+                    report(i, document::DescribeCp1251Char(ch) + " is not in the font map and is written as a space");
                 else if (game[i] != ch)
-                    report(i, DescribeCp1251Char(ch) + " is not in the font map and is written as the "
-                                  "fallback " + DescribeCp1251Char(game[i]),
-                           quillet::AreLookAlikes(ch, game[i]));
+                    report(i, document::DescribeCp1251Char(ch) + " is not in the font map and is written as the "
+                                  "fallback " + document::DescribeCp1251Char(game[i]),
+                           document::AreLookAlikes(ch, game[i]));
                 else if (back[i] != ch)
-                    report(i, "the text changes when written and read back: " + DescribeCp1251Char(ch)
-                                  + " reads back as " + DescribeCp1251Char(back[i]),
-                           quillet::AreLookAlikes(ch, back[i]));
+                    report(i, "the text changes when written and read back: " + document::DescribeCp1251Char(ch)
+                                  + " reads back as " + document::DescribeCp1251Char(back[i]),
+                           document::AreLookAlikes(ch, back[i]));
             } else if (back[i] != ch) {
-                report(i, "the text changes when written and read back: " + DescribeCp1251Char(ch)
-                              + " reads back as " + DescribeCp1251Char(back[i]),
-                       quillet::AreLookAlikes(ch, back[i]));
+                report(i, "the text changes when written and read back: " + document::DescribeCp1251Char(ch)
+                              + " reads back as " + document::DescribeCp1251Char(back[i]),
+                       document::AreLookAlikes(ch, back[i]));
             }
         }
         std::stable_sort(m_findings.begin() + static_cast<std::ptrdiff_t>(first), m_findings.end(),
@@ -95,8 +94,8 @@ std::vector<Finding> CheckFxt(std::string_view fxtBytes)
 {
     FileChecker checker;
     std::string display;
-    quillet::ForEachFxtLine(fxtBytes, [&](int number, std::string_view raw) {
-        quillet::FxtEntry e = quillet::ParseFxtLine(raw);
+    document::ForEachFxtLine(fxtBytes, [&](int number, std::string_view raw) {
+        document::FxtEntry e = document::ParseFxtLine(raw);
         if (!e.isEntry)
             return;
         checker.checkName(number, e.name, static_cast<int>(e.contentOffset) + 1);
@@ -121,4 +120,4 @@ std::vector<Finding> CheckText(std::string_view utf8Bytes)
     return checker.take();
 }
 
-} // namespace fxtconv
+} // namespace quillet::fxtconv

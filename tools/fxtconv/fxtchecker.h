@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace fxtconv {
+namespace quillet::fxtconv {
 
 // One finding of the check. A note is no fault: a character the map
 // writes with the glyph of its look-alike (a Cyrillic "о" written as the
@@ -34,4 +34,4 @@ std::vector<Finding> CheckFxt(std::string_view fxtBytes);
 // bad escape). Columns count characters of the physical line.
 std::vector<Finding> CheckText(std::string_view utf8Bytes);
 
-} // namespace fxtconv
+} // namespace quillet::fxtconv

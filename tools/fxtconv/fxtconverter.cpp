@@ -1,12 +1,12 @@
 #include "tools/fxtconv/fxtconverter.h"
 
+#include "document/cp1251.h"
 #include "document/documenttable.h"
 #include "document/fxtfile.h"
 #include "document/lookalikes.h"
-#include "encoding/bytebuffer.h"
 #include "encoding/gxt2rus.h"
-#include "encoding/platformerror.h"
-#include "tools/fxtconv/cp1251text.h"
+#include "files/bytebuffer.h"
+#include "files/platformerror.h"
 #include "tools/fxtconv/fxtrows.h"
 #include "tools/fxtconv/textrules.h"
 
@@ -15,7 +15,7 @@
 #include <cstring>
 #include <optional>
 
-namespace fxtconv {
+namespace quillet::fxtconv {
 
 namespace {
 
@@ -69,7 +69,7 @@ const std::array<Utf8Char, 256> &utf8Table()
         for (int b = 0; b < 256; ++b) {
             std::string s;
             char c = static_cast<char>(b);
-            AppendCp1251AsUtf8(s, std::string_view(&c, 1));
+            document::AppendCp1251AsUtf8(s, std::string_view(&c, 1));
             t[b].size = static_cast<unsigned char>(s.size());
             std::memcpy(t[b].bytes, s.data(), s.size());
         }
@@ -209,7 +209,7 @@ DecodeResult DecodeFxt(std::string_view fxtBytes, const DecodeOptions &options)
 {
     DecodeResult result;
     const auto &utf8 = utf8Table();
-    std::optional<quillet::CyrillicLookAlikes> lookAlikes;
+    std::optional<document::CyrillicLookAlikes> lookAlikes;
     if (options.cyrillic)
         lookAlikes.emplace();
     NameRules names;
@@ -267,7 +267,7 @@ TextRows ReadTextRows(std::string_view utf8Bytes)
     rows.reserve(utf8Bytes.size());
     result.rows.reserve(static_cast<size_t>(std::count(utf8Bytes.begin(), utf8Bytes.end(), '\n')) + 1);
     std::string converted;
-    std::vector<Utf8Problem> problems;
+    std::vector<document::Utf8Problem> problems;
     forEachLine(utf8Bytes, [&](int number, std::string_view raw) {
         size_t begin = 0, end = raw.size();
         while (begin < end && isWhite(raw[begin]))
@@ -289,7 +289,7 @@ TextRows ReadTextRows(std::string_view utf8Bytes)
         problems.clear();
         if (!Utf8ToCp1251Each(line, into, problems)) {
             into.resize(start);
-            for (Utf8Problem &p : problems)
+            for (document::Utf8Problem &p : problems)
                 result.errors.push_back({number, column + p.column - 1, std::move(p.message)});
             return;
         }
@@ -358,10 +358,10 @@ EncodeResult EncodeText(std::string_view utf8Bytes)
         return result;
     }
 
-    quillet::ByteBuffer bytes(read.bytes.size());
+    files::ByteBuffer bytes(read.bytes.size());
     if (!read.bytes.empty())
         std::memcpy(bytes.data(), read.bytes.data(), read.bytes.size());
-    quillet::DocumentTable table;
+    document::DocumentTable table;
     table.adoptBytes(std::move(bytes));
     const char *base = table.adoptedBytes();
     for (const TextRows::Row &row : read.rows) {
@@ -370,13 +370,13 @@ EncodeResult EncodeText(std::string_view utf8Bytes)
     }
     try {
         table.commitStagedRows();
-    } catch (const quillet::PlatformError &) {
+    } catch (const files::PlatformError &) {
         // The table stops at the first refused name: list them all.
         listRefusedNames();
         return result;
     }
-    result.fxt = quillet::FxtFileBytes(table);
+    result.fxt = document::FxtFileBytes(table);
     return result;
 }
 
-} // namespace fxtconv
+} // namespace quillet::fxtconv

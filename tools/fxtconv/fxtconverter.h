@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-namespace fxtconv {
+namespace quillet::fxtconv {
 
 struct DecodeOptions
 {
@@ -86,4 +86,4 @@ struct EncodeResult
 // mark at the start is skipped.
 EncodeResult EncodeText(std::string_view utf8Bytes);
 
-} // namespace fxtconv
+} // namespace quillet::fxtconv

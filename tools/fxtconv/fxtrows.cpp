@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace fxtconv {
+namespace quillet::fxtconv {
 
 std::optional<LineMessage> NameRules::check(int line, std::string_view name, int column)
 {
@@ -17,7 +17,7 @@ std::optional<LineMessage> NameRules::check(int line, std::string_view name, int
     const void *equals = std::memchr(name.data(), '=', name.size());
     if (equals)
         return LineMessage {line, column + static_cast<int>(static_cast<const char *>(equals) - name.data()),
-                            quillet::EqualsSignMessage()};
+                            document::EqualsSignMessage()};
     const uint64_t hash = hashUpper(name);
     if (2 * (m_entries.size() + 1) > m_index.size()) {
         // Double the index and place every entry again.
@@ -42,7 +42,7 @@ std::optional<LineMessage> NameRules::check(int line, std::string_view name, int
         const Entry &e = m_entries[m_index[at] - 1];
         if (std::string_view(m_names.data() + e.at, e.size) == m_upper)
             return LineMessage {line, column,
-                                quillet::DuplicateNameMessage(name) + " (line " + std::to_string(e.line) + ")"};
+                                document::DuplicateNameMessage(name) + " (line " + std::to_string(e.line) + ")"};
     }
     m_index[at] = static_cast<uint32_t>(m_entries.size() + 1);
     m_entries.push_back({static_cast<uint32_t>(m_names.size()), static_cast<uint32_t>(name.size()), line});
@@ -52,7 +52,7 @@ std::optional<LineMessage> NameRules::check(int line, std::string_view name, int
 
 uint64_t NameRules::hashUpper(std::string_view name) const
 {
-    const char *upper = quillet::UpperCp1251Table();
+    const char *upper = document::UpperCp1251Table();
     m_upper.resize(name.size());
     uint64_t hash = 0xcbf29ce484222325ull;
     for (size_t i = 0; i < name.size(); ++i) {
@@ -81,8 +81,8 @@ FxtRows ReadFxtRows(std::string_view fxtBytes)
 {
     FxtRows result;
     NameRules names;
-    quillet::ForEachFxtLine(fxtBytes, [&](int number, std::string_view raw) {
-        quillet::FxtEntry e = quillet::ParseFxtLine(raw);
+    document::ForEachFxtLine(fxtBytes, [&](int number, std::string_view raw) {
+        document::FxtEntry e = document::ParseFxtLine(raw);
         if (!e.isEntry)
             return;
         if (auto refused = names.check(number, e.name, static_cast<int>(e.contentOffset) + 1)) {
@@ -97,4 +97,4 @@ FxtRows ReadFxtRows(std::string_view fxtBytes)
     return result;
 }
 
-} // namespace fxtconv
+} // namespace quillet::fxtconv

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace fxtconv {
+namespace quillet::fxtconv {
 
 struct FxtRow
 {
@@ -64,4 +64,4 @@ private:
 // reading goes on after it, so all such entries are listed.
 FxtRows ReadFxtRows(std::string_view fxtBytes);
 
-} // namespace fxtconv
+} // namespace quillet::fxtconv

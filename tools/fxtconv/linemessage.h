@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace fxtconv {
+namespace quillet::fxtconv {
 
 // A message about one line of an input file: an error, a warning or a
 // finding of the check. Line and column count from 1; column 0 means the
@@ -36,4 +36,4 @@ inline std::string FormatLineMessage(const std::string &file, const LineMessage 
     return s + m.message;
 }
 
-} // namespace fxtconv
+} // namespace quillet::fxtconv

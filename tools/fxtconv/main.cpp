@@ -1,6 +1,6 @@
 // fxtconv: decodes, encodes and checks FXT files from the command line.
 
-#include "commandline.h"
+#include "tools/fxtconv/commandline.h"
 
 #include <iostream>
 
@@ -8,5 +8,5 @@ int main(int argc, char **argv)
 {
     std::ios::sync_with_stdio(false);
     std::vector<std::string> args(argv + 1, argv + argc);
-    return fxtconv::RunFxtconv(args, std::cin, std::cout, std::cerr);
+    return quillet::fxtconv::RunFxtconv(args, std::cin, std::cout, std::cerr);
 }

@@ -4,9 +4,8 @@
 #include "document/documenttable.h"
 #include "document/fxtfile.h"
 #include "document/lookalikes.h"
-#include "encoding/bytebuffer.h"
-#include "encoding/platformerror.h"
-#include "tools/fxtconv/cp1251text.h"
+#include "files/bytebuffer.h"
+#include "files/platformerror.h"
 #include "tools/fxtconv/fxtrows.h"
 #include "tools/fxtconv/textrules.h"
 
@@ -27,7 +26,7 @@
 #include <memory>
 #include <unordered_map>
 
-namespace fxtconv {
+namespace quillet::fxtconv {
 
 namespace {
 
@@ -218,7 +217,7 @@ std::string utf8(std::string_view cp1251)
 {
     std::string s;
     s.reserve(cp1251.size() + cp1251.size() / 2);
-    AppendCp1251AsUtf8(s, cp1251);
+    document::AppendCp1251AsUtf8(s, cp1251);
     return s;
 }
 
@@ -402,7 +401,7 @@ PoResult ExportPo(const PoExportInput &input)
             addError(result, input.translationName, std::move(m));
     }
 
-    quillet::CyrillicLookAlikes lookAlikes;
+    document::CyrillicLookAlikes lookAlikes;
     // The display text as it goes into the catalogue; a NUL cannot.
     auto prepare = [&](FxtRow &row, const std::string &file) {
         if (input.cyrillic)
@@ -767,9 +766,9 @@ PoResult ImportPo(const PoImportInput &input)
     std::unordered_map<std::string, size_t> entryByName; // with an original only
     for (size_t i = 0; i < entries.size(); ++i) {
         const PoEntry &e = entries[i];
-        std::vector<Utf8Problem> problems;
+        std::vector<document::Utf8Problem> problems;
         Utf8ToCp1251Each(e.name, names[i], problems);
-        for (Utf8Problem &p : problems)
+        for (document::Utf8Problem &p : problems)
             addError(result, poName, {e.nameLine, 0, "msgctxt \"" + e.name + "\": " + p.message});
         if (!problems.empty())
             continue;
@@ -786,7 +785,7 @@ PoResult ImportPo(const PoImportInput &input)
         }
         nameTaken[i] = true;
         if (input.original)
-            entryByName.emplace(quillet::UpperCp1251(names[i]), i);
+            entryByName.emplace(document::UpperCp1251(names[i]), i);
     }
 
     // What is written, in order: the entry's name and where its text is.
@@ -802,7 +801,7 @@ PoResult ImportPo(const PoImportInput &input)
         for (const FxtRow &row : original.rows) {
             if (row.name.empty())
                 continue;
-            auto found = entryByName.find(quillet::UpperCp1251(row.name));
+            auto found = entryByName.find(document::UpperCp1251(row.name));
             const PoEntry *e = nullptr;
             if (found != entryByName.end()) {
                 used[found->second] = true;
@@ -842,9 +841,9 @@ PoResult ImportPo(const PoImportInput &input)
         } else {
             const std::string &from = p.entry->translated ? p.entry->msgstr : p.entry->msgid;
             line = p.entry->translated ? p.entry->strLine : p.entry->idLine;
-            std::vector<Utf8Problem> problems;
+            std::vector<document::Utf8Problem> problems;
             Utf8ToCp1251Each(from, text, problems);
-            for (Utf8Problem &problem : problems)
+            for (document::Utf8Problem &problem : problems)
                 addError(result, poName, {line, problem.column, problem.message + " (in \"" + p.entry->name + "\")"});
         }
         int base = p.fromOriginal ? p.fromOriginal->textColumn : 1;
@@ -859,9 +858,9 @@ PoResult ImportPo(const PoImportInput &input)
             rows += text;
         }
     }
-    quillet::DocumentTable table;
+    document::DocumentTable table;
     if (result.errors.empty()) {
-        quillet::ByteBuffer bytes(rows.size());
+        files::ByteBuffer bytes(rows.size());
         if (!rows.empty())
             std::memcpy(bytes.data(), rows.data(), rows.size());
         table.adoptBytes(std::move(bytes));
@@ -873,7 +872,7 @@ PoResult ImportPo(const PoImportInput &input)
         }
         try {
             table.commitStagedRows(); // the names were checked above
-        } catch (const quillet::PlatformError &e) {
+        } catch (const files::PlatformError &e) {
             addError(result, poName, {0, 0, e.what()});
         }
     }
@@ -882,8 +881,8 @@ PoResult ImportPo(const PoImportInput &input)
                                             + (obsolete == 1 ? " is" : "s are")
                                             + " not written (entries that were not in the original)"}});
     if (result.errors.empty())
-        result.bytes = quillet::FxtFileBytes(table);
+        result.bytes = document::FxtFileBytes(table);
     return result;
 }
 
-} // namespace fxtconv
+} // namespace quillet::fxtconv

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace fxtconv {
+namespace quillet::fxtconv {
 
 struct PoResult
 {
@@ -69,4 +69,4 @@ struct PoImportInput
 // and every character that Windows-1251 or the font map cannot write.
 PoResult ImportPo(const PoImportInput &input);
 
-} // namespace fxtconv
+} // namespace quillet::fxtconv

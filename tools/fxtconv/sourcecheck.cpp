@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace fxtconv {
+namespace quillet::fxtconv {
 
 namespace {
 
@@ -23,8 +23,8 @@ struct Entry
 std::vector<Entry> ReadEntries(std::string_view bytes, NameRules &names, std::vector<LineMessage> &refused)
 {
     std::vector<Entry> entries;
-    quillet::ForEachFxtLine(bytes, [&](int number, std::string_view raw) {
-        quillet::FxtEntry e = quillet::ParseFxtLine(raw);
+    document::ForEachFxtLine(bytes, [&](int number, std::string_view raw) {
+        document::FxtEntry e = document::ParseFxtLine(raw);
         if (!e.isEntry || e.name.empty())
             return;
         if (auto refusal = names.check(number, e.name, static_cast<int>(e.contentOffset) + 1)) {
@@ -56,15 +56,15 @@ std::vector<FileMessage> CheckAgainstSource(std::string_view original, const std
             matched[*at] = true;
             sourceText = source[*at].text;
         }
-        const std::string tooLong = quillet::document::NameTooLongMessage(row.name);
-        for (std::string &said : quillet::document::DescribeRow(row.name, row.text, at ? &sourceText : nullptr, true))
+        const std::string tooLong = document::NameTooLongMessage(row.name);
+        for (std::string &said : document::DescribeRow(row.name, row.text, at ? &sourceText : nullptr, true))
             if (said != tooLong)
                 findings.push_back({translationName, {row.line, 0, std::move(said)}});
     }
     for (size_t i = 0; i < source.size(); ++i)
         if (!matched[i])
             findings.push_back({originalName, {source[i].line, 0,
-                                               quillet::document::OnlyInSourceMessage(source[i].name)}});
+                                               document::OnlyInSourceMessage(source[i].name)}});
     for (LineMessage &m : sourceRefused)
         findings.push_back({originalName, std::move(m)});
     std::stable_sort(findings.begin(), findings.end(), [&](const FileMessage &a, const FileMessage &b) {
@@ -76,4 +76,4 @@ std::vector<FileMessage> CheckAgainstSource(std::string_view original, const std
     return findings;
 }
 
-} // namespace fxtconv
+} // namespace quillet::fxtconv

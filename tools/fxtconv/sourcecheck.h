@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace fxtconv {
+namespace quillet::fxtconv {
 
 // Returns the findings of the FXT bytes translation against the FXT bytes
 // original, both read with the loaded font map: per row of the translation
@@ -22,4 +22,4 @@ namespace fxtconv {
 std::vector<FileMessage> CheckAgainstSource(std::string_view original, const std::string &originalName,
                                             std::string_view translation, const std::string &translationName);
 
-} // namespace fxtconv
+} // namespace quillet::fxtconv

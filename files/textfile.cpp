@@ -1,6 +1,6 @@
-#include "textfile.h"
+#include "files/textfile.h"
 
-#include "platformerror.h"
+#include "files/platformerror.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace quillet {
+namespace quillet::files {
 
 namespace {
 
@@ -434,4 +434,4 @@ void SetProgramFolderForTesting(const std::string &folder)
         g_programFolderOverride += '/';
 }
 
-} // namespace quillet
+} // namespace quillet::files

@@ -1,9 +1,9 @@
 // The shared file helpers: whole-file reads, the settings-file line rules,
 // the safe replace every save goes through, and the program folder.
 
-#include "platformerror.h"
-#include "tempfolder.h"
-#include "textfile.h"
+#include "files/platformerror.h"
+#include "files/textfile.h"
+#include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,7 @@ TEST(EncodingSettingsLines, Splitting)
         {std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(quillet::SplitSettingsLines(c.bytes), c.lines) << c.bytes;
+        EXPECT_EQ(quillet::files::SplitSettingsLines(c.bytes), c.lines) << c.bytes;
 }
 
 TEST(EncodingReadFile, Statuses)
@@ -53,20 +53,20 @@ TEST(EncodingReadFile, Statuses)
 
     std::string out = "stale";
     std::string reason;
-    EXPECT_EQ(quillet::ReadFileBytes(path, out, &reason), quillet::ReadStatus::Ok);
+    EXPECT_EQ(quillet::files::ReadFileBytes(path, out, &reason), quillet::files::ReadStatus::Ok);
     EXPECT_EQ(out, bytes);
 
     folder.write("empty", "");
-    EXPECT_EQ(quillet::ReadFileBytes(folder.file("empty"), out), quillet::ReadStatus::Ok);
+    EXPECT_EQ(quillet::files::ReadFileBytes(folder.file("empty"), out), quillet::files::ReadStatus::Ok);
     EXPECT_EQ(out, "");
 
-    EXPECT_EQ(quillet::ReadFileBytes(folder.file("missing"), out, &reason), quillet::ReadStatus::CannotOpen);
+    EXPECT_EQ(quillet::files::ReadFileBytes(folder.file("missing"), out, &reason), quillet::files::ReadStatus::CannotOpen);
     EXPECT_EQ(reason, "No such file or directory");
-    EXPECT_EQ(quillet::ReadFileBytes(folder.path().string(), out, &reason), quillet::ReadStatus::CannotOpen);
+    EXPECT_EQ(quillet::files::ReadFileBytes(folder.path().string(), out, &reason), quillet::files::ReadStatus::CannotOpen);
     EXPECT_EQ(reason, "Is a directory");
 
     fs::create_symlink("/proc/self/mem", folder.file("mem"));
-    EXPECT_EQ(quillet::ReadFileBytes(folder.file("mem"), out, &reason), quillet::ReadStatus::ReadFailed);
+    EXPECT_EQ(quillet::files::ReadFileBytes(folder.file("mem"), out, &reason), quillet::files::ReadStatus::ReadFailed);
     EXPECT_EQ(reason, "Input/output error");
 
     // Only regular files are read: a pipe no one writes would block for
@@ -75,7 +75,7 @@ TEST(EncodingReadFile, Statuses)
     fs::create_symlink("/dev/zero", folder.file("zero"));
     for (const std::string &special : {folder.file("pipe"), folder.file("zero"), std::string("/dev/null")}) {
         reason.clear();
-        EXPECT_EQ(quillet::ReadFileBytes(special, out, &reason), quillet::ReadStatus::CannotOpen) << special;
+        EXPECT_EQ(quillet::files::ReadFileBytes(special, out, &reason), quillet::files::ReadStatus::CannotOpen) << special;
         EXPECT_EQ(reason, "Not a regular file") << special;
         EXPECT_EQ(out, "") << special;
     }
@@ -90,28 +90,28 @@ TEST(EncodingReadSettingsLines, KeepsTheWholeLinesReadBeforeAFailure)
         const char *label;
         std::string bytes;
         long long readable; // bytes read before the failure; -1 for none
-        quillet::ReadStatus status;
+        quillet::files::ReadStatus status;
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {"no failure", "one\r\ntwo", -1, quillet::ReadStatus::Ok, {"one", "two"}},
-        {"inside the second line", "one\r\ntwo\r\n", 7, quillet::ReadStatus::ReadFailed, {"one"}},
-        {"right after a line end", "one\r\ntwo\r\n", 5, quillet::ReadStatus::ReadFailed, {"one"}},
-        {"inside the first line", "one\r\ntwo\r\n", 2, quillet::ReadStatus::ReadFailed, {}},
-        {"after a Ctrl-Z", "one\r\n\x1Atwo\r\n", 7, quillet::ReadStatus::Ok, {"one"}},
+        {"no failure", "one\r\ntwo", -1, quillet::files::ReadStatus::Ok, {"one", "two"}},
+        {"inside the second line", "one\r\ntwo\r\n", 7, quillet::files::ReadStatus::ReadFailed, {"one"}},
+        {"right after a line end", "one\r\ntwo\r\n", 5, quillet::files::ReadStatus::ReadFailed, {"one"}},
+        {"inside the first line", "one\r\ntwo\r\n", 2, quillet::files::ReadStatus::ReadFailed, {}},
+        {"after a Ctrl-Z", "one\r\n\x1Atwo\r\n", 7, quillet::files::ReadStatus::Ok, {"one"}},
     };
     TempFolder folder;
     for (const Case &c : cases) {
         const std::string path = folder.write("settings.ini", c.bytes);
-        quillet::SetReadBudgetForTesting(c.readable);
+        quillet::files::SetReadBudgetForTesting(c.readable);
         std::vector<std::string> lines{"stale"};
-        const quillet::ReadStatus status = quillet::ReadSettingsLines(path, lines);
-        quillet::SetReadBudgetForTesting(-1);
+        const quillet::files::ReadStatus status = quillet::files::ReadSettingsLines(path, lines);
+        quillet::files::SetReadBudgetForTesting(-1);
         EXPECT_EQ(status, c.status) << c.label;
         EXPECT_EQ(lines, c.lines) << c.label;
     }
     std::vector<std::string> lines{"stale"};
-    EXPECT_EQ(quillet::ReadSettingsLines(folder.file("missing"), lines), quillet::ReadStatus::CannotOpen);
+    EXPECT_EQ(quillet::files::ReadSettingsLines(folder.file("missing"), lines), quillet::files::ReadStatus::CannotOpen);
     EXPECT_TRUE(lines.empty());
 }
 
@@ -119,13 +119,13 @@ TEST(EncodingReadFile, OrThrowReportsPathAndReason)
 {
     TempFolder folder;
     const std::string path = folder.write("a.fxt", "KEY1 x\r\n");
-    EXPECT_EQ(quillet::ReadFileOrThrow(path), "KEY1 x\r\n");
+    EXPECT_EQ(quillet::files::ReadFileOrThrow(path), "KEY1 x\r\n");
 
     const std::string missing = folder.file("нет.fxt");
     try {
-        quillet::ReadFileOrThrow(missing);
+        quillet::files::ReadFileOrThrow(missing);
         FAIL() << "no error";
-    } catch (const quillet::PlatformError &e) {
+    } catch (const quillet::files::PlatformError &e) {
         EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + missing + "\". No such file or directory");
     }
 }
@@ -140,22 +140,22 @@ TEST(EncodingFileMessages, NameTheFullPath)
     const std::string here = fs::current_path().string();
     std::string readError, writeError;
     try {
-        quillet::ReadFileOrThrow("rel-missing.fxt");
-    } catch (const quillet::PlatformError &e) {
+        quillet::files::ReadFileOrThrow("rel-missing.fxt");
+    } catch (const quillet::files::PlatformError &e) {
         readError = e.what();
     }
     try {
-        quillet::WriteFileSafely("no/such/a.fxt", "x");
-    } catch (const quillet::PlatformError &e) {
+        quillet::files::WriteFileSafely("no/such/a.fxt", "x");
+    } catch (const quillet::files::PlatformError &e) {
         writeError = e.what();
     }
-    quillet::WriteFileSafely("rel.fxt", "bytes");
+    quillet::files::WriteFileSafely("rel.fxt", "bytes");
     fs::current_path(previous);
 
     EXPECT_EQ(readError, "Cannot open file \"" + here + "/rel-missing.fxt\". No such file or directory");
     EXPECT_EQ(writeError, "Cannot create file \"" + here + "/no/such/a.fxt\". No such file or directory");
     EXPECT_EQ(TempFolder::read(folder.file("rel.fxt")), "bytes");
-    EXPECT_EQ(quillet::FullPathOf("/abs/a.fxt"), "/abs/a.fxt");
+    EXPECT_EQ(quillet::files::FullPathOf("/abs/a.fxt"), "/abs/a.fxt");
 }
 
 class EncodingWriteFileSafely : public ::testing::Test
@@ -163,16 +163,16 @@ class EncodingWriteFileSafely : public ::testing::Test
 protected:
     void TearDown() override
     {
-        quillet::SetWriteBudgetForTesting(-1);
-        quillet::SetSyncForTesting(nullptr);
+        quillet::files::SetWriteBudgetForTesting(-1);
+        quillet::files::SetSyncForTesting(nullptr);
     }
 
     // Runs the write and returns the error's message, or "" when it worked.
     static std::string writeError(const std::string &path, std::string_view bytes)
     {
         try {
-            quillet::WriteFileSafely(path, bytes);
-        } catch (const quillet::PlatformError &e) {
+            quillet::files::WriteFileSafely(path, bytes);
+        } catch (const quillet::files::PlatformError &e) {
             return e.what();
         }
         return {};
@@ -265,14 +265,14 @@ int countingSync(int fd)
 TEST_F(EncodingWriteFileSafely, FlushesTheNewBytesOnceBeforeTheyReplaceTheFile)
 {
     g_sync = {folder.write("doc.fxt", "old"), {}, {}};
-    quillet::SetSyncForTesting(countingSync);
-    quillet::WriteFileSafely(g_sync.target, "new bytes\r\n");
+    quillet::files::SetSyncForTesting(countingSync);
+    quillet::files::WriteFileSafely(g_sync.target, "new bytes\r\n");
     EXPECT_EQ(g_sync.flushed, std::vector<std::string>{"new bytes\r\n"});
     EXPECT_EQ(g_sync.targetThen, std::vector<std::string>{"old"}) << "flushed before the rename";
     EXPECT_EQ(TempFolder::read(g_sync.target), "new bytes\r\n");
 
     // A flush that fails is a failed write.
-    quillet::SetSyncForTesting([](int) { errno = EIO; return -1; });
+    quillet::files::SetSyncForTesting([](int) { errno = EIO; return -1; });
     EXPECT_EQ(writeError(g_sync.target, "newer"), "Stream write error");
     EXPECT_EQ(TempFolder::read(g_sync.target), "new bytes\r\n");
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"doc.fxt"});
@@ -295,7 +295,7 @@ TEST_F(EncodingWriteFileSafely, RemovesWhatInterruptedSavesOfTheFileLeft)
     folder.write(".doc.fxt.a1B2c3d", "");
     folder.write("doc.fxt.a1B2c3", "");
 
-    quillet::WriteFileSafely(target, "new");
+    quillet::files::WriteFileSafely(target, "new");
     ::close(heldFd);
 
     EXPECT_EQ(TempFolder::read(target), "new");
@@ -329,8 +329,8 @@ TEST_F(EncodingWriteFileSafely, SaveKilledPartWayLeavesTheOldFileAndTheNextSaveC
     if (child == 0) {
         ::close(pipeFds[0]);
         g_killedSaveSignal = pipeFds[1];
-        quillet::SetSyncForTesting(reportThenHang);
-        quillet::WriteFileSafely(target, std::string(1 << 20, 'n'));
+        quillet::files::SetSyncForTesting(reportThenHang);
+        quillet::files::WriteFileSafely(target, std::string(1 << 20, 'n'));
         ::_exit(0);
     }
     ::close(pipeFds[1]);
@@ -345,7 +345,7 @@ TEST_F(EncodingWriteFileSafely, SaveKilledPartWayLeavesTheOldFileAndTheNextSaveC
     EXPECT_EQ(TempFolder::read(target), "old");
     ASSERT_EQ(folder.entries().size(), 2u) << "the killed save left its temporary file";
 
-    quillet::WriteFileSafely(target, "new");
+    quillet::files::WriteFileSafely(target, "new");
     EXPECT_EQ(TempFolder::read(target), "new");
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"doc.fxt"});
 }
@@ -362,9 +362,9 @@ TEST_F(EncodingWriteFileSafely, NoAccessFolderWithAWritableFileIsWrittenInPlace)
 
     // A write that fails part-way is still reported; in place, the file is
     // then incomplete.
-    quillet::SetWriteBudgetForTesting(2);
+    quillet::files::SetWriteBudgetForTesting(2);
     EXPECT_EQ(writeError(target, "newer"), "Stream write error");
-    quillet::SetWriteBudgetForTesting(-1);
+    quillet::files::SetWriteBudgetForTesting(-1);
     EXPECT_EQ(TempFolder::read(target), "ne");
     fs::permissions(folder.path(), fs::perms::owner_all);
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"doc.fxt"});
@@ -375,18 +375,18 @@ TEST_F(EncodingWriteFileSafely, FailurePartWayKeepsThePreviousFile)
     const std::string previous = "previous contents\r\n";
     const std::string path = folder.write("doc.fxt", previous);
     for (long long budget : {0LL, 1LL, 4096LL, (1LL << 20) + 5}) {
-        quillet::SetWriteBudgetForTesting(budget);
+        quillet::files::SetWriteBudgetForTesting(budget);
         EXPECT_EQ(writeError(path, std::string(2 << 20, 'n')), "Stream write error") << budget;
         EXPECT_EQ(TempFolder::read(path), previous) << budget;
         EXPECT_EQ(folder.entries(), std::vector<std::string>{"doc.fxt"}) << budget;
     }
     // A new file that fails part-way is not left behind either.
-    quillet::SetWriteBudgetForTesting(3);
+    quillet::files::SetWriteBudgetForTesting(3);
     EXPECT_EQ(writeError(folder.file("new.fxt"), "0123456789"), "Stream write error");
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"doc.fxt"});
 
     // The budget covers exactly that many bytes.
-    quillet::SetWriteBudgetForTesting(10);
+    quillet::files::SetWriteBudgetForTesting(10);
     EXPECT_EQ(writeError(path, "0123456789"), "");
     EXPECT_EQ(TempFolder::read(path), "0123456789");
 }
@@ -401,23 +401,23 @@ TEST(EncodingFolderWithSeparator, AddsASlashUnlessOneIsThere)
         {"rel", "rel/"},
     };
     for (const auto &[folder, expected] : cases)
-        EXPECT_EQ(quillet::FolderWithSeparator(folder), expected) << folder;
+        EXPECT_EQ(quillet::files::FolderWithSeparator(folder), expected) << folder;
 }
 
 TEST(EncodingProgramFolder, EndsWithSeparator)
 {
-    const std::string folder = quillet::ProgramFolder();
+    const std::string folder = quillet::files::ProgramFolder();
     ASSERT_FALSE(folder.empty());
     EXPECT_EQ(folder.back(), '/');
     // The folder of this test program.
     EXPECT_EQ(fs::canonical(folder), fs::canonical("/proc/self/exe").parent_path());
 
-    quillet::SetProgramFolderForTesting("/tmp/somewhere");
-    EXPECT_EQ(quillet::ProgramFolder(), "/tmp/somewhere/");
-    quillet::SetProgramFolderForTesting("/tmp/other/");
-    EXPECT_EQ(quillet::ProgramFolder(), "/tmp/other/");
-    quillet::SetProgramFolderForTesting("");
-    EXPECT_EQ(quillet::ProgramFolder(), folder);
+    quillet::files::SetProgramFolderForTesting("/tmp/somewhere");
+    EXPECT_EQ(quillet::files::ProgramFolder(), "/tmp/somewhere/");
+    quillet::files::SetProgramFolderForTesting("/tmp/other/");
+    EXPECT_EQ(quillet::files::ProgramFolder(), "/tmp/other/");
+    quillet::files::SetProgramFolderForTesting("");
+    EXPECT_EQ(quillet::files::ProgramFolder(), folder);
 }
 
 } // namespace

@@ -5,14 +5,14 @@
 // replace that every save uses. Paths are in the file system's own encoding
 // (UTF-8 on Linux); contents are bytes.
 
-#include "bytebuffer.h"
+#include "files/bytebuffer.h"
 
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace quillet {
+namespace quillet::files {
 
 enum class ReadStatus {
     Ok,
@@ -101,4 +101,4 @@ std::string ProgramFolder();
 // missing); an empty folder restores the real one.
 void SetProgramFolderForTesting(const std::string &folder);
 
-} // namespace quillet
+} // namespace quillet::files

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace quillet {
+namespace quillet::files {
 
 class ByteBuffer
 {
@@ -45,4 +45,4 @@ private:
     size_t m_mapSize = 0;
 };
 
-} // namespace quillet
+} // namespace quillet::files

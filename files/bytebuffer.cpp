@@ -1,4 +1,4 @@
-#include "bytebuffer.h"
+#include "files/bytebuffer.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,7 +9,7 @@
 
 #include <sys/mman.h>
 
-namespace quillet {
+namespace quillet::files {
 
 namespace {
 
@@ -98,4 +98,4 @@ void ByteBuffer::resize(size_t size)
     m_mapSize = mapSize;
 }
 
-} // namespace quillet
+} // namespace quillet::files

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace quillet {
+namespace quillet::files {
 
 // The error that file and registry operations raise. It ends the command
 // that called them; the user interface shows what() as the platform's error
@@ -16,4 +16,4 @@ public:
     {}
 };
 
-} // namespace quillet
+} // namespace quillet::files
