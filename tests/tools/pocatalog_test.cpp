@@ -242,6 +242,13 @@ TEST_F(PoCatalog, ExportRefusesWhatThePoFileCannotCarry)
     ASSERT_EQ(r.errors.size(), 1u);
     EXPECT_EQ(r.errors[0].where.line, 1);
     EXPECT_EQ(r.errors[0].where.column, 5);
+
+    // The library keeps U+0004 to separate a context from its msgid.
+    GXT2Rus::LoadFontMapFromBytes(quillet::ReadFileOrThrow(SHIPPED_FONT_MAP));
+    in.original = "A\x04" "B x\r\n";
+    EXPECT_EQ(ExportPo(in).errors,
+              (std::vector<FileMessage>{{"main.fxt", {1, 2, "the name holds the character U+0004, "
+                                                            "which a PO file cannot hold"}}}));
 }
 
 TEST_F(PoCatalog, ImportTakesFuzzyAndEmptyMessagesAsUntranslated)

@@ -403,14 +403,23 @@ PoResult ExportPo(const PoExportInput &input)
 
     document::CyrillicLookAlikes lookAlikes;
     // The display text as it goes into the catalogue; a NUL cannot.
+    // U+0000 ends a string of the library, and it keeps U+0004 to separate
+    // a context from its msgid: a catalogue carries neither.
     auto prepare = [&](FxtRow &row, const std::string &file) {
         if (input.cyrillic)
             lookAlikes.apply(row.text);
-        size_t nul = row.text.find('\0');
-        if (nul != std::string::npos)
-            addError(result, file, {row.line, row.textColumn + static_cast<int>(nul),
-                                    "the text holds the character U+0000 (the font map shows it "
-                                    "for a game code), which a PO file cannot hold"});
+        for (size_t i = 0; i < row.text.size(); ++i)
+            if (row.text[i] == '\0' || row.text[i] == '\x04')
+                addError(result, file, {row.line, row.textColumn + static_cast<int>(i),
+                                        std::string("the text holds the character ")
+                                            + (row.text[i] ? "U+0004" : "U+0000")
+                                            + " (the font map shows it for a game code), which a "
+                                              "PO file cannot hold"});
+        size_t eot = row.name.find('\x04');
+        if (eot != std::string::npos)
+            addError(result, file, {row.line, row.textColumn - static_cast<int>(row.name.size()) - 1
+                                                  + static_cast<int>(eot),
+                                    "the name holds the character U+0004, which a PO file cannot hold"});
     };
     for (FxtRow &row : original.rows)
         if (!row.name.empty())
@@ -539,8 +548,9 @@ bool isUtf8Charset(const char *header)
 bool isWritableName(std::string_view name)
 {
     auto white = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
-    if (name.empty() || white(name.front()) || white(name.back()) || name[0] == '#'
-        || name[0] == ';' || name.substr(0, 2) == "//")
+    // The name is followed by a space, so white space may end it.
+    if (name.empty() || white(name.front()) || name[0] == '#' || name[0] == ';'
+        || name.substr(0, 2) == "//")
         return false;
     return name.find_first_of(std::string_view(" \r\n\0", 4)) == std::string_view::npos;
 }
@@ -774,7 +784,7 @@ PoResult ImportPo(const PoImportInput &input)
             continue;
         if (!isWritableName(names[i])) {
             addError(result, poName, {e.nameLine, 0, "msgctxt \"" + e.name + "\" cannot be the name "
-                                      "of an FXT entry (it is empty, begins or ends in white space, "
+                                      "of an FXT entry (it is empty, begins in white space, "
                                       "begins a comment, or holds a space or a line break)"});
             continue;
         }

@@ -1,0 +1,138 @@
+// Feeds arbitrary bytes to fxtconv's conversions. An input that starts with
+// "SYMB=" carries its own font map in its first line (the rest is the file);
+// any other input is read with the shipped map.
+//
+// Invariants:
+// - the rest read as an FXT file: decode either refuses it (a name the
+//   editor refuses) or its text form encodes back, without an error, to
+//   exactly the editor's Save of the file; a PO catalogue of the file with
+//   itself as the translation imports back to the same bytes, unless a name
+//   or text holds U+0000 or U+0004 (which a catalogue cannot carry, and
+//   export says so) or a character the map cannot write (import says so);
+// - the rest read as text in the text form: encode either refuses it and
+//   writes nothing, or its FXT file, opened by the editor, decodes and
+//   encodes again to the editor's Save of it (not always the same file: a
+//   text the map writes with trailing spaces loses them on reading).
+
+#include "document/documenttable.h"
+#include "document/fxtfile.h"
+#include "encoding/gxt2rus.h"
+#include "encoding/platformerror.h"
+#include "tools/fxtconv/fxtconverter.h"
+#include "tools/fxtconv/pocatalog.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#ifndef QUILLET_SHIPPED_FONTS
+#error "QUILLET_SHIPPED_FONTS must name the shipped FONTS.dtf"
+#endif
+
+namespace {
+
+void check(bool ok, const char *what)
+{
+    if (!ok) {
+        std::fprintf(stderr, "invariant broken: %s\n", what);
+        std::abort();
+    }
+}
+
+std::string g_shippedMap;
+
+// The editor's Save after it opened bytes; false when it refuses them.
+bool editorSave(std::string_view bytes, std::string &saved)
+{
+    quillet::DocumentTable table;
+    try {
+        quillet::ReadFxtBytes(bytes, table);
+    } catch (const quillet::PlatformError &) {
+        return false;
+    }
+    saved = quillet::FxtFileBytes(table);
+    return true;
+}
+
+} // namespace
+
+// libgettextpo has no frame pointers: with the full unwinder its frames are
+// recorded, so that scripts/lsan.supp can name its own leaking functions.
+extern "C" const char *__asan_default_options()
+{
+    return "fast_unwind_on_malloc=0";
+}
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    std::ifstream in(QUILLET_SHIPPED_FONTS, std::ios::binary);
+    g_shippedMap.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    std::string_view input(reinterpret_cast<const char *>(data), size);
+    std::string_view file = input;
+    if (input.substr(0, 5) == "SYMB=") {
+        size_t end = input.find('\n');
+        GXT2Rus::LoadFontMapFromBytes(input.substr(0, end == std::string_view::npos ? input.size() : end + 1));
+        file = end == std::string_view::npos ? std::string_view() : input.substr(end + 1);
+    } else {
+        GXT2Rus::LoadFontMapFromBytes(g_shippedMap);
+    }
+
+    // As an FXT file.
+    std::string saved;
+    const bool opened = editorSave(file, saved);
+    fxtconv::DecodeResult decoded = fxtconv::DecodeFxt(file);
+    check(opened == decoded.errors.empty(), "decode refuses exactly what the editor refuses");
+    if (opened) {
+        fxtconv::EncodeResult encoded = fxtconv::EncodeText(decoded.text);
+        check(encoded.errors.empty(), "the decoded text encodes");
+        check(encoded.fxt == saved, "decode then encode is the editor's Save");
+
+        fxtconv::PoExportInput out;
+        out.original = file;
+        out.originalName = "o.fxt";
+        out.translation = file;
+        out.translationName = "t.fxt";
+        out.processes = 1;
+        fxtconv::PoResult po = fxtconv::ExportPo(out);
+        if (po.errors.empty()) {
+            fxtconv::PoImportInput in;
+            in.po = po.bytes;
+            in.poName = "t.po";
+            in.processes = 1;
+            fxtconv::PoResult back = fxtconv::ImportPo(in);
+            // A character the map cannot write is refused on import; the
+            // editor's Save would write it as a space.
+            bool unwritable = false;
+            for (const fxtconv::FileMessage &m : back.errors)
+                unwritable = unwritable || m.where.message.find("would be written as a space") != std::string::npos;
+            check(back.errors.empty() || unwritable, "the catalogue imports");
+            check(!back.errors.empty() || back.bytes == saved, "po export then import is the editor's Save");
+        } else {
+            check(decoded.text.find("\\x00") != std::string::npos || decoded.text.find('\x04') != std::string::npos
+                      || decoded.text.find("\\x04") != std::string::npos,
+                  "export refuses only U+0000 and U+0004");
+        }
+    }
+
+    // As text in the text form.
+    fxtconv::EncodeResult encoded = fxtconv::EncodeText(file);
+    if (encoded.errors.empty()) {
+        std::string resaved;
+        check(editorSave(encoded.fxt, resaved), "the editor opens an encoded file");
+        fxtconv::DecodeResult again = fxtconv::DecodeFxt(encoded.fxt);
+        check(again.errors.empty(), "an encoded file decodes");
+        fxtconv::EncodeResult twice = fxtconv::EncodeText(again.text);
+        check(twice.errors.empty() && twice.fxt == resaved, "an encoded file decodes and encodes to its Save");
+    } else {
+        check(encoded.fxt.empty(), "a refused text writes nothing");
+    }
+    return 0;
+}
