@@ -17,7 +17,7 @@
 #include "document/documenttable.h"
 #include "document/fxtfile.h"
 #include "encoding/gxt2rus.h"
-#include "encoding/platformerror.h"
+#include "files/platformerror.h"
 #include "tools/fxtconv/fxtconverter.h"
 #include "tools/fxtconv/pocatalog.h"
 
@@ -47,13 +47,13 @@ std::string g_shippedMap;
 // The editor's Save after it opened bytes; false when it refuses them.
 bool editorSave(std::string_view bytes, std::string &saved)
 {
-    quillet::DocumentTable table;
+    quillet::document::DocumentTable table;
     try {
-        quillet::ReadFxtBytes(bytes, table);
-    } catch (const quillet::PlatformError &) {
+        quillet::document::ReadFxtBytes(bytes, table);
+    } catch (const quillet::files::PlatformError &) {
         return false;
     }
-    saved = quillet::FxtFileBytes(table);
+    saved = quillet::document::FxtFileBytes(table);
     return true;
 }
 
@@ -88,30 +88,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // As an FXT file.
     std::string saved;
     const bool opened = editorSave(file, saved);
-    fxtconv::DecodeResult decoded = fxtconv::DecodeFxt(file);
+    quillet::fxtconv::DecodeResult decoded = quillet::fxtconv::DecodeFxt(file);
     check(opened == decoded.errors.empty(), "decode refuses exactly what the editor refuses");
     if (opened) {
-        fxtconv::EncodeResult encoded = fxtconv::EncodeText(decoded.text);
+        quillet::fxtconv::EncodeResult encoded = quillet::fxtconv::EncodeText(decoded.text);
         check(encoded.errors.empty(), "the decoded text encodes");
         check(encoded.fxt == saved, "decode then encode is the editor's Save");
 
-        fxtconv::PoExportInput out;
+        quillet::fxtconv::PoExportInput out;
         out.original = file;
         out.originalName = "o.fxt";
         out.translation = file;
         out.translationName = "t.fxt";
         out.processes = 1;
-        fxtconv::PoResult po = fxtconv::ExportPo(out);
+        quillet::fxtconv::PoResult po = quillet::fxtconv::ExportPo(out);
         if (po.errors.empty()) {
-            fxtconv::PoImportInput in;
+            quillet::fxtconv::PoImportInput in;
             in.po = po.bytes;
             in.poName = "t.po";
             in.processes = 1;
-            fxtconv::PoResult back = fxtconv::ImportPo(in);
+            quillet::fxtconv::PoResult back = quillet::fxtconv::ImportPo(in);
             // A character the map cannot write is refused on import; the
             // editor's Save would write it as a space.
             bool unwritable = false;
-            for (const fxtconv::FileMessage &m : back.errors)
+            for (const quillet::fxtconv::FileMessage &m : back.errors)
                 unwritable = unwritable || m.where.message.find("would be written as a space") != std::string::npos;
             check(back.errors.empty() || unwritable, "the catalogue imports");
             check(!back.errors.empty() || back.bytes == saved, "po export then import is the editor's Save");
@@ -123,13 +123,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     // As text in the text form.
-    fxtconv::EncodeResult encoded = fxtconv::EncodeText(file);
+    quillet::fxtconv::EncodeResult encoded = quillet::fxtconv::EncodeText(file);
     if (encoded.errors.empty()) {
         std::string resaved;
         check(editorSave(encoded.fxt, resaved), "the editor opens an encoded file");
-        fxtconv::DecodeResult again = fxtconv::DecodeFxt(encoded.fxt);
+        quillet::fxtconv::DecodeResult again = quillet::fxtconv::DecodeFxt(encoded.fxt);
         check(again.errors.empty(), "an encoded file decodes");
-        fxtconv::EncodeResult twice = fxtconv::EncodeText(again.text);
+        quillet::fxtconv::EncodeResult twice = quillet::fxtconv::EncodeText(again.text);
         check(twice.errors.empty() && twice.fxt == resaved, "an encoded file decodes and encodes to its Save");
     } else {
         check(encoded.fxt.empty(), "a refused text writes nothing");

@@ -244,7 +244,7 @@ TEST_F(PoCatalog, ExportRefusesWhatThePoFileCannotCarry)
     EXPECT_EQ(r.errors[0].where.column, 5);
 
     // The library keeps U+0004 to separate a context from its msgid.
-    GXT2Rus::LoadFontMapFromBytes(quillet::ReadFileOrThrow(SHIPPED_FONT_MAP));
+    GXT2Rus::LoadFontMapFromBytes(quillet::files::ReadFileOrThrow(SHIPPED_FONT_MAP));
     in.original = "A\x04" "B x\r\n";
     EXPECT_EQ(ExportPo(in).errors,
               (std::vector<FileMessage>{{"main.fxt", {1, 2, "the name holds the character U+0004, "
