@@ -380,9 +380,9 @@ void FindBar::replaceAll()
     showCurrent(false);
     setStatus(replaced == 1 ? QStringLiteral("1 replaced") : QStringLiteral("%1 replaced").arg(replaced));
     if (refused > 0) {
-        const QString count = refused == 1 ? QStringLiteral("1 name was") : QStringLiteral("%1 names were").arg(refused);
-        UserPrompts::instance().message(window(), count + QStringLiteral(" left as they were: ")
-                                                      + QString::fromStdString(refusal));
+        const QString count = refused == 1 ? QStringLiteral("1 name was left as it was: ")
+                                           : QStringLiteral("%1 names were left as they were: ").arg(refused);
+        UserPrompts::instance().message(window(), count + QString::fromStdString(refusal));
     }
 }
 

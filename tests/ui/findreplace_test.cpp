@@ -120,7 +120,7 @@ TEST_F(UiFindReplace, ReplaceAllIsOneStepAndReportsRefusedNamesOnce)
     EXPECT_EQ(rows().row(2).name, "B2");
     EXPECT_EQ(prompts.count("message"), 1);
     EXPECT_EQ(prompts.texts("message").value(0),
-              "1 name was left as they were: A key with the name of \"B1\" already exists");
+              "1 name was left as it was: A key with the name of \"B1\" already exists");
     EXPECT_EQ(doc().Modified(), 1);
     EXPECT_EQ(action("Undo1")->text(), "Undo Replace All");
 
