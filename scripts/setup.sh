@@ -14,6 +14,7 @@ PACKAGES=(
   fonts-dejavu-core       # a font for text metrics on the offscreen platform
   lintian appstream man-db  # the package check: lintian, appstreamcli, man
   librsvg2-bin            # rsvg-convert for scripts/render-icons.sh
+  xvfb openbox            # bench/window/window_bench.py: a real X server with a window manager
 )
 
 missing=()

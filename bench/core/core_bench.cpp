@@ -1,6 +1,7 @@
 // Speed and memory of the core: the two conversions, and loading and saving
 // generated FXT files against merely reading and splitting the same file.
 
+#include "files/bytebuffer.h"
 #include "document/fxtfile.h"
 #include "encoding/gxt2rus.h"
 #include "files/textfile.h"
@@ -207,6 +208,34 @@ void BM_ReadAndMemchr(benchmark::State &state)
     }
     setFileCounters(state, path);
 }
+// The same into a new block each time, mapped as the editor maps a file's
+// bytes: what first touching fresh memory adds on this machine.
+void BM_ReadAndMemchrFresh(benchmark::State &state)
+{
+    const std::string &path = fxtFile(static_cast<int>(state.range(0)));
+    const size_t size = static_cast<size_t>(fs::file_size(path));
+    for (auto _ : state) {
+        quillet::files::ByteBuffer buffer(size);
+        int fd = ::open(path.c_str(), O_RDONLY);
+        size_t done = 0;
+        while (done < size) {
+            ssize_t n = ::read(fd, buffer.data() + done, size - done);
+            if (n <= 0)
+                break;
+            done += static_cast<size_t>(n);
+        }
+        ::close(fd);
+        size_t lines = 0;
+        for (const char *p = buffer.data(), *end = p + done; p < end; ++lines) {
+            const void *lf = std::memchr(p, '\n', static_cast<size_t>(end - p));
+            p = lf ? static_cast<const char *>(lf) + 1 : end;
+        }
+        benchmark::DoNotOptimize(lines);
+    }
+    setFileCounters(state, path);
+}
+BENCHMARK(BM_ReadAndMemchrFresh)->Arg(10000)->Arg(100000)->Arg(1000000)->Arg(3000000)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_ReadAndMemchr)->Arg(10000)->Arg(100000)->Arg(1000000)->Arg(3000000)->Unit(benchmark::kMillisecond);
 
 void BM_LoadFxtFile(benchmark::State &state)
