@@ -32,12 +32,28 @@ void OpenDocument::load(const std::string &path)
         m_currentFileName.clear();
         throw;
     }
+    rememberFileOnDisk();
 }
 
 void OpenDocument::save()
 {
     SaveFxtFile(m_currentFileName, m_table);
+    rememberFileOnDisk();
     changeModified(0);
+}
+
+bool OpenDocument::changedOnDisk() const
+{
+    if (!m_stamp || m_stampPath != m_currentFileName)
+        return false;
+    const std::optional<files::FileStamp> now = files::StampOfFile(m_currentFileName);
+    return now && *now != *m_stamp;
+}
+
+void OpenDocument::rememberFileOnDisk()
+{
+    m_stampPath = m_currentFileName;
+    m_stamp = files::StampOfFile(m_currentFileName);
 }
 
 } // namespace quillet::document

@@ -5,8 +5,10 @@
 // and tests can check the rules without a window.
 
 #include "document/documenttable.h"
+#include "files/filestamp.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace quillet::document {
@@ -54,6 +56,14 @@ public:
     // unchanged.
     void save();
 
+    // Returns whether the file at CurrentFileName is no longer the one last
+    // read or written here: changed or replaced by another program. False
+    // when nothing was read or written at that path, or no file is there.
+    bool changedOnDisk() const;
+
+    // Notes the file now at CurrentFileName as the one read or written here.
+    void rememberFileOnDisk();
+
 private:
     void changeModified(int modified)
     {
@@ -67,6 +77,8 @@ private:
     DocumentTable m_table;
     std::string m_currentFileName;
     int m_modified = 0;
+    std::string m_stampPath; // the path m_stamp was taken of
+    std::optional<files::FileStamp> m_stamp;
     std::function<void(int)> m_modifiedObserver;
 };
 

@@ -59,6 +59,56 @@ std::vector<std::string> fileSystemBytes(const QStringList &arguments)
 
 } // namespace
 
+// What the document's commands ask of the window: the prompts, the recent
+// list and the views of the rows.
+class TMainF::CommandSide : public document::CommandPrompts,
+                            public document::RecentFileList,
+                            public document::DocumentView
+{
+public:
+    explicit CommandSide(TMainF &window) : m_window(window) {}
+
+    bool askYesNo(const std::string &text) override
+    {
+        return UserPrompts::instance().askYesNo(&m_window, QString::fromStdString(text));
+    }
+    std::optional<std::string> openFileName() override
+    {
+        return chosenPath(UserPrompts::instance().openFileName(&m_window));
+    }
+    std::optional<std::string> saveFileName() override
+    {
+        return chosenPath(UserPrompts::instance().saveFileName(&m_window));
+    }
+    void platformError(const std::string &message) override
+    {
+        UserPrompts::instance().platformError(&m_window, QString::fromUtf8(message));
+    }
+
+    void store(const std::string &path, bool putFirst) override { m_window.StoreRecentList(path, putFirst); }
+
+    void replaceRows(const std::function<void()> &change) override { m_window.m_model->replaceContents(change); }
+    void clearRows() override
+    {
+        m_window.m_model->clearDocument();
+        m_window.m_editCommands->startFresh();
+    }
+    void showFileName(const std::string &fileName) override
+    {
+        m_window.showCaption(QString::fromStdString(fileName));
+    }
+
+private:
+    static std::optional<std::string> chosenPath(const QString &chosen)
+    {
+        if (chosen.isEmpty())
+            return std::nullopt;
+        return chosen.toStdString();
+    }
+
+    TMainF &m_window;
+};
+
 TMainF::TMainF(const QStringList &arguments, QWidget *parent)
     : TMainF(fileSystemBytes(arguments), parent)
 {
@@ -73,7 +123,9 @@ TMainF::TMainF(std::vector<std::string> arguments, QWidget *parent)
     setFont(DesignFont(11, false)); // the table, toolbar and token list inherit it
     m_previousReporter = GXT2Rus::SetReporter(&m_reporter);
 
-    m_model = new ContentModel(m_document.table(), this);
+    m_side = std::make_unique<CommandSide>(*this);
+    m_commands = std::make_unique<document::DocumentCommands>(*m_side, *m_side, *m_side);
+    m_model = new ContentModel(document().table(), this);
     Content = new ContentTable(this);
     Content->setObjectName(QStringLiteral("Content"));
     Content->setContentModel(m_model);
@@ -89,7 +141,7 @@ TMainF::TMainF(std::vector<std::string> arguments, QWidget *parent)
     buildMenu();
     buildToolBar();
     m_editCommands = new EditCommands(this, m_model, Content, Edit1);
-    m_document.setModifiedObserver([this](int modified) { setWindowModified(modified == 1); });
+    document().setModifiedObserver([this](int modified) { setWindowModified(modified == 1); });
 
     buildTokenList();
     sHintManager1 = new HintManager(this);
@@ -347,53 +399,34 @@ void TMainF::FormActivate()
     if (!GXT2Rus::LoadFontMap(document::FontMapFolder(document::ProgramSettingsLayout())))
         close();
     // 5.
-    m_document.setModified(0);
+    document().setModified(0);
     showCaption(ProgramTitle());
     // 6. The recent-files list, when "QUILLET.ini" exists; otherwise "Open
     //    Recent" stays disabled until the first file is listed.
     m_recent->startUp();
     // 7. The file named on the command line, taken unchanged.
-    if (m_arguments.size() > 1) {
-        const std::string path = m_arguments.at(1);
-        guarded([&] {
-            m_model->replaceContents([&] { document::LoadFxtFile(path, m_document.table()); });
-            StoreRecentList(path, true);
-            showCaption(QString::fromStdString(document::FileNameOfPath(path)));
-            m_document.setCurrentFileName(path);
-            m_document.setModified(0);
-        });
-    }
+    if (m_arguments.size() > 1)
+        m_commands->OpenAtStartUp(m_arguments.at(1));
 }
 
 void TMainF::ToolButton1Click()
 {
-    m_model->clearDocument();
-    m_editCommands->startFresh();
-    m_document.setCurrentFileName({});
-    m_document.setModified(0);
+    m_commands->New();
 }
 
 void TMainF::ToolButton3Click()
 {
-    const std::string path = UserPrompts::instance().openFileName(this).toStdString();
-    if (path.empty())
-        return;
-    guarded([&] {
-        m_model->replaceContents([&] { m_document.load(path); });
-        showFileCaption();
-        m_document.setModified(0);
-        StoreRecentList(m_document.CurrentFileName(), true);
-    });
+    m_commands->Open();
 }
 
 void TMainF::ToolButton6Click()
 {
-    saveDocument();
+    m_commands->Save();
 }
 
 void TMainF::Seveas1Click()
 {
-    saveDocumentAs();
+    m_commands->SaveAs();
 }
 
 void TMainF::ToolButton8Click()
@@ -462,21 +495,14 @@ void TMainF::RebuildRecentMenu()
 
 void TMainF::OpenRecentItem(QAction *item)
 {
-    guarded([&] {
-        const std::optional<std::string> path = m_recent->existingFileOf(item);
-        if (!path)
-            return;
-        m_model->replaceContents([&] { m_document.load(*path); });
-        showFileCaption();
-        m_document.setModified(0);
-        StoreRecentList(*path, true);
-    });
+    std::optional<std::string> path;
+    if (guarded([&] { path = m_recent->existingFileOf(item); }) && path)
+        m_commands->OpenRecentFile(*path);
 }
 
 void TMainF::ContentStringsChange()
 {
-    if (m_document.Modified() == 0)
-        m_document.noteChange();
+    m_commands->noteChange();
 }
 
 void TMainF::ContentKeyPress(QChar &key)
@@ -596,12 +622,8 @@ void TMainF::closeEvent(QCloseEvent *event)
 
 bool TMainF::FormClose()
 {
-    if (m_document.Modified()
-        && UserPrompts::instance().askYesNo(this, QStringLiteral("Save changes to file?"))) {
-        if (!saveDocument())
-            return false; // nothing is lost: the document stays open as it was
-        m_document.setModified(0);
-    }
+    if (!m_commands->Close())
+        return false; // nothing is lost: the document stays open as it was
     RecentFiles.clear();
     return true;
 }
@@ -615,32 +637,6 @@ bool TMainF::guarded(const std::function<void()> &command)
         UserPrompts::instance().platformError(this, QString::fromUtf8(error.what()));
         return false;
     }
-}
-
-bool TMainF::saveDocument()
-{
-    if (m_document.CurrentFileName().empty())
-        return saveDocumentAs();
-    return guarded([this] {
-        m_document.save();
-        showFileCaption();
-    });
-}
-
-bool TMainF::saveDocumentAs()
-{
-    const QString chosen = UserPrompts::instance().saveFileName(this);
-    if (chosen.isEmpty())
-        return false;
-    m_document.setCurrentFileName(document::FxtSaveAsPath(chosen.toStdString()));
-    if (!saveDocument())
-        return false;
-    return guarded([this] { StoreRecentList(m_document.CurrentFileName(), true); });
-}
-
-void TMainF::showFileCaption()
-{
-    showCaption(QString::fromStdString(document::FileNameOfPath(m_document.CurrentFileName())));
 }
 
 void TMainF::showCaption(const QString &caption)

@@ -4,13 +4,14 @@
 // sequence. Handlers are named after the control and event they serve and
 // leave the work to the open document and the table model.
 
-#include "document/opendocument.h"
+#include "document/documentcommands.h"
 #include "ui/promptreporter.h"
 
 #include <QMainWindow>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,7 @@ public:
     void setDialogs(TFonts *fonts, TAboutF *about);
 
     // The open document (rows, CurrentFileName, Modified).
-    document::OpenDocument &document() { return m_document; }
+    document::OpenDocument &document() { return m_commands->document(); }
     ContentModel *contentModel() const { return m_model; }
 
     // Fields of the window.
@@ -153,14 +154,15 @@ private:
     // Runs command; a PlatformError from it is shown as the platform's error
     // report. Returns whether command ran to its end.
     bool guarded(const std::function<void()> &command);
-    bool saveDocument();
-    bool saveDocumentAs();
-    void showFileCaption();
     // Sets the caption, with the mark of unsaved work when Modified is 1.
     void showCaption(const QString &caption);
     void reportRefusal(const QString &message);
 
-    document::OpenDocument m_document;
+    // The commands' side of the window: their questions, the recent list
+    // and the views of the rows.
+    class CommandSide;
+    std::unique_ptr<CommandSide> m_side;
+    std::unique_ptr<document::DocumentCommands> m_commands;
     ContentModel *m_model = nullptr;
     QStringListModel *m_tokenModel = nullptr;
     PromptReporter m_reporter;

@@ -6,6 +6,8 @@
 #include "document/fxtfile.h"
 #include "document/opendocument.h"
 
+#include <QMenu>
+
 using namespace quillet::ui;
 
 using UiCommands = MainWindowFixture;
@@ -221,5 +223,72 @@ TEST_F(UiCommands, DeleteRow)
     EXPECT_EQ(model()->documentRowCount(), 0);
     doc().setModified(0);
     window->ToolButton10Click(); // emptying an empty table is no change
+    EXPECT_EQ(doc().Modified(), 0);
+}
+
+// New, Open and Open Recent ask before unsaved work is replaced; Yes saves
+// first, and a cancelled save stops the command. Driven by the keys and the
+// recent menu, with each prompt a real modal box in the suite's second run.
+TEST_F(UiCommands, ReplacingUnsavedWorkAsksTheCloseQuestion)
+{
+    start();
+    openWithKeys("texts.fxt"); // missing: reported, nothing to lose yet
+    writeFile("texts.fxt", "A 1\r\n");
+    writeFile("other.fxt", "B 2\r\n");
+    openWithKeys("texts.fxt");
+    QTest::keyClicks(cell(0, 1), "9");
+    ASSERT_EQ(doc().Modified(), 1);
+    const int before = prompts.texts("ask").size();
+
+    // Ctrl+N, No: the edit is given up.
+    prompts.yesNo = {false};
+    QTest::keyClick(window.get(), Qt::Key_N, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(prompts.texts("ask").mid(before), QStringList{"Save changes to file?"});
+    EXPECT_EQ(model()->documentRowCount(), 0);
+    EXPECT_EQ(readFile("texts.fxt"), "A 1\r\n");
+
+    // Ctrl+O, Yes: saved to texts.fxt, then other.fxt opened.
+    openWithKeys("texts.fxt");
+    QTest::keyClicks(cell(0, 1), "9");
+    const QByteArray edited = QByteArray::fromStdString(quillet::document::FxtFileBytes(rows()));
+    prompts.yesNo = {true};
+    openWithKeys("other.fxt");
+    EXPECT_EQ(readFile("texts.fxt"), edited);
+    EXPECT_EQ(doc().CurrentFileName(), stdPath("other.fxt"));
+
+    // Open Recent on a new document, Yes, save dialog cancelled: kept.
+    prompts.yesNo = {false};
+    QTest::keyClick(window.get(), Qt::Key_N, Qt::ControlModifier);
+    QTest::keyClicks(cell(0, 0), "NEW");
+    prompts.yesNo = {true};
+    QAction *recent = window->OpenRecent1->actions().value(0);
+    ASSERT_NE(recent, nullptr);
+    recent->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(prompts.count("save"), 1);
+    EXPECT_EQ(rows().row(0).name, "NEW");
+    EXPECT_EQ(doc().Modified(), 1);
+}
+
+TEST_F(UiCommands, SaveAsksBeforeOverwritingAFileChangedOnDisk)
+{
+    start();
+    openFile("texts.fxt", "A 1\r\n");
+    QTest::keyClicks(cell(0, 1), "9");
+    writeFile("texts.fxt", "A 1\r\nB written elsewhere\r\n");
+
+    prompts.yesNo = {false};
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(prompts.texts("ask"),
+              QStringList{"The file has changed on disk since it was opened. Overwrite it?"});
+    EXPECT_EQ(readFile("texts.fxt"), "A 1\r\nB written elsewhere\r\n");
+    EXPECT_EQ(doc().Modified(), 1);
+
+    prompts.yesNo = {true};
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(readFile("texts.fxt"), QByteArray::fromStdString(quillet::document::FxtFileBytes(rows())));
     EXPECT_EQ(doc().Modified(), 0);
 }

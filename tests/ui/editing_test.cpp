@@ -149,7 +149,9 @@ TEST_F(UiEditing, RefusalReportsSurviveARealModalBox)
     EXPECT_EQ(prompts.texts("platformError").value(3), "A key with the name of \"KEY1\" already exists.");
     EXPECT_FALSE(prompts.shown.back().insideInputEvent);
     EXPECT_EQ(rows().row(1).name, "KEY");
-    EXPECT_EQ(prompts.modalBoxesRun, 5); // the open dialog's and the four reports
+    // The open dialog's, the question about the unsaved "abc" before the
+    // open replaces it, and the four reports.
+    EXPECT_EQ(prompts.modalBoxesRun, 6);
 }
 
 TEST_F(UiEditing, DuplicateNameIsNotTakenAndReportedWhenTheCellIsLeft)

@@ -1,0 +1,128 @@
+#include "document/documentcommands.h"
+
+#include "document/fxtfile.h"
+#include "files/platformerror.h"
+
+namespace quillet::document {
+
+namespace {
+
+const char kSaveChanges[] = "Save changes to file?";
+const char kChangedOnDisk[] = "The file has changed on disk since it was opened. Overwrite it?";
+
+} // namespace
+
+DocumentCommands::DocumentCommands(CommandPrompts &prompts, RecentFileList &recent, DocumentView &view)
+    : m_prompts(prompts)
+    , m_recent(recent)
+    , m_view(view)
+{
+}
+
+void DocumentCommands::noteChange()
+{
+    if (m_document.Modified() == 0)
+        m_document.noteChange();
+}
+
+bool DocumentCommands::New()
+{
+    if (!mayReplaceRows())
+        return false;
+    m_view.clearRows();
+    m_document.setCurrentFileName({});
+    m_document.setModified(0);
+    return true;
+}
+
+bool DocumentCommands::Open()
+{
+    const std::optional<std::string> path = m_prompts.openFileName();
+    if (!path || path->empty())
+        return false;
+    if (!mayReplaceRows())
+        return false;
+    return openPath(*path);
+}
+
+bool DocumentCommands::OpenRecentFile(const std::string &path)
+{
+    if (!mayReplaceRows())
+        return false;
+    return openPath(path);
+}
+
+bool DocumentCommands::openPath(const std::string &path)
+{
+    return guarded([&] {
+        m_view.replaceRows([&] { m_document.load(path); });
+        m_view.showFileName(FileNameOfPath(m_document.CurrentFileName()));
+        m_document.setModified(0);
+        m_recent.store(m_document.CurrentFileName(), true);
+    });
+}
+
+bool DocumentCommands::Save()
+{
+    if (m_document.CurrentFileName().empty())
+        return SaveAs();
+    if (m_document.changedOnDisk() && !m_prompts.askYesNo(kChangedOnDisk))
+        return false;
+    return guarded([this] {
+        m_document.save();
+        m_view.showFileName(FileNameOfPath(m_document.CurrentFileName()));
+    });
+}
+
+bool DocumentCommands::SaveAs()
+{
+    const std::optional<std::string> chosen = m_prompts.saveFileName();
+    if (!chosen || chosen->empty())
+        return false;
+    m_document.setCurrentFileName(FxtSaveAsPath(*chosen));
+    if (!Save())
+        return false;
+    return guarded([this] { m_recent.store(m_document.CurrentFileName(), true); });
+}
+
+bool DocumentCommands::Close()
+{
+    if (m_document.Modified() && m_prompts.askYesNo(kSaveChanges)) {
+        if (!Save())
+            return false; // nothing is lost: the document stays open as it was
+        m_document.setModified(0);
+    }
+    return true;
+}
+
+void DocumentCommands::OpenAtStartUp(const std::string &path)
+{
+    guarded([&] {
+        m_view.replaceRows([&] { LoadFxtFile(path, m_document.table()); });
+        m_recent.store(path, true);
+        m_view.showFileName(FileNameOfPath(path));
+        m_document.setCurrentFileName(path);
+        m_document.rememberFileOnDisk();
+        m_document.setModified(0);
+    });
+}
+
+bool DocumentCommands::mayReplaceRows()
+{
+    if (m_document.Modified() == 0 || !m_prompts.askYesNo(kSaveChanges))
+        return true;
+    return Save();
+}
+
+bool DocumentCommands::guarded(const std::function<void()> &command)
+{
+    try {
+        command();
+        return true;
+    } catch (const files::PlatformError &error) {
+        m_prompts.platformError(error.what());
+        return false;
+    }
+}
+
+} // namespace quillet::document

@@ -1,0 +1,131 @@
+#pragma once
+
+// The commands on the open document, without widgets: New, Open, opening a
+// recent file, Save, Save as, the question at close, and the file step of
+// the start-up. The commands own the document (rows, CurrentFileName,
+// Modified) and reach the user, the recent-files list and whoever shows the
+// rows only through the interfaces below, so tests run them without a
+// window.
+//
+// Before a command replaces rows that hold unsaved work (Modified = 1) it
+// asks "Save changes to file?"; Yes saves as Save does, and a save that
+// fails or is cancelled stops the command with nothing replaced. Before
+// Save replaces a file that changed on disk since it was last read or
+// written here, it asks whether to overwrite it.
+//
+// Edits of single rows (name, text, insert, remove, append) are made by the
+// table model on document().table(); it reports each through noteChange(),
+// which sets Modified. Undo commands wrap those edits, not these commands.
+
+#include "document/opendocument.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace quillet::document {
+
+// The questions and reports of the commands. Paths are the file system's
+// bytes; messages are UTF-8.
+class CommandPrompts
+{
+public:
+    virtual ~CommandPrompts() = default;
+    // Returns true when the user answers Yes to text (Yes the default).
+    virtual bool askYesNo(const std::string &text) = 0;
+    // Returns the path chosen in the open dialog, or nothing when cancelled.
+    virtual std::optional<std::string> openFileName() = 0;
+    // Returns the path chosen in the save dialog, or nothing when cancelled.
+    virtual std::optional<std::string> saveFileName() = 0;
+    // Shows the platform's error report for a failed read or write.
+    virtual void platformError(const std::string &message) = 0;
+};
+
+// The recent-files list as the commands use it.
+class RecentFileList
+{
+public:
+    virtual ~RecentFileList() = default;
+    // Rewrites the list with path first (putFirst) or without it. Throws
+    // PlatformError when the list cannot be written.
+    virtual void store(const std::string &path, bool putFirst) = 0;
+};
+
+// Whoever shows the document's rows and the window's caption.
+class DocumentView
+{
+public:
+    virtual ~DocumentView() = default;
+    // Runs change, which replaces the table's rows, with the views reset
+    // around it; rethrows what change throws, with the views showing the
+    // rows change left.
+    virtual void replaceRows(const std::function<void()> &change) = 0;
+    // Empties the table and forgets the undo steps (New).
+    virtual void clearRows() = 0;
+    // Shows fileName (without its folder) as the caption.
+    virtual void showFileName(const std::string &fileName) = 0;
+};
+
+class DocumentCommands
+{
+public:
+    DocumentCommands(CommandPrompts &prompts, RecentFileList &recent, DocumentView &view);
+    DocumentCommands(const DocumentCommands &) = delete;
+    DocumentCommands &operator=(const DocumentCommands &) = delete;
+
+    // The open document: its rows, CurrentFileName and Modified.
+    OpenDocument &document() { return m_document; }
+    const OpenDocument &document() const { return m_document; }
+
+    // Records a change of the table's contents: Modified becomes 1.
+    void noteChange();
+
+    // New: empties the table; CurrentFileName = ""; Modified = 0. The
+    // caption is kept. Returns false when the question stopped it.
+    bool New();
+
+    // Open: the open dialog, then the file read into the table. Returns
+    // whether the file was opened; false also when the dialog was cancelled
+    // or the question stopped it (nothing is then replaced), and after a
+    // failed read, which is reported.
+    bool Open();
+
+    // Opens the recent file at path, which exists: as Open without the
+    // dialog. Returns whether it was opened.
+    bool OpenRecentFile(const std::string &path);
+
+    // Save: writes CurrentFileName, or runs Save as when there is none.
+    // Returns whether the file was written; a failure is reported.
+    bool Save();
+
+    // Save as: the save dialog, then Save to the chosen path with its
+    // extension made ".fxt", then the recent list. Returns whether all of
+    // it ran; false when the dialog was cancelled or a step failed.
+    bool SaveAs();
+
+    // The close question: when Modified is 1, asks "Save changes to file?";
+    // Yes saves. Returns false when the window must stay open (the save on
+    // Yes failed or was cancelled).
+    bool Close();
+
+    // The start-up's file step for the command-line path: read, recent
+    // list, caption, CurrentFileName and Modified, in that order; a failure
+    // is reported and skips the rest.
+    void OpenAtStartUp(const std::string &path);
+
+private:
+    // Asks the close question when there is unsaved work. Returns whether
+    // the command may replace the rows.
+    bool mayReplaceRows();
+    bool openPath(const std::string &path);
+    // Runs command; a PlatformError from it is reported. Returns whether
+    // command ran to its end.
+    bool guarded(const std::function<void()> &command);
+
+    CommandPrompts &m_prompts;
+    RecentFileList &m_recent;
+    DocumentView &m_view;
+    OpenDocument m_document;
+};
+
+} // namespace quillet::document

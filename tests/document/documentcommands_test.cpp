@@ -1,0 +1,297 @@
+// The document's commands without a window: the question before unsaved
+// work is replaced, the question before a file changed on disk is
+// overwritten, the close question and the start-up's file step.
+
+#include "document/documentcommands.h"
+#include "document/fxtfile.h"
+#include "files/platformerror.h"
+#include "tests/support/tempfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace quillet::document;
+
+namespace {
+
+const std::string kSaveChanges = "Save changes to file?";
+const std::string kChangedOnDisk = "The file has changed on disk since it was opened. Overwrite it?";
+
+// Answers the commands as a scripted user would, and plays the recent list
+// and the views: replacing rows reports a change as the table model does.
+class Side : public CommandPrompts, public RecentFileList, public DocumentView
+{
+public:
+    bool askYesNo(const std::string &text) override
+    {
+        asked.push_back(text);
+        return take(yesNo, false);
+    }
+    std::optional<std::string> openFileName() override { return take(openNames, std::optional<std::string>()); }
+    std::optional<std::string> saveFileName() override { return take(saveNames, std::optional<std::string>()); }
+    void platformError(const std::string &message) override { errors.push_back(message); }
+
+    void store(const std::string &path, bool putFirst) override
+    {
+        if (recentFails)
+            throw quillet::files::PlatformError("File access denied");
+        stored.emplace_back(path, putFirst);
+    }
+
+    void replaceRows(const std::function<void()> &change) override
+    {
+        struct Note
+        {
+            Side &side;
+            ~Note()
+            {
+                if (side.commands && !side.commands->document().table().isEmpty())
+                    side.commands->noteChange();
+            }
+        } note {*this};
+        change();
+    }
+    void clearRows() override
+    {
+        ++cleared;
+        commands->document().table().clear();
+    }
+    void showFileName(const std::string &fileName) override { captions.push_back(fileName); }
+
+    template<typename T>
+    static T take(std::deque<T> &queue, T none)
+    {
+        if (queue.empty())
+            return none;
+        T next = std::move(queue.front());
+        queue.pop_front();
+        return next;
+    }
+
+    DocumentCommands *commands = nullptr;
+    std::deque<bool> yesNo;
+    std::deque<std::optional<std::string>> openNames;
+    std::deque<std::optional<std::string>> saveNames;
+    std::vector<std::string> asked;
+    std::vector<std::string> errors;
+    std::vector<std::pair<std::string, bool>> stored;
+    bool recentFails = false;
+    int cleared = 0;
+    std::vector<std::string> captions;
+};
+
+class DocumentCommandsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { side.commands = &commands; }
+
+    std::string path(const std::string &name) const { return folder.file(name); }
+    std::string write(const std::string &name, const std::string &bytes) { return folder.write(name, bytes); }
+    OpenDocument &doc() { return commands.document(); }
+    // Opens name holding bytes, then types into its first text: Modified 1.
+    void openAndEdit(const std::string &name, const std::string &bytes)
+    {
+        side.openNames.push_back(write(name, bytes));
+        ASSERT_TRUE(commands.Open());
+        doc().table().setText(0, "edited");
+        commands.noteChange();
+        ASSERT_EQ(doc().Modified(), 1);
+    }
+
+    TempFolder folder;
+    Side side;
+    DocumentCommands commands {side, side, side};
+};
+
+// Each command that replaces the rows, with the answers to the close question.
+enum class Command { New, Open, OpenRecent };
+
+bool run(DocumentCommands &commands, Side &side, Command command, const std::string &other)
+{
+    switch (command) {
+    case Command::New:
+        return commands.New();
+    case Command::Open:
+        side.openNames.push_back(other);
+        return commands.Open();
+    case Command::OpenRecent:
+        return commands.OpenRecentFile(other);
+    }
+    return false;
+}
+
+TEST_F(DocumentCommandsTest, ReplacingUnsavedWorkAsksFirst)
+{
+    const std::string other = write("other.fxt", "OTHER x\r\n");
+    for (Command command : {Command::New, Command::Open, Command::OpenRecent}) {
+        SCOPED_TRACE(static_cast<int>(command));
+        // No: the work is given up, the file untouched.
+        openAndEdit("a.fxt", "A 1\r\n");
+        side.asked.clear();
+        side.yesNo = {false};
+        EXPECT_TRUE(run(commands, side, command, other));
+        EXPECT_EQ(side.asked, std::vector<std::string>{kSaveChanges});
+        EXPECT_EQ(TempFolder::read(path("a.fxt")), "A 1\r\n");
+        EXPECT_EQ(doc().Modified(), 0);
+
+        // Yes: saved as Save does, then replaced.
+        openAndEdit("a.fxt", "A 1\r\n");
+        const std::string edited = FxtFileBytes(doc().table());
+        side.asked.clear();
+        side.yesNo = {true};
+        EXPECT_TRUE(run(commands, side, command, other));
+        EXPECT_EQ(side.asked, std::vector<std::string>{kSaveChanges});
+        EXPECT_EQ(TempFolder::read(path("a.fxt")), edited);
+        EXPECT_NE(edited, FxtFileBytes([] { DocumentTable t; t.appendRow("A", "1"); return t; }()));
+        EXPECT_EQ(doc().Modified(), 0);
+    }
+}
+
+TEST_F(DocumentCommandsTest, AFailedOrCancelledSaveStopsTheCommandWithNothingReplaced)
+{
+    const std::string other = write("other.fxt", "OTHER x\r\n");
+    for (Command command : {Command::New, Command::Open, Command::OpenRecent}) {
+        SCOPED_TRACE(static_cast<int>(command));
+        // A new document: Yes runs Save as, whose dialog is cancelled.
+        ASSERT_TRUE(commands.New());
+        doc().table().appendRow("NEW", "work");
+        commands.noteChange();
+        side.yesNo = {true};
+        side.saveNames = {std::nullopt};
+        EXPECT_FALSE(run(commands, side, command, other));
+        ASSERT_EQ(doc().table().rowCount(), 1);
+        EXPECT_EQ(doc().table().row(0).name, "NEW");
+        EXPECT_EQ(doc().Modified(), 1);
+
+        // Yes, and the save fails: reported, nothing replaced.
+        side.yesNo = {true};
+        side.saveNames = {path("dir")}; // becomes "dir.fxt", a folder
+        std::filesystem::create_directory(path("dir.fxt"));
+        side.errors.clear();
+        EXPECT_FALSE(run(commands, side, command, other));
+        std::filesystem::remove(path("dir.fxt"));
+        EXPECT_EQ(side.errors.size(), 1u);
+        EXPECT_EQ(doc().table().row(0).name, "NEW");
+        EXPECT_EQ(doc().Modified(), 1);
+        doc().setCurrentFileName({});
+    }
+}
+
+TEST_F(DocumentCommandsTest, NothingToLoseAsksNothing)
+{
+    // Saved work: no question.
+    side.openNames.push_back(write("a.fxt", "A 1\r\n"));
+    ASSERT_TRUE(commands.Open());
+    EXPECT_TRUE(commands.New());
+    EXPECT_EQ(side.cleared, 1);
+    EXPECT_TRUE(side.asked.empty());
+
+    // A cancelled open dialog loses nothing and asks nothing.
+    doc().table().appendRow("K", "v");
+    commands.noteChange();
+    EXPECT_FALSE(commands.Open());
+    EXPECT_TRUE(side.asked.empty());
+    EXPECT_EQ(doc().table().rowCount(), 1);
+    EXPECT_EQ(doc().Modified(), 1);
+}
+
+TEST_F(DocumentCommandsTest, SaveAsksBeforeOverwritingAFileChangedOnDisk)
+{
+    openAndEdit("a.fxt", "A 1\r\n");
+    // Another program rewrites the file meanwhile.
+    write("a.fxt", "A 1\r\nB from elsewhere\r\n");
+
+    side.yesNo = {false};
+    EXPECT_FALSE(commands.Save());
+    EXPECT_EQ(side.asked, std::vector<std::string>{kChangedOnDisk});
+    EXPECT_EQ(TempFolder::read(path("a.fxt")), "A 1\r\nB from elsewhere\r\n");
+    EXPECT_EQ(doc().Modified(), 1);
+
+    side.yesNo = {true};
+    EXPECT_TRUE(commands.Save());
+    EXPECT_EQ(TempFolder::read(path("a.fxt")), FxtFileBytes(doc().table()));
+    EXPECT_EQ(doc().Modified(), 0);
+
+    // Written here last: the next save asks nothing.
+    side.asked.clear();
+    commands.noteChange();
+    EXPECT_TRUE(commands.Save());
+    EXPECT_TRUE(side.asked.empty());
+}
+
+TEST_F(DocumentCommandsTest, SaveAsksNothingWhenTheFileIsAsReadOrGone)
+{
+    openAndEdit("a.fxt", "A 1\r\n");
+    EXPECT_TRUE(commands.Save());
+    // Gone: nothing is replaced, so nothing is asked.
+    commands.noteChange();
+    std::filesystem::remove(path("a.fxt"));
+    EXPECT_TRUE(commands.Save());
+    // Save as to another file: that file was never read here.
+    write("b.fxt", "B 2\r\n");
+    side.saveNames = {path("b.fxt")};
+    EXPECT_TRUE(commands.SaveAs());
+    EXPECT_TRUE(side.asked.empty());
+    EXPECT_EQ(TempFolder::read(path("b.fxt")), FxtFileBytes(doc().table()));
+}
+
+TEST_F(DocumentCommandsTest, CloseQuestion)
+{
+    EXPECT_TRUE(commands.Close()); // nothing changed: no question
+    EXPECT_TRUE(side.asked.empty());
+
+    openAndEdit("a.fxt", "A 1\r\n");
+    side.yesNo = {false};
+    EXPECT_TRUE(commands.Close());
+    EXPECT_EQ(TempFolder::read(path("a.fxt")), "A 1\r\n");
+
+    // Yes and a file that cannot be written: the window stays open.
+    std::filesystem::remove(path("a.fxt"));
+    std::filesystem::create_directory(path("a.fxt"));
+    side.yesNo = {true};
+    EXPECT_FALSE(commands.Close());
+    EXPECT_EQ(side.errors.size(), 1u);
+    EXPECT_EQ(doc().Modified(), 1);
+}
+
+TEST_F(DocumentCommandsTest, StartUpFileStep)
+{
+    const std::string file = write("start.fxt", "K1 a\r\nK2 b\r\n");
+    commands.OpenAtStartUp(file);
+    EXPECT_EQ(doc().table().rowCount(), 2);
+    EXPECT_EQ(doc().CurrentFileName(), file);
+    EXPECT_EQ(doc().Modified(), 0);
+    EXPECT_EQ(side.stored, (std::vector<std::pair<std::string, bool>>{{file, true}}));
+    EXPECT_EQ(side.captions, std::vector<std::string>{"start.fxt"});
+    EXPECT_TRUE(side.errors.empty());
+}
+
+TEST_F(DocumentCommandsTest, FailedStartUpFileStepSkipsTheRest)
+{
+    // A read that stops at a refused name: rows read so far, no name.
+    commands.OpenAtStartUp(write("dup.fxt", "K1 a\r\nk1 b\r\n"));
+    EXPECT_EQ(doc().table().rowCount(), 1);
+    EXPECT_EQ(doc().CurrentFileName(), "");
+    EXPECT_EQ(doc().Modified(), 1);
+    EXPECT_TRUE(side.stored.empty());
+    EXPECT_TRUE(side.captions.empty());
+    EXPECT_EQ(side.errors.size(), 1u);
+
+    // A recent list that cannot be written: the rows show, nothing else.
+    Side other;
+    DocumentCommands fresh(other, other, other);
+    other.commands = &fresh;
+    other.recentFails = true;
+    fresh.OpenAtStartUp(write("ok.fxt", "K1 a\r\n"));
+    EXPECT_EQ(fresh.document().table().rowCount(), 1);
+    EXPECT_EQ(fresh.document().CurrentFileName(), "");
+    EXPECT_TRUE(other.captions.empty());
+    EXPECT_EQ(other.errors, std::vector<std::string>{"File access denied"});
+}
+
+} // namespace
