@@ -1,10 +1,6 @@
 #include "document/cp1251.h"
 
-#include <QByteArray>
-#include <QChar>
-#include <QString>
-#include <QStringDecoder>
-#include <QStringEncoder>
+#include "document/cp1251backend.h"
 
 #include <array>
 #include <cstdio>
@@ -13,18 +9,6 @@
 namespace quillet::document {
 
 namespace {
-
-// The code page's converters. Stateless, so a call never depends on the
-// bytes an earlier call left unfinished.
-QStringDecoder makeDecoder()
-{
-    return QStringDecoder("windows-1251", QStringConverter::Flag::Stateless);
-}
-
-QStringEncoder makeEncoder()
-{
-    return QStringEncoder("windows-1251", QStringConverter::Flag::Stateless);
-}
 
 struct Tables
 {
@@ -55,13 +39,10 @@ void appendUtf8(std::string &out, char32_t cp)
 Tables makeTables()
 {
     Tables t;
-    QStringDecoder decode = makeDecoder();
     char32_t highest = 0;
     for (int b = 0; b < 256; ++b) {
-        char byte = static_cast<char>(b);
-        QString ch = decode(QByteArray(&byte, 1));
         // Every byte of the code page decodes to one BMP character.
-        char32_t cp = ch.size() == 1 ? ch[0].unicode() : 0xFFFD;
+        const char32_t cp = CodePageToUnicode(static_cast<unsigned char>(b));
         t.toUnicode[b] = cp;
         appendUtf8(t.toUtf8[b], cp);
         if (cp != 0xFFFD && cp > highest)
@@ -131,8 +112,6 @@ std::string codePoint(char32_t cp)
     return buf;
 }
 
-
-
 using Table = std::array<char, 256>;
 
 // Maps every byte through Unicode's upper-case mapping and back; a letter
@@ -140,20 +119,15 @@ using Table = std::array<char, 256>;
 Table makeUpperTable()
 {
     Table table {};
-    QStringDecoder decode = makeDecoder();
     for (int b = 0; b < 256; ++b) {
         table[b] = static_cast<char>(b);
-        char byte = static_cast<char>(b);
-        QString ch = decode(QByteArray(&byte, 1));
-        if (ch.size() != 1)
+        const char32_t cp = CodePageToUnicode(static_cast<unsigned char>(b));
+        const char32_t upper = UnicodeUpper(cp);
+        if (cp == 0xFFFD || upper == cp)
             continue;
-        QString upper = ch.toUpper();
-        if (upper == ch || upper.size() != 1)
-            continue;
-        QStringEncoder encode = makeEncoder();
-        QByteArray back = encode(upper);
-        if (!encode.hasError() && back.size() == 1)
-            table[b] = back[0];
+        const int back = UnicodeToCodePage(upper);
+        if (back >= 0)
+            table[b] = static_cast<char>(back);
     }
     return table;
 }
@@ -165,21 +139,6 @@ const Table &upperTable()
 }
 
 } // namespace
-
-QString FromCp1251(std::string_view bytes)
-{
-    QStringDecoder decoder = makeDecoder();
-    return decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-}
-
-std::optional<std::string> ToCp1251(const QString &text)
-{
-    QStringEncoder encoder = makeEncoder();
-    QByteArray bytes = encoder.encode(text);
-    if (encoder.hasError())
-        return std::nullopt;
-    return bytes.toStdString();
-}
 
 void AppendCp1251AsUtf8(std::string &out, std::string_view text)
 {
@@ -275,7 +234,10 @@ std::string UpperCp1251(std::string_view text)
 
 std::string Cp1251ToUtf8(std::string_view text)
 {
-    return FromCp1251(text).toStdString();
+    std::string out;
+    out.reserve(text.size());
+    AppendCp1251AsUtf8(out, text);
+    return out;
 }
 
 } // namespace quillet::document

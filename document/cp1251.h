@@ -3,7 +3,8 @@
 // The Windows-1251 code page, the one place where its bytes meet Unicode:
 // bytes to Qt text and back, to UTF-8 and back (with the position of the
 // first character that cannot be written), and the code page's case rules.
-// Everything is derived from Qt's code page converter, set up here only.
+// Everything is derived from the system's code page converter: Qt's, or on
+// a Windows build without Qt the Win32 one (cp1251backend.h).
 
 #include <optional>
 #include <string>
@@ -15,7 +16,8 @@ class QString;
 
 namespace quillet::document {
 
-// Returns Windows-1251 bytes as text. Never fails: every byte has a character.
+// Returns Windows-1251 bytes as text (in a build with Qt). Never fails:
+// every byte has a character.
 QString FromCp1251(std::string_view bytes);
 
 // Returns text as Windows-1251 bytes, or nothing when a character of it has

@@ -6,8 +6,12 @@
 #include "files/textfile.h"
 #include "generated/installlayout.h"
 
+#ifdef QT_CORE_LIB
 #include <QFile>
 #include <QStandardPaths>
+#endif
+
+#include <cstdlib>
 
 #include <filesystem>
 #include <system_error>
@@ -42,8 +46,16 @@ SettingsLayout InstalledSettingsLayout(const std::string &dataFolder)
 {
     SettingsLayout layout;
     layout.installed = true;
+#ifdef QT_CORE_LIB
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     layout.userFolder = withSlash(QFile::encodeName(config).toStdString()) + "quillet/";
+#else
+    // Without Qt (the tools' Windows build): the same folder by its rules.
+    const char *config = std::getenv("XDG_CONFIG_HOME");
+    const char *home = std::getenv("HOME");
+    layout.userFolder = config && *config ? withSlash(config) + "quillet/"
+                                          : withSlash(home ? home : ".") + ".config/quillet/";
+#endif
     layout.dataFolder = withSlash(dataFolder);
     return layout;
 }

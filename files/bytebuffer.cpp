@@ -7,7 +7,14 @@
 #include <new>
 #include <utility>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <sys/mman.h>
+#endif
 
 namespace quillet::files {
 
@@ -53,7 +60,11 @@ ByteBuffer &ByteBuffer::operator=(ByteBuffer &&other) noexcept
 void ByteBuffer::release()
 {
     if (m_map)
+#ifdef _WIN32
+        ::VirtualFree(m_map, 0, MEM_RELEASE);
+#else
         ::munmap(m_map, m_mapSize);
+#endif
     else
         std::free(m_data);
     m_data = nullptr;
@@ -75,9 +86,15 @@ void ByteBuffer::resize(size_t size)
         // One huge page more than needed, so that an aligned start fits.
         capacity = (size + kHugePage - 1) / kHugePage * kHugePage;
         mapSize = capacity + kHugePage;
+#ifdef _WIN32
+        map = ::VirtualAlloc(nullptr, mapSize, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+        if (!map)
+            throw std::bad_alloc();
+#else
         map = ::mmap(nullptr, mapSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (map == MAP_FAILED)
             throw std::bad_alloc();
+#endif
         const auto start = reinterpret_cast<uintptr_t>(map);
         data = reinterpret_cast<char *>((start + kHugePage - 1) / kHugePage * kHugePage);
 #ifdef MADV_HUGEPAGE

@@ -47,11 +47,6 @@ std::string cannotCreate(const std::string &path, int error)
     return "Cannot create file \"" + FullPathOf(path) + "\". " + SystemErrorText(error);
 }
 
-std::string cannotOpen(const std::string &path, const std::string &reason)
-{
-    return "Cannot open file \"" + FullPathOf(path) + "\". " + reason;
-}
-
 // The temporary file of a safe replace of name: "." + name + "." and six
 // characters that mkstemp chooses.
 constexpr std::string_view kTempSuffix = ".XXXXXX";
@@ -239,77 +234,6 @@ ReadStatus ReadFileBytes(const std::string &path, std::string &out, std::string 
 ReadStatus ReadFileBytes(const std::string &path, ByteBuffer &out, std::string *reason)
 {
     return readWholeFile(path, out, reason);
-}
-
-std::string ReadFileOrThrow(const std::string &path)
-{
-    std::string bytes;
-    std::string reason;
-    if (ReadFileBytes(path, bytes, &reason) != ReadStatus::Ok)
-        throw PlatformError(cannotOpen(path, reason));
-    return bytes;
-}
-
-ByteBuffer ReadFileBufferOrThrow(const std::string &path)
-{
-    ByteBuffer bytes;
-    std::string reason;
-    if (ReadFileBytes(path, bytes, &reason) != ReadStatus::Ok)
-        throw PlatformError(cannotOpen(path, reason));
-    return bytes;
-}
-
-std::vector<std::string> SplitSettingsLines(std::string_view bytes)
-{
-    bytes = bytes.substr(0, bytes.find('\x1A'));
-    std::vector<std::string> lines;
-    size_t pos = 0;
-    while (pos < bytes.size()) {
-        const size_t lf = bytes.find('\n', pos);
-        const std::string_view raw = bytes.substr(pos, lf == std::string_view::npos ? lf : lf - pos);
-        // Each line is made in one block of its own size, so a huge line
-        // costs its size once.
-        std::string line;
-        line.reserve(raw.size() - static_cast<size_t>(std::count(raw.begin(), raw.end(), '\r')));
-        for (size_t from = 0; from < raw.size();) {
-            const size_t cr = std::min(raw.find('\r', from), raw.size());
-            line.append(raw.substr(from, cr - from));
-            from = cr + 1;
-        }
-        lines.push_back(std::move(line));
-        if (lf == std::string_view::npos)
-            break;
-        pos = lf + 1;
-    }
-    return lines;
-}
-
-ReadStatus ReadSettingsLines(const std::string &path, std::vector<std::string> &lines)
-{
-    std::string bytes;
-    ReadStatus status = ReadFileBytes(path, bytes);
-    if (status == ReadStatus::CannotOpen) {
-        lines.clear();
-        return status;
-    }
-    if (status == ReadStatus::ReadFailed) {
-        if (bytes.find('\x1A') != std::string::npos) {
-            status = ReadStatus::Ok; // the file had ended before the failure
-        } else {
-            // A line cut off by the failure was not read.
-            const size_t lastEnd = bytes.rfind('\n');
-            bytes.resize(lastEnd == std::string::npos ? 0 : lastEnd + 1);
-        }
-    }
-    lines = SplitSettingsLines(bytes);
-    return status;
-}
-
-std::string FolderWithSeparator(const std::string &folder)
-{
-    if (folder.empty() || folder.back() == '\\' || folder.back() == '/')
-        return folder;
-    return folder + '/';
 }
 
 void WriteFileSafely(const std::string &path, std::string_view bytes)

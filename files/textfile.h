@@ -81,7 +81,9 @@ std::string FullPathOf(const std::string &path);
 // Test seam: makes WriteFileSafely flush its files with sync (called with
 // the open descriptor, returning 0 or -1 with errno set) instead of fsync;
 // nullptr restores fsync.
+#ifndef _WIN32
 void SetSyncForTesting(int (*sync)(int fd));
+#endif
 
 // Test seam: after this many more bytes are written by WriteFileSafely, the
 // next write fails as on a full disk. A negative value turns it off.

@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 using namespace quillet::document;
 
@@ -153,6 +155,7 @@ TEST_F(DocumentFxt, LoadReplacesTheTable)
     EXPECT_TRUE(t.isEmpty());
 }
 
+#ifndef _WIN32 // POSIX reasons, pipes and access rights
 TEST_F(DocumentFxt, CannotOpen)
 {
     fs::create_directory(folder.file("dir.fxt"));
@@ -173,6 +176,8 @@ TEST_F(DocumentFxt, CannotOpen)
         EXPECT_TRUE(t.isEmpty()) << c.path;
     }
 }
+
+#endif
 
 TEST_F(DocumentFxt, WrittenForm)
 {
@@ -290,6 +295,7 @@ TEST_F(DocumentFxt, RoundTripReproducesTheEntries)
     EXPECT_EQ(expected, entries);
 }
 
+#ifndef _WIN32 // POSIX reasons, pipes and access rights
 TEST_F(DocumentFxt, FailedSaveKeepsThePreviousFile)
 {
     const DocumentTable t = tableOf({{"KEY1", std::string(1 << 20, 'a')}, {"KEY2", "b"}});
@@ -322,5 +328,7 @@ TEST_F(DocumentFxt, FailedSaveKeepsThePreviousFile)
     EXPECT_EQ(folder.entries(), left);
     EXPECT_TRUE(fs::is_empty(folder.file("dir.fxt")));
 }
+
+#endif
 
 } // namespace

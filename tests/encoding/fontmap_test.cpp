@@ -7,13 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -110,6 +114,7 @@ TEST_F(EncodingLoadFontMap, FolderForms)
     EXPECT_EQ(GXT2Rus::FontMap(), padded("abc"));
 }
 
+#ifndef _WIN32 // POSIX reasons, pipes and access rights
 TEST_F(EncodingLoadFontMap, CannotOpen)
 {
     std::filesystem::create_directory(folder.file("dir"));
@@ -133,6 +138,9 @@ TEST_F(EncodingLoadFontMap, CannotOpen)
     EXPECT_TRUE(reporter.messages.empty());
 }
 
+#endif
+
+#ifndef _WIN32 // POSIX reasons, pipes and access rights
 TEST_F(EncodingLoadFontMap, CannotOpenWithoutAccess)
 {
     if (::geteuid() == 0)
@@ -143,6 +151,9 @@ TEST_F(EncodingLoadFontMap, CannotOpenWithoutAccess)
     EXPECT_EQ(reporter.errors, std::vector<std::string>{kNotFound});
 }
 
+#endif
+
+#ifndef _WIN32 // a read that fails: a link to /proc/self/mem
 TEST_F(EncodingLoadFontMap, ReadFailure)
 {
     // Reading this process's memory from address 0 fails with an I/O error
@@ -154,6 +165,8 @@ TEST_F(EncodingLoadFontMap, ReadFailure)
     EXPECT_TRUE(reporter.errors.empty());
     EXPECT_EQ(reporter.messages, std::vector<std::string>{kReadFailed});
 }
+
+#endif
 
 TEST_F(EncodingLoadFontMap, ReadFailingPartWayKeepsTheLinesReadWhole)
 {

@@ -11,7 +11,9 @@
 
 #include <filesystem>
 #include <string>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 #include <vector>
 
 using namespace quillet::recent;
@@ -190,6 +192,7 @@ TEST_F(RecentSettingsFile, EmptyFileLoadsAnEmptyList)
     EXPECT_TRUE(list.empty());
 }
 
+#ifndef _WIN32 // a read that fails: a link to /proc/self/mem
 TEST_F(RecentSettingsFile, ReadFailureIsReported)
 {
     // Reading this file opens fine and then fails with an I/O error.
@@ -198,6 +201,8 @@ TEST_F(RecentSettingsFile, ReadFailureIsReported)
     EXPECT_EQ(quillet::recent::LoadRecentList(folder, list), RecentLoad::ReadFailed);
     EXPECT_TRUE(list.empty());
 }
+
+#endif
 
 TEST_F(RecentSettingsFile, ReadFailingPartWayKeepsTheEntriesReadWhole)
 {
@@ -297,6 +302,7 @@ TEST_F(RecentSettingsFile, FailedWriteKeepsFileAndList)
         << "no temporary file is left behind";
 }
 
+#ifndef _WIN32 // access rights of a POSIX folder
 TEST_F(RecentSettingsFile, WriteProtectedFolderTakesNoNewFileButRewritesTheOldOneInPlace)
 {
     if (::geteuid() == 0)
@@ -325,3 +331,4 @@ TEST_F(RecentSettingsFile, WriteProtectedFolderTakesNoNewFileButRewritesTheOldOn
     EXPECT_EQ(settings(), lines({"/c", "/a"}));
     EXPECT_EQ(list, (Paths{"/c", "/a"}));
 }
+#endif

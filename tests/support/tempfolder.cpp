@@ -5,18 +5,36 @@
 #include <fstream>
 #include <stdexcept>
 
+#ifdef _WIN32
+#include <iterator>
+#include <random>
+#else
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 
 TempFolder::TempFolder()
 {
+#ifdef _WIN32
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        fs::path candidate = fs::temp_directory_path() / ("quillet-test-" + std::to_string(random()));
+        std::error_code ec;
+        if (fs::create_directory(candidate, ec)) {
+            m_path = candidate;
+            return;
+        }
+    }
+    throw std::runtime_error("cannot create a temporary folder");
+#else
     std::string pattern = (fs::temp_directory_path() / "quillet-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("cannot create a temporary folder from " + pattern);
     m_path = pattern;
+#endif
 }
 
 TempFolder::~TempFolder()
@@ -48,6 +66,11 @@ std::string TempFolder::read(const std::string &path)
     std::error_code ec;
     if (!fs::is_regular_file(path, ec))
         return "<missing>";
+#ifdef _WIN32
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return in.bad() ? "<missing>" : bytes;
+#else
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return "<missing>";
@@ -67,6 +90,7 @@ std::string TempFolder::read(const std::string &path)
     }
     ::close(fd);
     return bytes;
+#endif
 }
 
 std::vector<std::string> TempFolder::entries() const

@@ -1,0 +1,378 @@
+// The Windows side of the file layer: the same contract as the POSIX one,
+// on the Win32 API. Paths arrive as UTF-8 (or, when they are not valid
+// UTF-8, as Windows-1251 bytes, as older settings files hold them) and go to
+// the system as UTF-16.
+
+#include "files/textfile.h"
+
+#include "files/platformerror.h"
+
+#include <algorithm>
+#include <string>
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+namespace quillet::files {
+
+namespace {
+
+long long g_writeBudget = -1;
+long long g_readBudget = -1;
+std::string g_programFolderOverride;
+
+// Closes a handle when it goes out of scope.
+class Handle
+{
+public:
+    explicit Handle(HANDLE h) : m_h(h) {}
+    ~Handle() { reset(); }
+    Handle(const Handle &) = delete;
+    Handle &operator=(const Handle &) = delete;
+    HANDLE get() const { return m_h; }
+    bool valid() const { return m_h != INVALID_HANDLE_VALUE && m_h != nullptr; }
+    // Closes the handle; returns false when closing failed.
+    bool reset()
+    {
+        bool ok = true;
+        if (valid())
+            ok = ::CloseHandle(m_h) != 0;
+        m_h = INVALID_HANDLE_VALUE;
+        return ok;
+    }
+private:
+    HANDLE m_h;
+};
+
+std::wstring widenWith(UINT codePage, DWORD flags, const std::string &text, bool &ok)
+{
+    ok = true;
+    if (text.empty())
+        return {};
+    const int size = static_cast<int>(text.size());
+    int n = ::MultiByteToWideChar(codePage, flags, text.data(), size, nullptr, 0);
+    if (n <= 0) {
+        ok = false;
+        return {};
+    }
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    ::MultiByteToWideChar(codePage, flags, text.data(), size, wide.data(), n);
+    return wide;
+}
+
+// Returns path as the system takes it: UTF-8 when it is valid UTF-8,
+// otherwise Windows-1251.
+std::wstring widePath(const std::string &path)
+{
+    bool ok = false;
+    std::wstring wide = widenWith(CP_UTF8, MB_ERR_INVALID_CHARS, path, ok);
+    if (ok)
+        return wide;
+    return widenWith(1251, 0, path, ok);
+}
+
+std::string narrow(const std::wstring &wide)
+{
+    if (wide.empty())
+        return {};
+    const int size = static_cast<int>(wide.size());
+    int n = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(std::max(n, 0)), '\0');
+    if (n > 0)
+        ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+std::string cannotCreate(const std::string &path, DWORD error)
+{
+    return "Cannot create file \"" + FullPathOf(path) + "\". " + SystemErrorText(static_cast<int>(error));
+}
+
+// Writes all of bytes, honouring the test budget. Returns 0 or a system
+// error code.
+DWORD writeAll(HANDLE file, std::string_view bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        size_t chunk = std::min<size_t>(bytes.size() - done, 1 << 20);
+        if (g_writeBudget >= 0) {
+            if (g_writeBudget == 0)
+                return ERROR_DISK_FULL;
+            chunk = std::min<size_t>(chunk, static_cast<size_t>(g_writeBudget));
+        }
+        DWORD written = 0;
+        if (!::WriteFile(file, bytes.data() + done, static_cast<DWORD>(chunk), &written, nullptr))
+            return ::GetLastError();
+        if (g_writeBudget >= 0)
+            g_writeBudget -= written;
+        done += written;
+    }
+    return 0;
+}
+
+// The temporary file of a safe replace of name: "." + name + "." and a
+// suffix of digits, ending in ".tmp".
+std::wstring temporaryPrefix(const std::wstring &name)
+{
+    return L"." + name + L".";
+}
+
+void splitPath(const std::wstring &path, std::wstring &folder, std::wstring &name)
+{
+    const size_t slash = path.find_last_of(L"\\/");
+    folder = slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+    name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+// Returns a name for the new file beside target that no file has yet.
+std::wstring temporaryBeside(const std::wstring &target)
+{
+    std::wstring folder, name;
+    splitPath(target, folder, name);
+    static unsigned counter = 0;
+    const unsigned long stamp = ::GetTickCount() ^ (::GetCurrentProcessId() << 16);
+    return folder + temporaryPrefix(name) + std::to_wstring(stamp) + std::to_wstring(++counter) + L".tmp";
+}
+
+// Removes what interrupted saves of target left beside it. A save keeps
+// its temporary file open without sharing until it is in place, so only a
+// leftover can be deleted.
+void removeLeftTemporaries(const std::wstring &target)
+{
+    std::wstring folder, name;
+    splitPath(target, folder, name);
+    const std::wstring prefix = temporaryPrefix(name);
+    WIN32_FIND_DATAW found;
+    HANDLE search = ::FindFirstFileW((folder + prefix + L"*.tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const std::wstring entry = found.cFileName;
+        const std::wstring middle = entry.substr(prefix.size(), entry.size() - prefix.size() - 4);
+        const bool digits = !middle.empty()
+            && std::all_of(middle.begin(), middle.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+        if (digits && !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            ::DeleteFileW((folder + entry).c_str());
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+}
+
+// Writes bytes over the file at target itself, for a folder where no new
+// file can be made: the file is emptied first, so a failure part-way leaves
+// it incomplete. Throws as WriteFileSafely does.
+void writeInPlace(const std::string &path, const std::wstring &target, std::string_view bytes)
+{
+    Handle file(::CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid())
+        throw PlatformError(cannotCreate(path, ::GetLastError()));
+    DWORD error = writeAll(file.get(), bytes);
+    if (error == 0 && !::FlushFileBuffers(file.get()))
+        error = ::GetLastError();
+    if (!file.reset() && error == 0)
+        error = ::GetLastError();
+    if (error != 0)
+        throw PlatformError("Stream write error");
+}
+
+// Reads the whole file at path into out (a std::string or a ByteBuffer),
+// straight into its memory.
+template<typename Out>
+ReadStatus readWholeFile(const std::string &path, Out &out, std::string *reason)
+{
+    out.resize(0);
+    Handle file(::CreateFileW(widePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) {
+        if (reason)
+            *reason = SystemErrorText(static_cast<int>(::GetLastError()));
+        return ReadStatus::CannotOpen;
+    }
+    // Only files on a disk are read: a pipe or a device could block or
+    // never end.
+    if (::GetFileType(file.get()) != FILE_TYPE_DISK) {
+        if (reason)
+            *reason = SystemErrorText(ERROR_ACCESS_DENIED);
+        return ReadStatus::CannotOpen;
+    }
+    LARGE_INTEGER size {};
+    const size_t expected = ::GetFileSizeEx(file.get(), &size) && size.QuadPart > 0
+        ? static_cast<size_t>(size.QuadPart) : 0;
+    // One byte more than the size, so that the end of the file is seen by a
+    // read of 0 bytes without regrowing.
+    out.resize(std::max<size_t>(expected + 1, 1 << 16));
+    size_t done = 0;
+    for (;;) {
+        if (done == out.size())
+            out.resize(2 * out.size());
+        DWORD chunk = static_cast<DWORD>(std::min<size_t>(out.size() - done, size_t(1) << 30));
+        if (g_readBudget >= 0) {
+            if (g_readBudget == 0) {
+                out.resize(done);
+                if (reason)
+                    *reason = SystemErrorText(ERROR_READ_FAULT);
+                return ReadStatus::ReadFailed;
+            }
+            chunk = static_cast<DWORD>(std::min<long long>(chunk, g_readBudget));
+        }
+        DWORD n = 0;
+        if (!::ReadFile(file.get(), out.data() + done, chunk, &n, nullptr)) {
+            const DWORD error = ::GetLastError();
+            out.resize(done);
+            if (reason)
+                *reason = SystemErrorText(static_cast<int>(error));
+            return ReadStatus::ReadFailed;
+        }
+        if (n == 0)
+            break;
+        if (g_readBudget >= 0)
+            g_readBudget -= n;
+        done += n;
+    }
+    out.resize(done);
+    return ReadStatus::Ok;
+}
+
+} // namespace
+
+std::string SystemErrorText(int error)
+{
+    wchar_t *buffer = nullptr;
+    const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
+                                         | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                     nullptr, static_cast<DWORD>(error), 0,
+                                     reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
+    std::wstring text = n && buffer ? std::wstring(buffer, n) : std::wstring();
+    if (buffer)
+        ::LocalFree(buffer);
+    // The system ends its texts with a line break, which a message box
+    // does not want.
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
+        text.pop_back();
+    if (text.empty())
+        return "System error " + std::to_string(error);
+    return narrow(text);
+}
+
+ReadStatus ReadFileBytes(const std::string &path, std::string &out, std::string *reason)
+{
+    ReadStatus status = readWholeFile(path, out, reason);
+    if (out.capacity() > 2 * out.size() + 4096)
+        out.shrink_to_fit();
+    return status;
+}
+
+ReadStatus ReadFileBytes(const std::string &path, ByteBuffer &out, std::string *reason)
+{
+    return readWholeFile(path, out, reason);
+}
+
+void WriteFileSafely(const std::string &path, std::string_view bytes)
+{
+    const std::wstring target = widePath(path);
+    const DWORD attributes = ::GetFileAttributesW(target.c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        throw PlatformError(cannotCreate(path, ERROR_ACCESS_DENIED));
+    // A file the user has made read-only is not replaced behind their back.
+    if (exists && (attributes & FILE_ATTRIBUTE_READONLY))
+        throw PlatformError(cannotCreate(path, ERROR_ACCESS_DENIED));
+
+    removeLeftTemporaries(target);
+
+    const std::wstring temp = temporaryBeside(target);
+    Handle file(::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_HIDDEN, nullptr));
+    if (!file.valid()) {
+        const DWORD error = ::GetLastError();
+        // No new file can be made beside a writable file (a folder the user
+        // may not write): write the file itself, as a plain save would.
+        if (error == ERROR_ACCESS_DENIED && exists)
+            return writeInPlace(path, target, bytes);
+        throw PlatformError(cannotCreate(path, error));
+    }
+
+    DWORD error = writeAll(file.get(), bytes);
+    if (error == 0 && !::FlushFileBuffers(file.get()))
+        error = ::GetLastError();
+    if (!file.reset() && error == 0)
+        error = ::GetLastError();
+    if (error != 0) {
+        ::DeleteFileW(temp.c_str());
+        throw PlatformError("Stream write error");
+    }
+    // The new file shows like any other once it is in place.
+    ::SetFileAttributesW(temp.c_str(), FILE_ATTRIBUTE_NORMAL);
+    // ReplaceFileW keeps the old file's attributes and security; a new
+    // target is moved into place, written through to the disk.
+    BOOL replaced = exists ? ::ReplaceFileW(target.c_str(), temp.c_str(), nullptr,
+                                            REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+                           : FALSE;
+    if (!replaced)
+        replaced = ::MoveFileExW(temp.c_str(), target.c_str(),
+                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (!replaced) {
+        const DWORD moveError = ::GetLastError();
+        ::DeleteFileW(temp.c_str());
+        throw PlatformError(cannotCreate(path, moveError));
+    }
+}
+
+std::string FullPathOf(const std::string &path)
+{
+    const bool drive = path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/');
+    const bool unc = path.size() >= 2 && (path[0] == '\\' || path[0] == '/') && (path[1] == '\\' || path[1] == '/');
+    if (path.empty() || drive || unc)
+        return path;
+    const std::wstring wide = widePath(path);
+    const DWORD n = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (n == 0)
+        return path;
+    std::wstring full(n, L'\0');
+    const DWORD got = ::GetFullPathNameW(wide.c_str(), n, full.data(), nullptr);
+    if (got == 0 || got >= n)
+        return path;
+    full.resize(got);
+    return narrow(full);
+}
+
+void SetWriteBudgetForTesting(long long bytes)
+{
+    g_writeBudget = bytes < 0 ? -1 : bytes;
+}
+
+void SetReadBudgetForTesting(long long bytes)
+{
+    g_readBudget = bytes < 0 ? -1 : bytes;
+}
+
+std::string ProgramFolder()
+{
+    if (!g_programFolderOverride.empty())
+        return g_programFolderOverride;
+    std::wstring exe(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = ::GetModuleFileNameW(nullptr, exe.data(), static_cast<DWORD>(exe.size()));
+        if (n == 0)
+            return ".\\";
+        if (n < exe.size()) {
+            exe.resize(n);
+            break;
+        }
+        exe.resize(exe.size() * 2);
+    }
+    const size_t slash = exe.find_last_of(L"\\/");
+    return narrow(slash == std::wstring::npos ? std::wstring() : exe.substr(0, slash)) + "\\";
+}
+
+void SetProgramFolderForTesting(const std::string &folder)
+{
+    g_programFolderOverride = folder;
+    if (!g_programFolderOverride.empty() && g_programFolderOverride.back() != '/'
+        && g_programFolderOverride.back() != '\\')
+        g_programFolderOverride += '\\';
+}
+
+} // namespace quillet::files

@@ -1,0 +1,130 @@
+// The Windows file layer: whole-file reads and the safe replace on the Win32
+// API, under the faults Wine can show, and the program's own folder.
+
+#include "files/platformerror.h"
+#include "files/textfile.h"
+#include "tests/support/tempfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::wstring wide(const std::string &utf8)
+{
+    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring w(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), n);
+    return w;
+}
+
+// Returns the message a call throws, or "" when it throws nothing.
+template <typename F>
+std::string thrown(F call)
+{
+    try {
+        call();
+    } catch (const quillet::files::PlatformError &e) {
+        return e.what();
+    }
+    return {};
+}
+
+bool startsWith(const std::string &s, const std::string &prefix)
+{
+    return s.compare(0, prefix.size(), prefix) == 0;
+}
+
+TEST(WindowsFiles, ReadsWholeFilesAndRefusesWhatIsNoFile)
+{
+    TempFolder folder;
+    const std::string bytes = std::string("\xEF\xBB\xBF" "a\0b\r\n", 8) + std::string(200000, '\xC1');
+    const std::string path = folder.write("data.bin", bytes);
+    std::string out = "stale";
+    std::string reason;
+    EXPECT_EQ(quillet::files::ReadFileBytes(path, out, &reason), quillet::files::ReadStatus::Ok);
+    EXPECT_EQ(out, bytes);
+
+    EXPECT_EQ(quillet::files::ReadFileBytes(folder.file("missing"), out, &reason), quillet::files::ReadStatus::CannotOpen);
+    EXPECT_FALSE(reason.empty());
+    EXPECT_NE(reason.back(), '\n'); // the system's text without its line break
+    EXPECT_EQ(quillet::files::ReadFileBytes(folder.path().string(), out, &reason), quillet::files::ReadStatus::CannotOpen);
+    EXPECT_TRUE(startsWith(thrown([&] { quillet::files::ReadFileOrThrow(folder.file("missing")); }),
+                           "Cannot open file \"" + folder.file("missing") + "\". "));
+}
+
+TEST(WindowsFiles, PathsInUtf8AndInWindows1251ReachTheSameFile)
+{
+    TempFolder folder;
+    // "тест.fxt": UTF-8 as the program keeps paths, and Windows-1251 as an
+    // older settings file may hold them.
+    const std::string utf8 = folder.folder() + "\xD1\x82\xD0\xB5\xD1\x81\xD1\x82.fxt";
+    const std::string cp1251 = folder.folder() + "\xF2\xE5\xF1\xF2.fxt";
+    quillet::files::WriteFileSafely(utf8, "K v\r\n");
+    EXPECT_TRUE(fs::exists(fs::path(wide(utf8))));
+    std::string out;
+    EXPECT_EQ(quillet::files::ReadFileBytes(cp1251, out), quillet::files::ReadStatus::Ok);
+    EXPECT_EQ(out, "K v\r\n");
+}
+
+TEST(WindowsFiles, SafeReplaceWritesExactlyAndLeavesNothingBehind)
+{
+    TempFolder folder;
+    const std::string path = folder.file("t.fxt");
+    quillet::files::WriteFileSafely(path, "first\r\n");
+    EXPECT_EQ(TempFolder::read(path), "first\r\n");
+    const std::string big(3 << 20, '\x7F');
+    quillet::files::WriteFileSafely(path, big);
+    EXPECT_EQ(TempFolder::read(path), big);
+    EXPECT_EQ(folder.entries(), std::vector<std::string>({"t.fxt"}));
+}
+
+TEST(WindowsFiles, SafeReplaceKeepsTheOldFileOnEveryFailure)
+{
+    TempFolder folder;
+    const std::string path = folder.write("t.fxt", "old\r\n");
+
+    // A failed write part-way: the old file stays, the new one is gone.
+    quillet::files::SetWriteBudgetForTesting(2);
+    EXPECT_EQ(thrown([&] { quillet::files::WriteFileSafely(path, "new contents\r\n"); }), "Stream write error");
+    quillet::files::SetWriteBudgetForTesting(-1);
+    EXPECT_EQ(TempFolder::read(path), "old\r\n");
+    EXPECT_EQ(folder.entries(), std::vector<std::string>({"t.fxt"}));
+
+    // A read-only file is not replaced.
+    ASSERT_TRUE(SetFileAttributesW(wide(path).c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_TRUE(startsWith(thrown([&] { quillet::files::WriteFileSafely(path, "x"); }),
+                           "Cannot create file \"" + path + "\". "));
+    SetFileAttributesW(wide(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(TempFolder::read(path), "old\r\n");
+
+    // A folder in the target's place, and a folder that does not exist.
+    fs::create_directory(folder.path() / "dir.fxt");
+    EXPECT_TRUE(startsWith(thrown([&] { quillet::files::WriteFileSafely(folder.file("dir.fxt"), "x"); }),
+                           "Cannot create file \""));
+    EXPECT_TRUE(fs::is_directory(folder.path() / "dir.fxt"));
+    const std::string nowhere = folder.folder() + "missing\\t.fxt";
+    EXPECT_TRUE(startsWith(thrown([&] { quillet::files::WriteFileSafely(nowhere, "x"); }),
+                           "Cannot create file \"" + nowhere + "\". "));
+    EXPECT_EQ(folder.entries(), std::vector<std::string>({"dir.fxt", "t.fxt"}));
+}
+
+TEST(WindowsFiles, ProgramFolderIsTheFolderOfThisProgramWithABackslash)
+{
+    const std::string folder = quillet::files::ProgramFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.back(), '\\');
+    wchar_t exe[MAX_PATH];
+    const DWORD n = GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    ASSERT_GT(n, 0u);
+    const std::wstring w(exe, n);
+    EXPECT_EQ(fs::path(wide(folder)) / fs::path(w).filename(), fs::path(w));
+}
+
+} // namespace
