@@ -236,16 +236,6 @@ ReadStatus ReadFileBytes(const std::string &path, ByteBuffer &out, std::string *
     return readWholeFile(path, out, reason);
 }
 
-void WriteFileSafely(const std::string &path, std::string_view bytes)
-{
-    bool given = false;
-    WriteFileSafely(path, [&] {
-        const std::string_view piece = given ? std::string_view() : bytes;
-        given = true;
-        return piece;
-    });
-}
-
 void WriteFileSafely(const std::string &path, const ByteSource &bytes)
 {
     const std::string target = resolveTarget(path);

@@ -90,4 +90,14 @@ std::string FolderWithSeparator(const std::string &folder)
     return folder + '/';
 }
 
+void WriteFileSafely(const std::string &path, std::string_view bytes)
+{
+    bool given = false;
+    WriteFileSafely(path, [&] {
+        const std::string_view piece = given ? std::string_view() : bytes;
+        given = true;
+        return piece;
+    });
+}
+
 } // namespace quillet::files

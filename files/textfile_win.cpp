@@ -92,7 +92,7 @@ std::string cannotCreate(const std::string &path, DWORD error)
 
 // Writes all of bytes, honouring the test budget. Returns 0 or a system
 // error code.
-DWORD writeAll(HANDLE file, std::string_view bytes)
+DWORD writeBytes(HANDLE file, std::string_view bytes)
 {
     size_t done = 0;
     while (done < bytes.size()) {
@@ -109,6 +109,15 @@ DWORD writeAll(HANDLE file, std::string_view bytes)
             g_writeBudget -= written;
         done += written;
     }
+    return 0;
+}
+
+// Writes every piece that next hands out. Returns 0 or a system error code.
+DWORD writeAll(HANDLE file, const ByteSource &next)
+{
+    for (std::string_view piece = next(); !piece.empty(); piece = next())
+        if (DWORD error = writeBytes(file, piece))
+            return error;
     return 0;
 }
 
@@ -162,7 +171,7 @@ void removeLeftTemporaries(const std::wstring &target)
 // Writes bytes over the file at target itself, for a folder where no new
 // file can be made: the file is emptied first, so a failure part-way leaves
 // it incomplete. Throws as WriteFileSafely does.
-void writeInPlace(const std::string &path, const std::wstring &target, std::string_view bytes)
+void writeInPlace(const std::string &path, const std::wstring &target, const ByteSource &bytes)
 {
     Handle file(::CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -269,7 +278,7 @@ ReadStatus ReadFileBytes(const std::string &path, ByteBuffer &out, std::string *
     return readWholeFile(path, out, reason);
 }
 
-void WriteFileSafely(const std::string &path, std::string_view bytes)
+void WriteFileSafely(const std::string &path, const ByteSource &bytes)
 {
     const std::wstring target = widePath(path);
     const DWORD attributes = ::GetFileAttributesW(target.c_str());
@@ -294,7 +303,14 @@ void WriteFileSafely(const std::string &path, std::string_view bytes)
         throw PlatformError(cannotCreate(path, error));
     }
 
-    DWORD error = writeAll(file.get(), bytes);
+    DWORD error = 0;
+    try {
+        error = writeAll(file.get(), bytes);
+    } catch (...) {
+        file.reset();
+        ::DeleteFileW(temp.c_str()); // the pieces could not be made
+        throw;
+    }
     if (error == 0 && !::FlushFileBuffers(file.get()))
         error = ::GetLastError();
     if (!file.reset() && error == 0)

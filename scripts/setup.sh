@@ -8,7 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgettextpo-dev        # fxtconv reads and writes PO catalogues with gettext's library
   clang libclang-rt-14-dev
-  g++-mingw-w64-x86-64-posix
+  g++-mingw-w64-x86-64-posix googletest wine64   # the Windows build and its suites
   shared-mime-info xdg-utils desktop-file-utils
   libfile-mimeinfo-perl   # "mimetype": xdg-mime query filetype outside a desktop session
   fonts-dejavu-core       # a font for text metrics on the offscreen platform

@@ -29,10 +29,8 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0 \
   ctest --test-dir build-asan -j "$JOBS" --timeout 1200 | tee "$LOG_DIR/asan.log"
 
-if [ -x scripts/check-windows-build.sh ]; then
-  echo "== Windows cross-build of the association code"
-  ./scripts/check-windows-build.sh
-fi
+echo "== Windows build of the core and fxtconv, tested under Wine"
+./scripts/test-windows.sh build
 
 if [ -x scripts/run-fuzzers.sh ]; then
   echo "== fuzzers"
