@@ -45,6 +45,11 @@ constexpr int kOuterHeight = 399;
 constexpr int kListWidth = 233;
 constexpr int kListHeight = 81;
 
+// The characters the token list's key press handler receives for Enter and
+// Escape, as the platform's list box passes them.
+constexpr QChar kEnterKey(13);
+constexpr QChar kEscapeKey(27);
+
 } // namespace
 
 namespace {
@@ -360,8 +365,8 @@ bool TMainF::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ListBox1 && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        QChar ch = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ? QChar(13)
-            : key->key() == Qt::Key_Escape                                    ? QChar(27)
+        QChar ch = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ? kEnterKey
+            : key->key() == Qt::Key_Escape                                    ? kEscapeKey
             : key->text().isEmpty()                                           ? QChar()
                                                                               : key->text().at(0);
         return ListBox1KeyPress(ch);
@@ -398,7 +403,7 @@ void TMainF::FormActivate()
     // 4. The font map; without it the program cannot convert and ends.
     if (!GXT2Rus::LoadFontMap(document::FontMapFolder(document::ProgramSettingsLayout())))
         close();
-    // 5.
+    // 5. Nothing unsaved yet; the program's name as the caption.
     document().setModified(0);
     showCaption(ProgramTitle());
     // 6. The recent-files list, when "QUILLET.ini" exists; otherwise "Open
@@ -483,16 +488,6 @@ void TMainF::StoreRecentList(const std::string &path, bool putFirst)
     m_recent->store(path, putFirst);
 }
 
-void TMainF::LoadRecentList()
-{
-    m_recent->load();
-}
-
-void TMainF::RebuildRecentMenu()
-{
-    m_recent->rebuild();
-}
-
 void TMainF::OpenRecentItem(QAction *item)
 {
     std::optional<std::string> path;
@@ -559,11 +554,11 @@ void TMainF::ListBox1DblClick()
 
 bool TMainF::ListBox1KeyPress(QChar key)
 {
-    if (key == QChar(13) || key == QChar(32)) {
+    if (key == kEnterKey || key == u' ') {
         chooseToken();
         return true;
     }
-    if (key == QChar(27) && ListBox1->isVisible()) {
+    if (key == kEscapeKey && ListBox1->isVisible()) {
         cancelTokenList();
         return true;
     }

@@ -92,16 +92,8 @@ public:
     QAction *ToolButton12 = nullptr; // About
 
     // Rewrites the recent-files list with path first (putFirst) or without
-    // it. Filled in by the recent-files list; does nothing until then.
-    // Throws PlatformError when the list cannot be written.
+    // it. Throws PlatformError when the list cannot be written.
     void StoreRecentList(const std::string &path, bool putFirst);
-
-    // Appends the entries of "QUILLET.ini" to RecentFiles and rebuilds "Open
-    // Recent"; a file that cannot be read is reported and closes the window.
-    void LoadRecentList();
-
-    // Replaces the items of "Open Recent" by RecentFiles and enables it.
-    void RebuildRecentMenu();
 
     // Runs the close handling: asks "Save changes to file?" when Modified.
     // Returns false when the window must stay open (the save on Yes failed
@@ -127,7 +119,7 @@ public slots:
     // Opens the recent file of item, or drops it from the list when missing.
     void OpenRecentItem(QAction *item);
     void ListBox1DblClick();
-    // key: the character typed in the list (13 Enter, 32 Space, 27 Escape).
+    // key: the character typed in the list (kEnterKey, a space, kEscapeKey).
     // Returns whether the list chose or cancelled on it.
     bool ListBox1KeyPress(QChar key);
     // x, y: the pointer in the list's client coordinates.

@@ -131,7 +131,9 @@ void FakePrompts::record(const QString &kind, const QString &text, QWidget *pare
     }
     if (previous) {
         previous->activateWindow();
-        QTest::qWaitFor([&] { return !previous || previous->isActiveWindow(); }, 1000);
+        // Best effort, as the desktop gives the focus back: a window that
+        // does not take it within the second is left to the test's checks.
+        static_cast<void>(QTest::qWaitFor([&] { return !previous || previous->isActiveWindow(); }, 1000));
     }
 }
 
