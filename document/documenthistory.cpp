@@ -130,6 +130,34 @@ private:
     bool m_inserted;
 };
 
+class AppendCommand : public HistoryCommand
+{
+public:
+    AppendCommand(DocumentHistory &history, const QString &text, int first, std::vector<Row> rows)
+        : HistoryCommand(history, text)
+        , m_first(first)
+        , m_rows(std::move(rows))
+    {}
+
+protected:
+    void apply(DocumentEditor &editor, bool forward) override
+    {
+        const int count = static_cast<int>(m_rows.size());
+        if (forward) {
+            for (int i = 0; i < count; ++i)
+                editor.restoreRow(m_first + i, m_rows[static_cast<size_t>(i)]);
+        } else {
+            for (int i = count - 1; i >= 0; --i)
+                editor.dropRow(m_first + i);
+        }
+        touch(m_first, 0);
+    }
+
+private:
+    int m_first;
+    std::vector<Row> m_rows;
+};
+
 class CellsCommand : public HistoryCommand
 {
 public:
@@ -176,6 +204,13 @@ void DocumentHistory::rowRemoved(int row, const Row &contents, const QString &te
     if (isReplaying())
         return;
     m_stack.push(new RowCommand(*this, text, row, contents, false));
+}
+
+void DocumentHistory::rowsAppended(int first, std::vector<Row> rows, const QString &text)
+{
+    if (isReplaying() || rows.empty())
+        return;
+    m_stack.push(new AppendCommand(*this, text, first, std::move(rows)));
 }
 
 void DocumentHistory::cellsChanged(std::vector<CellSwap> changes, const QString &text)

@@ -45,6 +45,9 @@ public:
     // The row at row, holding contents, was removed.
     void rowRemoved(int row, const Row &contents, const QString &text);
 
+    // rows were appended at the end, the first of them at row first.
+    void rowsAppended(int first, std::vector<Row> rows, const QString &text);
+
     // Cells were changed together (a token chosen, Replace, Replace All);
     // each swap holds the cell's old bytes. Nothing is recorded for an
     // empty list.

@@ -51,6 +51,8 @@ public:
     void rowInserted(const DocumentTable &document, int row);
     void rowRemoved(int row);
 
+    // Returns the number of document rows the states are kept for.
+    int rowCount() const { return static_cast<int>(m_flags.size()); }
     // Returns the flags of document row row (RowFlag bits).
     uint8_t flags(int row) const { return m_flags[static_cast<size_t>(row)]; }
     // Returns the source row of the same name as document row row, or -1.

@@ -34,15 +34,23 @@ int ContentModel::rowCount(const QModelIndex &parent) const
 
 int ContentModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : 2;
+    return parent.isValid() ? 0 : (m_source ? 3 : 2);
 }
 
 QVariant ContentModel::data(const QModelIndex &index, int role) const
 {
-    if (index.isValid() && role == Qt::BackgroundRole && m_background)
-        return m_background(index.row(), index.column());
+    if (index.isValid() && role == Qt::BackgroundRole && (m_background || m_marks)) {
+        QVariant found = m_background ? m_background(index.row(), index.column()) : QVariant();
+        if (!found.isValid() && m_marks)
+            found = m_marks(index.row(), index.column(), role);
+        return found;
+    }
+    if (index.isValid() && role == Qt::ToolTipRole && m_marks)
+        return m_marks(index.row(), index.column(), role);
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
+    if (index.column() == SourceColumn)
+        return m_source ? m_source(index.row(), Qt::DisplayRole) : QVariant();
     if (m_lookAlikes && index.column() == TextColumn) {
         if (m_lookAlikesMap != GXT2Rus::FontMap()) {
             m_lookAlikes = std::make_unique<document::CyrillicLookAlikes>();
@@ -59,6 +67,8 @@ QVariant ContentModel::headerData(int section, Qt::Orientation orientation, int 
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
+    if (section == SourceColumn)
+        return QStringLiteral("Source");
     return section == NameColumn ? QStringLiteral("Name") : QStringLiteral(" Text");
 }
 
@@ -66,6 +76,8 @@ Qt::ItemFlags ContentModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
+    if (index.column() == SourceColumn)
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable; // the source is never edited
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
 }
 
@@ -249,6 +261,62 @@ void ContentModel::cellsReplaced(std::vector<document::CellSwap> changes, const 
 void ContentModel::setCellBackground(std::function<QVariant(int, int)> background)
 {
     m_background = std::move(background);
+}
+
+void ContentModel::setSourceColumn(std::function<QVariant(int, int)> source)
+{
+    if (bool(source) == bool(m_source)) {
+        m_source = std::move(source);
+        if (m_source)
+            emit dataChanged(index(0, SourceColumn), index(rowCount() - 1, SourceColumn));
+        return;
+    }
+    if (source) {
+        beginInsertColumns(QModelIndex(), SourceColumn, SourceColumn);
+        m_source = std::move(source);
+        endInsertColumns();
+    } else {
+        beginRemoveColumns(QModelIndex(), SourceColumn, SourceColumn);
+        m_source = nullptr;
+        endRemoveColumns();
+    }
+}
+
+void ContentModel::setRowMarks(std::function<QVariant(int, int, int)> marks)
+{
+    m_marks = std::move(marks);
+    marksChanged(0, rowCount() - 1);
+}
+
+void ContentModel::marksChanged(int firstRow, int lastRow)
+{
+    if (firstRow <= lastRow)
+        emit dataChanged(index(firstRow, 0), index(lastRow, columnCount() - 1),
+                         {Qt::BackgroundRole, Qt::ToolTipRole});
+}
+
+void ContentModel::appendRows(std::vector<document::Row> rows, const QString &text)
+{
+    if (rows.empty())
+        return;
+    const int first = m_table.rowCount();
+    if (first == 0) {
+        // The placeholder row becomes the first of them.
+        m_table.appendRow(rows.front().name, rows.front().text);
+        emit dataChanged(index(0, NameColumn), index(0, TextColumn));
+    }
+    const int added = static_cast<int>(rows.size()) - (first == 0 ? 1 : 0);
+    if (added > 0) {
+        const int from = m_table.rowCount();
+        beginInsertRows(QModelIndex(), from, from + added - 1);
+        m_table.reserve(from + added);
+        for (size_t i = first == 0 ? 1 : 0; i < rows.size(); ++i)
+            m_table.appendRow(rows[i].name, rows[i].text);
+        endInsertRows();
+    }
+    if (m_history)
+        m_history->rowsAppended(first, std::move(rows), text);
+    emit contentsChanged();
 }
 
 void ContentModel::exchangeCells(std::vector<document::CellSwap> &swaps, bool forward)

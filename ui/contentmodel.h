@@ -28,7 +28,7 @@ class ContentModel : public QAbstractTableModel, public document::DocumentEditor
 {
     Q_OBJECT
 public:
-    enum Column { NameColumn = 0, TextColumn = 1 };
+    enum Column { NameColumn = 0, TextColumn = 1, SourceColumn = 2 };
 
     enum class Store {
         Stored,
@@ -93,6 +93,18 @@ public:
     // Sets what gives the cells their background (the find bar's marks).
     void setCellBackground(std::function<QVariant(int row, int column)> background);
 
+    // Shows a third, read-only column SourceColumn titled "Source" whose
+    // cells source gives (DisplayRole); nullptr takes it away again.
+    void setSourceColumn(std::function<QVariant(int row, int role)> source);
+    bool hasSourceColumn() const { return bool(m_source); }
+    // Sets what marks a row: its background where the find bar gives none,
+    // and its tooltip (roles BackgroundRole, ToolTipRole); nullptr: none.
+    void setRowMarks(std::function<QVariant(int row, int column, int role)> marks);
+    // Appends rows at the end of the document as one undo step named text.
+    void appendRows(std::vector<document::Row> rows, const QString &text);
+    // Tells the views that the marks of rows first ... last changed.
+    void marksChanged(int firstRow, int lastRow);
+
     // Shows texts with Cyrillic look-alike letters: inside a word holding a
     // Cyrillic letter, a Latin letter that the font map writes with the
     // same game code as its Cyrillic look-alike is shown (and edited) as
@@ -119,6 +131,8 @@ private:
     document::DocumentTable &m_table;
     document::DocumentHistory *m_history = nullptr;
     std::function<QVariant(int, int)> m_background;
+    std::function<QVariant(int, int)> m_source;
+    std::function<QVariant(int, int, int)> m_marks;
     // Set while texts are shown with Cyrillic look-alikes, for the font map
     // in m_lookAlikesMap (a new map makes a new table).
     mutable std::unique_ptr<document::CyrillicLookAlikes> m_lookAlikes;

@@ -18,6 +18,7 @@
 #include "ui/hintmanager.h"
 #include "ui/previewdock.h"
 #include "ui/recentmenu.h"
+#include "ui/sourcecolumn.h"
 #include "ui/tokenmarkhints.h"
 #include "ui/toolimages.h"
 #include "ui/userprompts.h"
@@ -159,6 +160,9 @@ TMainF::TMainF(std::vector<std::string> arguments, QWidget *parent)
     sStatusBar1->setObjectName(QStringLiteral("sStatusBar1"));
     sStatusBar1->setFixedHeight(19);
     setStatusBar(sStatusBar1);
+    QAction *exitGroup = file1->actions().at(file1->actions().indexOf(Exit1) - 1); // separator N1
+    m_sourceColumn = new quillet::ui::SourceColumn(this, m_document, m_model, Content, file1, exitGroup, Edit1,
+                                                   sStatusBar1);
 
     m_placement = new FramedPlacement(this, [this] { placeAsDesigned(); });
     move(294, 119);

@@ -35,6 +35,7 @@ struct HintInfo;
 class TAboutF;
 class TFonts;
 class RecentMenu;
+class SourceColumn;
 
 class TMainF : public QMainWindow
 {
@@ -56,6 +57,8 @@ public:
     // The open document (rows, CurrentFileName, Modified).
     document::OpenDocument &document() { return m_commands->document(); }
     ContentModel *contentModel() const { return m_model; }
+    // The source text and the rows' states against it.
+    SourceColumn *sourceColumn() const { return m_sourceColumn; }
 
     // Fields of the window.
     std::vector<std::string> RecentFiles;
@@ -164,6 +167,7 @@ private:
     TAboutF *m_about = nullptr;
     RecentMenu *m_recent = nullptr;
     EditCommands *m_editCommands = nullptr; // undo, redo, find, replace, go to name
+    SourceColumn *m_sourceColumn = nullptr;
     bool m_started = false;
     bool m_sized = false;
     FramedPlacement *m_placement = nullptr;

@@ -78,6 +78,10 @@ TEST_F(UiLayout, MenuItemsCaptionsShortcutsAndImages)
         {"N4", "", QKeySequence(), false},
         {"Seve1", "Save", QKeySequence(Qt::CTRL | Qt::Key_S), true},
         {"Seveas1", "Save as ...", QKeySequence(), false},
+        // The source text, a group of its own.
+        {"N8", "", QKeySequence(), false},
+        {"OpenSourceText1", "Open Source Text\u2026", QKeySequence(), false},
+        {"CloseSourceText1", "Close Source Text", QKeySequence(), false},
         {"N1", "", QKeySequence(), false},
         {"Exit1", "Exit", QKeySequence(Qt::CTRL | Qt::Key_Q), true},
     };
@@ -96,6 +100,13 @@ TEST_F(UiLayout, MenuItemsCaptionsShortcutsAndImages)
         {"Find1", "Find\u2026", QKeySequence(Qt::CTRL | Qt::Key_F), false},
         {"Replace1", "Replace\u2026", QKeySequence(Qt::CTRL | Qt::Key_H), false},
         {"GoToName1", "Go to Name\u2026", QKeySequence(Qt::CTRL | Qt::Key_G), false},
+        // Steps through the rows against the source text.
+        {"N9", "", QKeySequence(), false},
+        {"NextUntranslated1", "Next Untranslated", QKeySequence(Qt::CTRL | Qt::Key_U), false},
+        {"PreviousUntranslated1", "Previous Untranslated", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U), false},
+        {"NextProblem1", "Next Problem", QKeySequence(Qt::Key_F8), false},
+        {"PreviousProblem1", "Previous Problem", QKeySequence(Qt::SHIFT | Qt::Key_F8), false},
+        {"AddMissingEntries1", "Add Missing Entries", QKeySequence(), false},
     };
     auto check = [](QMenu *menu, const auto &items) {
         const QList<QAction *> actions = menu->actions();

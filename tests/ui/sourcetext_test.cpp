@@ -1,0 +1,194 @@
+// Translating against the original through the real window: the source
+// text opened beside the document in a third column, the rows' marks and
+// the progress in the status bar following the edits, the steps to the
+// next untranslated or problem row, Add Missing Entries as one undo step, a
+// source that fails to read, and the source remembered per document.
+
+#include "tests/support/mainwindowfixture.h"
+#include "ui/sourcecolumn.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QLabel>
+#include <QStatusBar>
+
+using namespace quillet::document;
+using namespace quillet::ui;
+
+class UiSourceText : public MainWindowFixture
+{
+protected:
+    SourceColumn *source() const { return window->sourceColumn(); }
+    QString progress() const
+    {
+        auto *label = window->sStatusBar1->findChild<QLabel *>(QStringLiteral("SourceProgress"));
+        return label && label->isVisible() ? label->text() : QString();
+    }
+    void openSource(const QString &name, const QByteArray &bytes)
+    {
+        writeFile(name, bytes);
+        prompts.openNames.push_back(path(name));
+        source()->OpenSourceText1->trigger();
+        QApplication::processEvents();
+    }
+    void keys(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        press(key, mods);
+        QApplication::processEvents();
+    }
+    QVariant tint(int row) const { return model()->index(row, 0).data(Qt::BackgroundRole); }
+    QString tip(int row) const { return model()->index(row, 1).data(Qt::ToolTipRole).toString(); }
+
+    const QByteArray kOriginal = "GREET Hello~n~world\r\nBYE Bye\r\nJUMP Press ~k~~PED_JUMPING~\r\nGONE Lost\r\n";
+    const QByteArray kTranslation = "greet Privet~n~mir\r\nBYE Bye\r\nJUMP Zhmi\r\nNEWONE Novoe\r\n";
+};
+
+TEST_F(UiSourceText, ShowsTheSourceBesideTheRowsMarksThemAndCountsTheProgress)
+{
+    start();
+    openFile("ru.fxt", kTranslation);
+    ASSERT_EQ(model()->columnCount(), 2);
+    EXPECT_EQ(progress(), "");
+    const QByteArray savedWithout = [&] {
+        window->ToolButton6Click();
+        return readFile("ru.fxt");
+    }();
+
+    openSource("en.fxt", kOriginal);
+    ASSERT_EQ(model()->columnCount(), 3);
+    EXPECT_EQ(model()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), "Source");
+    EXPECT_EQ(shown(0, 2), "Hello~n~world"); // matched case-blind to "greet"
+    EXPECT_EQ(shown(3, 2), "");              // NEWONE: not in the source
+    EXPECT_FALSE(model()->flags(model()->index(0, 2)) & Qt::ItemIsEditable);
+    EXPECT_EQ(progress(), "translated 2 of 4 \u00B7 problems 2");
+
+    EXPECT_FALSE(tint(0).isValid());
+    EXPECT_TRUE(tint(1).isValid());
+    EXPECT_EQ(tip(1), "untranslated: the text is the source text");
+    EXPECT_EQ(tip(2), "\"~k~~PED_JUMPING~\" missing: 1 in the source, 0 here");
+    EXPECT_EQ(tip(3), "\"NEWONE\" is not in the source text");
+
+    // The count follows the typing, and so does the mark.
+    append(1, 1, "-poka");
+    EXPECT_EQ(progress(), "translated 3 of 4 \u00B7 problems 2");
+    EXPECT_FALSE(tint(1).isValid());
+    // (Set as a cell edit: a typed "~" would open the token list.)
+    ASSERT_EQ(model()->storeCell(2, 1, "Zhmi ~k~~PED_JUMPING~"), ContentModel::Store::Stored);
+    EXPECT_EQ(progress(), "translated 3 of 4 \u00B7 problems 1");
+    EXPECT_EQ(tip(2), "");
+
+    // Save writes what it writes without a source; the source stays as it was.
+    window->ToolButton6Click();
+    EXPECT_EQ(readFile("en.fxt"), kOriginal);
+    QByteArray expected = savedWithout;
+    expected.replace("BYE Bye\r\n", "BYE Bye-poka\r\n");
+    expected.replace("JUMP Zhmi\r\n", "JUMP Zhmi ~k~~PED_JUMPING~\r\n");
+    EXPECT_EQ(readFile("ru.fxt"), expected);
+
+    source()->CloseSourceText1->trigger();
+    EXPECT_EQ(model()->columnCount(), 2);
+    EXPECT_EQ(progress(), "");
+    EXPECT_FALSE(tint(3).isValid());
+    EXPECT_TRUE(prompts.reports().isEmpty()) << prompts.log().join('\n').toStdString();
+}
+
+TEST_F(UiSourceText, ASourceThatFailsToReadIsReportedAndChangesNothing)
+{
+    start();
+    openFile("ru.fxt", kTranslation);
+    openSource("en.fxt", kOriginal);
+    ASSERT_EQ(progress(), "translated 2 of 4 \u00B7 problems 2");
+
+    openSource("dup.fxt", "GREET Hello\r\ngreet Again\r\n");
+    EXPECT_EQ(prompts.texts("platformError"),
+              QStringList {"A key with the name of \"greet\" already exists."});
+    EXPECT_EQ(model()->columnCount(), 3);
+    EXPECT_EQ(shown(0, 2), "Hello~n~world"); // still the first source
+    EXPECT_EQ(progress(), "translated 2 of 4 \u00B7 problems 2");
+    EXPECT_EQ(doc().Modified(), 0);
+    EXPECT_EQ(rows().rowCount(), 4);
+
+    // Without a source open, a missing file leaves the two columns.
+    source()->CloseSourceText1->trigger();
+    prompts.openNames.push_back(path("missing.fxt"));
+    source()->OpenSourceText1->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(prompts.count("platformError"), 2);
+    EXPECT_TRUE(prompts.texts("platformError").at(1).startsWith("Cannot open file"));
+    EXPECT_EQ(model()->columnCount(), 2);
+}
+
+TEST_F(UiSourceText, KeysStepToTheNextUntranslatedAndProblemRowsBothWays)
+{
+    start();
+    openFile("ru.fxt", kTranslation + "LONGNAME1 x\r\n");
+    // Without a source only the long name is a problem.
+    cell(0, 1);
+    keys(Qt::Key_F8);
+    EXPECT_EQ(table()->currentRow(), 4);
+
+    openSource("en.fxt", kOriginal);
+    cell(0, 1);
+    keys(Qt::Key_F8);
+    EXPECT_EQ(table()->currentRow(), 2);
+    keys(Qt::Key_F8);
+    EXPECT_EQ(table()->currentRow(), 3);
+    keys(Qt::Key_F8, Qt::ShiftModifier);
+    EXPECT_EQ(table()->currentRow(), 2);
+    EXPECT_EQ(table()->currentIndex().column(), 1);
+    keys(Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(table()->currentRow(), 1);
+    keys(Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(table()->currentRow(), 1); // the only one
+    keys(Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(table()->currentRow(), 1);
+}
+
+TEST_F(UiSourceText, AddMissingEntriesAppendsThemAsOneUndoStep)
+{
+    start();
+    openFile("ru.fxt", kTranslation);
+    openSource("en.fxt", kOriginal);
+    ASSERT_EQ(doc().Modified(), 0);
+
+    source()->AddMissingEntries1->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(rows().rowCount(), 5);
+    EXPECT_EQ(rows().row(4), (Row {"GONE", "Lost"}));
+    EXPECT_EQ(doc().Modified(), 1);
+    EXPECT_EQ(table()->currentRow(), 4);
+    EXPECT_EQ(progress(), "translated 2 of 4 \u00B7 problems 2"); // GONE is still the source's text
+    EXPECT_EQ(tip(4), "untranslated: the text is the source text");
+
+    keys(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(rows().rowCount(), 4);
+    keys(Qt::Key_Y, Qt::ControlModifier);
+    ASSERT_EQ(rows().rowCount(), 5);
+    EXPECT_EQ(rows().row(4), (Row {"GONE", "Lost"}));
+}
+
+TEST_F(UiSourceText, TheLastSourceOfADocumentIsRememberedInAFileOfItsOwn)
+{
+    start();
+    openFile("ru.fxt", kTranslation);
+    openSource("en.fxt", kOriginal);
+    const QByteArray pair = "Document=" + path("ru.fxt").toUtf8() + "\r\nSource=" + path("en.fxt").toUtf8() + "\r\n";
+    EXPECT_EQ(readFile("SOURCES.ini"), pair);
+    EXPECT_EQ(readFile("QUILLET.ini"), "FilePass=" + path("ru.fxt").toUtf8() + "\r\n");
+
+    // Another document has none; opening ru.fxt again opens its source too.
+    source()->CloseSourceText1->trigger();
+    EXPECT_EQ(readFile("SOURCES.ini"), "");
+    openSource("en.fxt", kOriginal);
+    source()->CloseSourceText1->trigger();
+    openSource("en.fxt", kOriginal);
+    openFile("other.fxt", "A1 x\r\n");
+    EXPECT_EQ(model()->columnCount(), 3); // the open source stays
+    source()->closeSource();
+    openFile("ru.fxt", kTranslation);
+    QApplication::processEvents();
+    EXPECT_EQ(model()->columnCount(), 3);
+    EXPECT_EQ(source()->states().sourcePath(), stdPath("en.fxt"));
+    EXPECT_EQ(progress(), "translated 2 of 4 \u00B7 problems 2");
+    EXPECT_TRUE(prompts.reports().isEmpty()) << prompts.log().join('\n').toStdString();
+}

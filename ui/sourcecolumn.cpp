@@ -1,0 +1,299 @@
+#include "ui/sourcecolumn.h"
+
+#include "document/settingsfolders.h"
+#include "document/sourcememory.h"
+#include "document/translationcheck.h"
+#include "files/platformerror.h"
+#include "ui/contentmodel.h"
+#include "ui/contenttable.h"
+#include "document/cp1251.h"
+#include "ui/userprompts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBrush>
+#include <QColor>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTimer>
+
+namespace quillet::ui {
+
+using namespace quillet::document;
+
+namespace {
+
+const QColor kProblemTint(255, 214, 214);     // tokens, names
+const QColor kUntranslatedTint(255, 243, 196); // still to do
+
+std::string SettingsFolder()
+{
+    return RecentListFolder(ProgramSettingsLayout());
+}
+
+} // namespace
+
+SourceColumn::SourceColumn(QMainWindow *window, OpenDocument &document, ContentModel *model,
+                           ContentTable *table, QMenu *fileMenu, QAction *fileBefore, QMenu *editMenu,
+                           QStatusBar *statusBar)
+    : QObject(window)
+    , m_window(window)
+    , m_document(document)
+    , m_model(model)
+    , m_table(table)
+{
+    auto item = [this](const char *name, const QString &caption, QKeySequence key) {
+        auto *action = new QAction(caption, m_window);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WindowShortcut);
+        return action;
+    };
+    OpenSourceText1 = item("OpenSourceText1", QStringLiteral("Open Source Text\u2026"), {});
+    CloseSourceText1 = item("CloseSourceText1", QStringLiteral("Close Source Text"), {});
+    fileMenu->insertSeparator(fileBefore)->setObjectName(QStringLiteral("N8"));
+    fileMenu->insertAction(fileBefore, OpenSourceText1);
+    fileMenu->insertAction(fileBefore, CloseSourceText1);
+
+    NextUntranslated1 = item("NextUntranslated1", QStringLiteral("Next Untranslated"), QKeySequence(Qt::CTRL | Qt::Key_U));
+    PreviousUntranslated1 = item("PreviousUntranslated1", QStringLiteral("Previous Untranslated"),
+                                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U));
+    NextProblem1 = item("NextProblem1", QStringLiteral("Next Problem"), QKeySequence(Qt::Key_F8));
+    PreviousProblem1 = item("PreviousProblem1", QStringLiteral("Previous Problem"), QKeySequence(Qt::SHIFT | Qt::Key_F8));
+    AddMissingEntries1 = item("AddMissingEntries1", QStringLiteral("Add Missing Entries"), {});
+    editMenu->addSeparator()->setObjectName(QStringLiteral("N9"));
+    for (QAction *a : {NextUntranslated1, PreviousUntranslated1, NextProblem1, PreviousProblem1, AddMissingEntries1})
+        editMenu->addAction(a);
+
+    connect(OpenSourceText1, &QAction::triggered, this, &SourceColumn::OpenSourceText1Click);
+    connect(CloseSourceText1, &QAction::triggered, this, &SourceColumn::closeSource);
+    connect(NextUntranslated1, &QAction::triggered, this, [this] { stepTo(Untranslated, true); });
+    connect(PreviousUntranslated1, &QAction::triggered, this, [this] { stepTo(Untranslated, false); });
+    connect(NextProblem1, &QAction::triggered, this, [this] { stepTo(kProblemFlags, true); });
+    connect(PreviousProblem1, &QAction::triggered, this, [this] { stepTo(kProblemFlags, false); });
+    connect(AddMissingEntries1, &QAction::triggered, this, &SourceColumn::AddMissingEntries1Click);
+
+    m_progress = new QLabel(statusBar);
+    m_progress->setObjectName(QStringLiteral("SourceProgress"));
+    statusBar->addWidget(m_progress);
+    m_progress->hide();
+
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &SourceColumn::cellsChanged);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) { rowsInserted(first, last); });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex &, int first, int last) { rowsRemoved(first, last); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, &SourceColumn::documentReplaced);
+
+    m_states.recompute(m_document.table());
+    m_model->setRowMarks([this](int row, int column, int role) { return mark(row, column, role); });
+    showProgress();
+}
+
+QString SourceColumn::statusText() const
+{
+    if (!m_states.hasSource())
+        return {};
+    const TranslationCounts &c = m_states.counts();
+    return QStringLiteral("translated %1 of %2 \u00B7 problems %3").arg(c.translated).arg(c.sourceEntries).arg(c.problems);
+}
+
+void SourceColumn::OpenSourceText1Click()
+{
+    const std::string path = UserPrompts::instance().openFileName(m_window).toStdString();
+    if (!path.empty())
+        openSource(path);
+}
+
+bool SourceColumn::openSource(const std::string &path)
+{
+    try {
+        m_states.openSource(path, m_document.table());
+    } catch (const files::PlatformError &error) {
+        UserPrompts::instance().platformError(m_window, QString::fromUtf8(error.what()));
+        return false;
+    }
+    remember(path);
+    showColumns();
+    return true;
+}
+
+void SourceColumn::closeSource()
+{
+    if (!m_states.hasSource())
+        return;
+    m_states.closeSource(m_document.table());
+    remember({});
+    showColumns();
+}
+
+void SourceColumn::remember(const std::string &sourcePath)
+{
+    const std::string &documentPath = m_document.CurrentFileName();
+    if (documentPath.empty())
+        return;
+    // A convenience: a folder that cannot be written costs only the memory.
+    try {
+        MakeRecentListFolder(ProgramSettingsLayout());
+        RememberSource(SettingsFolder(), documentPath, sourcePath);
+    } catch (const files::PlatformError &) {
+    }
+    m_seenDocument = documentPath;
+}
+
+void SourceColumn::showColumns()
+{
+    if (m_states.hasSource()) {
+        m_model->setSourceColumn([this](int row, int) { return sourceCell(row); });
+        // The text and the source share what the name column leaves.
+        QHeaderView *header = m_table->horizontalHeader();
+        const int rest = m_table->viewport()->width() - header->sectionSize(ContentModel::NameColumn);
+        header->resizeSection(ContentModel::TextColumn, std::max(60, rest / 2));
+    } else {
+        m_model->setSourceColumn(nullptr);
+    }
+    m_model->marksChanged(0, m_model->rowCount() - 1);
+    showProgress();
+}
+
+void SourceColumn::showProgress()
+{
+    m_progress->setText(statusText());
+    m_progress->setVisible(m_states.hasSource());
+}
+
+void SourceColumn::stepTo(uint8_t mask, bool forward)
+{
+    const int row = m_states.step(m_table->currentRow(), mask, forward);
+    if (row < 0) {
+        QApplication::beep();
+        return;
+    }
+    m_table->goToCell(row, ContentModel::TextColumn);
+}
+
+void SourceColumn::AddMissingEntries1Click()
+{
+    std::vector<Row> rows;
+    for (int j : m_states.onlyInSourceRows()) {
+        const RowView r = m_states.source().row(j);
+        rows.push_back({std::string(r.name), std::string(r.text)});
+    }
+    if (rows.empty()) {
+        QApplication::beep();
+        return;
+    }
+    const int first = m_document.table().rowCount();
+    m_model->appendRows(std::move(rows), QStringLiteral("Add Missing Entries"));
+    m_table->goToCell(first, ContentModel::TextColumn);
+}
+
+void SourceColumn::cellsChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
+{
+    // Our own repaints of the marks, and the source column, change no row.
+    if (!roles.isEmpty() && !roles.contains(Qt::DisplayRole) && !roles.contains(Qt::EditRole))
+        return;
+    if (topLeft.column() == ContentModel::SourceColumn)
+        return;
+    const DocumentTable &table = m_document.table();
+    if (m_states.rowCount() != table.rowCount()) {
+        m_states.recompute(table); // the placeholder row became a row, or the last row went
+        m_model->marksChanged(0, m_model->rowCount() - 1);
+    } else {
+        const int last = std::min(bottomRight.row(), table.rowCount() - 1);
+        for (int r = topLeft.row(); r <= last; ++r)
+            m_states.rowChanged(table, r);
+        m_model->marksChanged(topLeft.row(), last);
+    }
+    showProgress();
+}
+
+void SourceColumn::rowsInserted(int first, int last)
+{
+    const DocumentTable &table = m_document.table();
+    if (table.rowCount() == m_states.rowCount() + (last - first + 1)) {
+        for (int r = first; r <= last; ++r)
+            m_states.rowInserted(table, r);
+    } else {
+        m_states.recompute(table);
+    }
+    showProgress();
+}
+
+void SourceColumn::rowsRemoved(int first, int last)
+{
+    const DocumentTable &table = m_document.table();
+    if (table.rowCount() == m_states.rowCount() - (last - first + 1)) {
+        for (int r = last; r >= first; --r)
+            m_states.rowRemoved(r);
+    } else {
+        m_states.recompute(table);
+    }
+    showProgress();
+}
+
+void SourceColumn::documentReplaced()
+{
+    m_states.recompute(m_document.table());
+    showProgress();
+    // The window names the document after the read: look it up once the
+    // command has finished.
+    if (!m_reopenQueued) {
+        m_reopenQueued = true;
+        QTimer::singleShot(0, this, &SourceColumn::reopenRememberedSource);
+    }
+}
+
+void SourceColumn::reopenRememberedSource()
+{
+    m_reopenQueued = false;
+    const std::string documentPath = m_document.CurrentFileName();
+    if (documentPath.empty() || documentPath == m_seenDocument)
+        return;
+    m_seenDocument = documentPath;
+    const std::string source = RememberedSource(SettingsFolder(), documentPath);
+    if (source.empty() || source == m_states.sourcePath())
+        return;
+    if (!QFileInfo(QString::fromStdString(source)).isFile())
+        return; // moved or deleted since: nothing to reopen
+    openSource(source);
+}
+
+QVariant SourceColumn::sourceCell(int row) const
+{
+    if (!m_model->isDocumentRow(row) || row >= m_states.rowCount())
+        return {};
+    const std::string_view *text = m_states.sourceTextOf(row);
+    return text ? QVariant(FromCp1251(std::string(*text))) : QVariant();
+}
+
+QString SourceColumn::rowReasons(int row) const
+{
+    if (!m_model->isDocumentRow(row) || row >= m_states.rowCount() || !m_states.flags(row))
+        return {};
+    const RowView r = m_document.table().row(row);
+    QStringList lines;
+    for (const std::string &said : DescribeRow(r.name, r.text, m_states.sourceTextOf(row), m_states.hasSource()))
+        lines << QString::fromStdString(said);
+    return lines.join(QLatin1Char('\n'));
+}
+
+QVariant SourceColumn::mark(int row, int column, int role) const
+{
+    if (column == ContentModel::SourceColumn || !m_model->isDocumentRow(row) || row >= m_states.rowCount())
+        return {};
+    const uint8_t flags = m_states.flags(row);
+    if (!flags)
+        return {};
+    if (role == Qt::ToolTipRole)
+        return rowReasons(row);
+    if (role == Qt::BackgroundRole && column == ContentModel::NameColumn)
+        return QBrush((flags & kProblemFlags) ? kProblemTint : kUntranslatedTint);
+    return {};
+}
+
+} // namespace quillet::ui

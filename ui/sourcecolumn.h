@@ -1,0 +1,97 @@
+#pragma once
+
+// Translating against the original: File > "Open Source Text..." reads a
+// second FXT file, read-only, whose texts the table shows in a third column
+// "Source" beside the rows of the same name; every row is marked with its
+// state (untranslated, tokens missing or extra, a name only one file has, a
+// name too long for the game), the status bar counts the progress, and the
+// Edit menu steps to the next untranslated or problem row and appends the
+// entries only the source has. The source last used with a document is
+// remembered in "SOURCES.ini" beside "QUILLET.ini". Without a source the
+// window keeps its two columns and an empty status bar; only names too long
+// for the game are marked.
+
+#include "document/opendocument.h"
+#include "document/translationstates.h"
+
+#include <QObject>
+#include <QVariant>
+
+#include <string>
+
+class QAction;
+class QLabel;
+class QMainWindow;
+class QMenu;
+class QStatusBar;
+
+namespace quillet::ui {
+
+class ContentModel;
+class ContentTable;
+
+class SourceColumn : public QObject
+{
+    Q_OBJECT
+public:
+    // Adds the File items before fileBefore (a group of their own) and the
+    // Edit items at the end of editMenu, and the progress to statusBar.
+    SourceColumn(QMainWindow *window, document::OpenDocument &document, ContentModel *model, ContentTable *table,
+                 QMenu *fileMenu, QAction *fileBefore, QMenu *editMenu, QStatusBar *statusBar);
+
+    const document::TranslationStates &states() const { return m_states; }
+
+    // Returns what the status bar shows: "translated N of M · problems K"
+    // while a source is open, else an empty text.
+    QString statusText() const;
+
+    // Opens the FXT file at path as the source. A failed read is reported
+    // as Open reports it and changes nothing. Returns whether it opened.
+    bool openSource(const std::string &path);
+    // Closes the source: two columns again, and the document's remembered
+    // source is forgotten.
+    void closeSource();
+
+    // Returns why row is marked, one finding a line; empty when it is not.
+    QString rowReasons(int row) const;
+
+    QAction *OpenSourceText1 = nullptr;
+    QAction *CloseSourceText1 = nullptr;
+    QAction *NextUntranslated1 = nullptr;
+    QAction *PreviousUntranslated1 = nullptr;
+    QAction *NextProblem1 = nullptr;
+    QAction *PreviousProblem1 = nullptr;
+    QAction *AddMissingEntries1 = nullptr;
+
+private:
+    void OpenSourceText1Click();
+    // Goes to the next (previous) row whose flags meet mask; a beep when
+    // there is none.
+    void stepTo(uint8_t mask, bool forward);
+    void AddMissingEntries1Click();
+
+    // Keeping the states in step with the model's changes.
+    void cellsChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles);
+    void rowsInserted(int first, int last);
+    void rowsRemoved(int first, int last);
+    void documentReplaced();
+    // Opens the source remembered for a document just opened.
+    void reopenRememberedSource();
+
+    QVariant sourceCell(int row) const;
+    QVariant mark(int row, int column, int role) const;
+    void showProgress();
+    void showColumns();
+    void remember(const std::string &sourcePath);
+
+    QMainWindow *m_window;
+    document::OpenDocument &m_document;
+    ContentModel *m_model;
+    ContentTable *m_table;
+    QLabel *m_progress;
+    document::TranslationStates m_states;
+    std::string m_seenDocument; // the document whose remembered source was looked up
+    bool m_reopenQueued = false;
+};
+
+} // namespace quillet::ui
