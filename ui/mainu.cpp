@@ -161,7 +161,7 @@ TMainF::TMainF(std::vector<std::string> arguments, QWidget *parent)
     sStatusBar1->setFixedHeight(19);
     setStatusBar(sStatusBar1);
     QAction *exitGroup = file1->actions().at(file1->actions().indexOf(Exit1) - 1); // separator N1
-    m_sourceColumn = new quillet::ui::SourceColumn(this, m_document, m_model, Content, file1, exitGroup, Edit1,
+    m_sourceColumn = new quillet::ui::SourceColumn(this, m_commands->document(), m_model, Content, file1, exitGroup, Edit1,
                                                    sStatusBar1);
 
     m_placement = new FramedPlacement(this, [this] { placeAsDesigned(); });
