@@ -25,6 +25,58 @@ void DocumentCommands::noteChange()
         m_document.noteChange();
 }
 
+NameCheck DocumentCommands::setName(int row, std::string_view name)
+{
+    const bool same = m_document.table().row(row).name == name;
+    const NameCheck check = m_document.table().setName(row, name);
+    if (check == NameCheck::Accepted && !same)
+        noteChange();
+    return check;
+}
+
+void DocumentCommands::setText(int row, std::string_view text)
+{
+    if (m_document.table().row(row).text == text)
+        return;
+    m_document.table().setText(row, text);
+    noteChange();
+}
+
+void DocumentCommands::insertRow(int row, std::string_view name, std::string_view text)
+{
+    m_document.table().insertRow(row, name, text);
+    noteChange();
+}
+
+void DocumentCommands::appendRow(std::string_view name, std::string_view text)
+{
+    m_document.table().appendRow(name, text);
+    noteChange();
+}
+
+void DocumentCommands::removeRow(int row)
+{
+    m_document.table().removeRow(row);
+    noteChange();
+}
+
+void DocumentCommands::replaceContents(const std::vector<Row> &rows)
+{
+    DocumentTable &table = m_document.table();
+    const bool hadRows = !table.isEmpty();
+    table.clear();
+    try {
+        for (const Row &r : rows)
+            table.appendRow(r.name, r.text);
+    } catch (...) {
+        if (hadRows || !table.isEmpty())
+            noteChange();
+        throw;
+    }
+    if (hadRows || !table.isEmpty())
+        noteChange(); // emptying an empty table is no change
+}
+
 bool DocumentCommands::New()
 {
     if (!mayReplaceRows())

@@ -295,3 +295,60 @@ TEST_F(DocumentCommandsTest, FailedStartUpFileStepSkipsTheRest)
 }
 
 } // namespace
+
+namespace {
+
+// Every row edit sets Modified when it changes the table, and only then; a
+// refused name changes nothing.
+TEST_F(DocumentCommandsTest, RowEditsSetModifiedThemselves)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(DocumentCommands &)> edit;
+        int modified;
+        std::vector<Row> rows;
+    };
+    const std::vector<Case> cases = {
+        {"append", [](DocumentCommands &c) { c.appendRow("C", "3"); }, 1, {{"A", "1"}, {"B", "2"}, {"C", "3"}}},
+        {"insert", [](DocumentCommands &c) { c.insertRow(0, "C", "3"); }, 1, {{"C", "3"}, {"A", "1"}, {"B", "2"}}},
+        {"remove", [](DocumentCommands &c) { c.removeRow(0); }, 1, {{"B", "2"}}},
+        {"rename", [](DocumentCommands &c) { c.setName(1, "Z"); }, 1, {{"A", "1"}, {"Z", "2"}}},
+        {"same name", [](DocumentCommands &c) { c.setName(1, "B"); }, 0, {{"A", "1"}, {"B", "2"}}},
+        {"duplicate name",
+         [](DocumentCommands &c) { EXPECT_EQ(c.setName(1, "a"), NameCheck::Duplicate); },
+         0,
+         {{"A", "1"}, {"B", "2"}}},
+        {"text", [](DocumentCommands &c) { c.setText(0, "x"); }, 1, {{"A", "x"}, {"B", "2"}}},
+        {"same text", [](DocumentCommands &c) { c.setText(0, "1"); }, 0, {{"A", "1"}, {"B", "2"}}},
+        {"refused insert",
+         [](DocumentCommands &c) { EXPECT_THROW(c.insertRow(0, "b", ""), quillet::files::PlatformError); },
+         0,
+         {{"A", "1"}, {"B", "2"}}},
+        {"replace", [](DocumentCommands &c) { c.replaceContents({{"N", "v"}}); }, 1, {{"N", "v"}}},
+        {"replace stopped",
+         [](DocumentCommands &c) {
+             EXPECT_THROW(c.replaceContents({{"N", "v"}, {"n", "w"}}), quillet::files::PlatformError);
+         },
+         1,
+         {{"N", "v"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Side s;
+        DocumentCommands commands(s, s, s);
+        commands.document().table().appendRow("A", "1");
+        commands.document().table().appendRow("B", "2");
+        c.edit(commands);
+        EXPECT_EQ(commands.document().Modified(), c.modified);
+        EXPECT_EQ(commands.document().table().copyRows(), c.rows);
+    }
+
+    // Emptying an empty table is no change.
+    Side s;
+    DocumentCommands commands(s, s, s);
+    commands.replaceContents({});
+    EXPECT_EQ(commands.document().Modified(), 0);
+}
+
+} // namespace
