@@ -149,12 +149,12 @@ void SourceColumn::showColumns()
 {
     if (m_states.hasSource()) {
         m_model->setSourceColumn([this](int row, int) { return sourceCell(row); });
-        // The text and the source share what the name column leaves.
-        QHeaderView *header = m_table->horizontalHeader();
-        const int rest = m_table->viewport()->width() - header->sectionSize(ContentModel::NameColumn);
-        header->resizeSection(ContentModel::TextColumn, std::max(60, rest / 2));
+        // The text and the source share what the name column leaves, also
+        // when the window is resized.
+        m_table->horizontalHeader()->setSectionResizeMode(ContentModel::TextColumn, QHeaderView::Stretch);
     } else {
         m_model->setSourceColumn(nullptr);
+        m_table->horizontalHeader()->setSectionResizeMode(ContentModel::TextColumn, QHeaderView::Interactive);
     }
     m_model->marksChanged(0, m_model->rowCount() - 1);
     showProgress();

@@ -26,8 +26,15 @@ TokenMarkHints::TokenMarkHints(ContentTable *table, HintManager *hints, QObject 
 bool TokenMarkHints::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_viewport) {
-        if (event->type() == QEvent::MouseMove)
-            showHint(m_delegate->hintAt(static_cast<QMouseEvent *>(event)->position().toPoint()));
+        if (event->type() == QEvent::MouseMove) {
+            // A token's hint, or else what the cell's row says of itself
+            // (its state against a source text).
+            const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+            QString hint = m_delegate->hintAt(at);
+            if (hint.isEmpty())
+                hint = m_table->indexAt(at).data(Qt::ToolTipRole).toString();
+            showHint(hint);
+        }
         else if (event->type() == QEvent::Leave)
             showHint(QString());
     } else if (event->type() == QEvent::Enter) {

@@ -67,6 +67,9 @@ TEST_F(UiSourceText, ShowsTheSourceBesideTheRowsMarksThemAndCountsTheProgress)
     EXPECT_EQ(tip(1), "untranslated: the text is the source text");
     EXPECT_EQ(tip(2), "\"~k~~PED_JUMPING~\" missing: 1 in the source, 0 here");
     EXPECT_EQ(tip(3), "\"NEWONE\" is not in the source text");
+    // Resting the pointer on the row shows the same as its hint.
+    QTest::mouseMove(table()->viewport(), table()->visualRect(model()->index(2, 1)).center());
+    EXPECT_EQ(table()->toolTip(), "\"~k~~PED_JUMPING~\" missing: 1 in the source, 0 here");
 
     // The count follows the typing, and so does the mark.
     append(1, 1, "-poka");
