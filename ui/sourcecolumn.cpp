@@ -204,10 +204,18 @@ void SourceColumn::cellsChanged(const QModelIndex &topLeft, const QModelIndex &b
         m_states.recompute(table); // the placeholder row became a row, or the last row went
         m_model->marksChanged(0, m_model->rowCount() - 1);
     } else {
+        // Only rows whose state changed are drawn again for their marks.
         const int last = std::min(bottomRight.row(), table.rowCount() - 1);
-        for (int r = topLeft.row(); r <= last; ++r)
+        int firstMarked = last + 1, lastMarked = -1;
+        for (int r = topLeft.row(); r <= last; ++r) {
+            const uint8_t before = m_states.flags(r);
             m_states.rowChanged(table, r);
-        m_model->marksChanged(topLeft.row(), last);
+            if (m_states.flags(r) != before) {
+                firstMarked = std::min(firstMarked, r);
+                lastMarked = r;
+            }
+        }
+        m_model->marksChanged(firstMarked, lastMarked);
     }
     showProgress();
 }
