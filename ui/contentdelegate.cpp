@@ -74,7 +74,7 @@ void ContentDelegate::storeFromEditor(QLineEdit *editor, const QPersistentModelI
     if (!index.isValid())
         return;
     m_storing = true;
-    ContentModel::Store result = m_table->contentModel()->storeCell(index.row(), index.column(), editor->text());
+    ContentModel::Store result = m_table->contentModel()->storeCell(m_table->documentRow(index.row()), index.column(), editor->text());
     m_storing = false;
     if (result == ContentModel::Store::Stored || result == ContentModel::Store::Duplicate) {
         editor->setProperty(kLastText, editor->text());

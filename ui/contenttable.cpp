@@ -3,6 +3,7 @@
 #include "ui/contentdelegate.h"
 #include "ui/contentmodel.h"
 #include "ui/quietscrollbar.h"
+#include "ui/rowfilterproxy.h"
 #include "ui/rowslotsmodel.h"
 
 #include <QApplication>
@@ -41,6 +42,18 @@ ContentTable::ContentTable(QWidget *parent)
 void ContentTable::setContentModel(ContentModel *model)
 {
     m_model = model;
+    m_filter = nullptr;
+    attachShownModel(model);
+    horizontalHeader()->resizeSection(ContentModel::NameColumn, 63);
+    goToCell(0, ContentModel::NameColumn);
+}
+
+void ContentTable::attachShownModel(QAbstractItemModel *shown)
+{
+    for (const QMetaObject::Connection &c : std::as_const(m_shownConnections))
+        disconnect(c);
+    m_shownConnections.clear();
+    auto keep = [this](QMetaObject::Connection c) { m_shownConnections.append(c); };
     // Counted before the view's own handlers run (connected first), so a
     // move of the current cell caused by the change itself removes nothing.
     auto enter = [this] { ++m_restructuring; };
@@ -54,37 +67,81 @@ void ContentTable::setContentModel(ContentModel *model)
         ++m_restructuring;
         parkFocus();
     };
-    connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, enter);
-    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, enterRemoving);
-    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, enterRemoving);
-    setModel(model);
+    keep(connect(shown, &QAbstractItemModel::rowsAboutToBeInserted, this, enter));
+    keep(connect(shown, &QAbstractItemModel::rowsAboutToBeRemoved, this, enterRemoving));
+    keep(connect(shown, &QAbstractItemModel::modelAboutToBeReset, this, enterRemoving));
+    // The column widths the user set outlive the change of model.
+    const int nameWidth = horizontalHeader()->sectionSize(ContentModel::NameColumn);
+    setModel(shown);
+    if (nameWidth > 0)
+        horizontalHeader()->resizeSection(ContentModel::NameColumn, nameWidth);
     // The hidden row header counts slots of its own (see RowSlotsModel), so
     // that a row inserted or removed costs it nothing; the view repaints the
     // rows from the change down.
     if (!m_rowSlots)
         m_rowSlots = new quillet::ui::RowSlotsModel(this);
     verticalHeader()->setModel(m_rowSlots);
-    m_rowSlots->fit(model->rowCount());
-    connect(model, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex &, int first, int last) { rowsMoved(first, last - first + 1); });
-    connect(model, &QAbstractItemModel::rowsRemoved, this,
-            [this](const QModelIndex &, int first, int last) { rowsMoved(first, first - last - 1); });
-    connect(model, &QAbstractItemModel::modelReset, this, [this] { rowsMoved(0, 0); });
-    connect(model, &QAbstractItemModel::rowsInserted, this, leave);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, leave);
-    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+    m_rowSlots->fit(shown->rowCount());
+    keep(connect(shown, &QAbstractItemModel::rowsInserted, this,
+                 [this](const QModelIndex &, int first, int last) { rowsMoved(first, last - first + 1); }));
+    keep(connect(shown, &QAbstractItemModel::rowsRemoved, this,
+                 [this](const QModelIndex &, int first, int last) { rowsMoved(first, first - last - 1); }));
+    keep(connect(shown, &QAbstractItemModel::modelReset, this, [this] { rowsMoved(0, 0); }));
+    keep(connect(shown, &QAbstractItemModel::rowsInserted, this, leave));
+    keep(connect(shown, &QAbstractItemModel::rowsRemoved, this, leave));
+    keep(connect(shown, &QAbstractItemModel::modelReset, this, [this] {
         --m_restructuring;
-        goToCell(0, ContentModel::NameColumn);
+        goToShownCell(0, ContentModel::NameColumn);
         openCurrentEditor();
-    });
-    horizontalHeader()->resizeSection(ContentModel::NameColumn, 63);
-    goToCell(0, ContentModel::NameColumn);
+    }));
+}
+
+void ContentTable::setRowFilter(RowFilterProxy *filter)
+{
+    if (!m_model || filter == m_filter)
+        return;
+    int row = currentRow();
+    const int column = currentIndex().isValid() ? currentIndex().column() : ContentModel::NameColumn;
+    const bool hadFocus = holdsFocus();
+    if (row >= 0 && m_model->isEmptyDocumentRow(row) && filter && filter->shownRow(row) < 0) {
+        m_model->removeDocumentRow(row);
+        row = std::min(row, m_model->rowCount() - 1);
+    }
+    parkFocus();
+    ++m_restructuring;
+    m_filter = filter;
+    attachShownModel(filter ? static_cast<QAbstractItemModel *>(filter) : m_model);
+    --m_restructuring;
+    rowsMoved(0, 0);
+    goToCell(std::max(row, 0), column);
+    scrollTo(currentIndex());
+    if (hadFocus)
+        setFocus(Qt::OtherFocusReason);
+    openCurrentEditor();
+}
+
+int ContentTable::shownRows() const
+{
+    return model() ? model()->rowCount() : 0;
+}
+
+int ContentTable::documentRow(int shown) const
+{
+    if (m_filter)
+        return m_filter->documentRow(shown);
+    return shown >= 0 && shown < shownRows() ? shown : -1;
+}
+
+int ContentTable::currentShownRow() const
+{
+    QModelIndex current = currentIndex();
+    return current.isValid() ? current.row() : -1;
 }
 
 void ContentTable::rowsMoved(int first, int shift)
 {
     const int offsetBefore = verticalHeader()->offset();
-    if (m_rowSlots->fit(m_model->rowCount())) {
+    if (m_rowSlots->fit(shownRows())) {
         // The header starts again from its first slot: it is put back where
         // the view is scrolled to, and everything is drawn again.
         updateGeometries();
@@ -113,7 +170,7 @@ void ContentTable::rowsMoved(int first, int shift)
 
 int ContentTable::documentBottom() const
 {
-    const int rows = m_model ? m_model->rowCount() : 0;
+    const int rows = shownRows();
     return rows > 0 ? rowViewportPosition(rows - 1) + rowHeight(rows - 1) : 0;
 }
 
@@ -151,7 +208,7 @@ void ContentTable::fitHeaderOffset(bool movePixels)
     if (verticalScrollMode() == ScrollPerItem) {
         const int rowSize = header->defaultSectionSize();
         offset = bar->maximum() > 0 && bar->value() == bar->maximum()
-                     ? std::max(0, m_model->rowCount() * rowSize - viewport()->height())
+                     ? std::max(0, shownRows() * rowSize - viewport()->height())
                      : bar->value() * rowSize;
     }
     const int moved = header->offset() - offset;
@@ -170,7 +227,7 @@ void ContentTable::fitScrollRange()
 {
     if (!m_model)
         return;
-    const int rows = m_model->rowCount();
+    const int rows = shownRows();
     const int rowSize = std::max(1, verticalHeader()->defaultSectionSize());
     const int height = viewport()->height();
     QScrollBar *bar = verticalScrollBar();
@@ -200,14 +257,13 @@ QModelIndex ContentTable::moveCursor(CursorAction action, Qt::KeyboardModifiers 
     QModelIndex target = QTableView::moveCursor(action, modifiers);
     // A page down that lands past the last row goes to the last row.
     if (!target.isValid() && action == MovePageDown && m_model && currentIndex().isValid())
-        target = m_model->index(m_model->rowCount() - 1, currentIndex().column());
+        target = model()->index(shownRows() - 1, currentIndex().column());
     return target;
 }
 
 int ContentTable::currentRow() const
 {
-    QModelIndex current = currentIndex();
-    return current.isValid() ? current.row() : -1;
+    return documentRow(currentShownRow());
 }
 
 void ContentTable::goToCell(int row, int column)
@@ -215,10 +271,25 @@ void ContentTable::goToCell(int row, int column)
     if (!m_model)
         return;
     row = std::clamp(row, 0, m_model->rowCount() - 1);
-    QModelIndex cell = m_model->index(row, column);
+    goToShownCell(m_filter ? m_filter->shownRowAtOrAfter(row) : row, column);
+}
+
+void ContentTable::goToShownCell(int row, int column)
+{
+    if (!m_model || shownRows() == 0)
+        return;
+    row = std::clamp(row, 0, shownRows() - 1);
+    QModelIndex cell = model()->index(row, column);
     if (cell == currentIndex())
         return;
     setCurrentIndex(cell);
+}
+
+void ContentTable::scrollToCell(int row, int column, ScrollHint hint)
+{
+    const int shown = m_filter ? m_filter->shownRow(row) : row;
+    if (m_model && shown >= 0 && shown < shownRows())
+        scrollTo(model()->index(shown, column), hint);
 }
 
 bool ContentTable::isMenuKey(const QKeyEvent *key)
@@ -300,9 +371,10 @@ bool ContentTable::edit(const QModelIndex &index, EditTrigger trigger, QEvent *e
 void ContentTable::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     const bool leftRow = previous.isValid() && current.isValid() && current.row() != previous.row();
-    if (leftRow && !m_restructuring && m_model->isEmptyDocumentRow(previous.row())) {
+    const int left = leftRow ? documentRow(previous.row()) : -1;
+    if (leftRow && !m_restructuring && m_model->isEmptyDocumentRow(left)) {
         QPersistentModelIndex target(current);
-        m_model->removeDocumentRow(previous.row());
+        m_model->removeDocumentRow(left);
         QTableView::currentChanged(target, QModelIndex());
     } else {
         QTableView::currentChanged(current, previous);
@@ -354,7 +426,7 @@ void ContentTable::mousePressEvent(QMouseEvent *event)
 
 bool ContentTable::handleKey(QKeyEvent *event)
 {
-    const int row = currentRow();
+    const int row = currentShownRow();
     const int column = currentIndex().isValid() ? currentIndex().column() : 0;
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     if (row < 0 || !m_model)
@@ -362,15 +434,15 @@ bool ContentTable::handleKey(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Down:
         if (mods == Qt::ControlModifier)
-            goToCell(m_model->rowCount() - 1, column);
+            goToShownCell(shownRows() - 1, column);
         else if (mods == Qt::NoModifier)
             keyDown();
         return true;
     case Qt::Key_Up:
         if (mods == Qt::ControlModifier)
-            goToCell(0, column);
+            goToShownCell(0, column);
         else if (mods == Qt::NoModifier)
-            goToCell(row - 1, column);
+            goToShownCell(row - 1, column);
         return true;
     case Qt::Key_Insert:
         if (mods != Qt::NoModifier)
@@ -389,44 +461,52 @@ bool ContentTable::handleKey(QKeyEvent *event)
     }
 }
 
+// The keys below work on shown rows; the model is given the rows they show.
+// A row added or inserted is shown (the filter shows every new row) where
+// the unfiltered table would put it among the shown ones.
+
 void ContentTable::keyDown()
 {
-    const int row = currentRow();
+    const int row = currentShownRow();
     const int column = currentIndex().column();
-    if (row + 1 < m_model->rowCount()) {
-        goToCell(row + 1, column);
+    if (row + 1 < shownRows()) {
+        goToShownCell(row + 1, column);
         return;
     }
-    if (m_model->cellBytes(row, ContentModel::NameColumn).empty())
+    if (m_model->cellBytes(documentRow(row), ContentModel::NameColumn).empty())
         return;
+    // The last shown row: the new row goes at the end of the document, the
+    // row shown next.
     m_model->appendEmptyRow();
-    goToCell(row + 1, column);
+    goToShownCell(row + 1, column);
 }
 
 void ContentTable::keyInsert()
 {
-    const int row = currentRow();
-    if (m_model->cellBytes(row, ContentModel::NameColumn).empty())
+    const int row = currentShownRow();
+    const int before = documentRow(row);
+    if (m_model->cellBytes(before, ContentModel::NameColumn).empty())
         return;
     const int column = currentIndex().column();
-    m_model->insertEmptyRow(row);
-    goToCell(row, column);
+    m_model->insertEmptyRow(before);
+    goToShownCell(row, column);
 }
 
 void ContentTable::keyEscape()
 {
-    const int row = currentRow();
+    const int row = currentShownRow();
+    const int target = documentRow(row);
     const int column = currentIndex().column();
     QLineEdit *editor = cellEditor();
     if (editor && editor->text() != m_editStart) {
-        m_model->storeCell(row, column, m_editStart);
+        m_model->storeCell(target, column, m_editStart);
         editor->setText(m_editStart);
         return;
     }
-    if (!m_model->isEmptyDocumentRow(row))
+    if (!m_model->isEmptyDocumentRow(target))
         return;
-    m_model->removeDocumentRow(row);
-    goToCell(std::min(row, m_model->rowCount() - 1), column);
+    m_model->removeDocumentRow(target);
+    goToShownCell(std::min(row, shownRows() - 1), column);
     openCurrentEditor();
 }
 

@@ -14,6 +14,7 @@ class QLineEdit;
 namespace quillet::ui {
 
 class ContentModel;
+class RowFilterProxy;
 class RowSlotsModel;
 
 class ContentTable : public QTableView
@@ -29,10 +30,23 @@ public:
     // Returns the open cell editor, or nullptr when none is open.
     QLineEdit *cellEditor() const;
 
-    // Returns the current grid row (0-based, title row not counted), or -1.
+    // Shows only the rows of filter, or every row of the model (nullptr).
+    // The current cell stays on its row when it is shown, and moves to the
+    // next shown row otherwise; an empty current row that the filter hides
+    // is removed first, as leaving it would. The table keeps no ownership.
+    void setRowFilter(RowFilterProxy *filter);
+    RowFilterProxy *rowFilter() const { return m_filter; }
+
+    // Returns the model row of the current cell (0-based, title row not
+    // counted), or -1.
     int currentRow() const;
-    // Makes (row, column) current, row clamped to the table.
+    // Makes (row, column) current, row being a model row clamped to the
+    // model; when the filter hides it, the next shown row (or the last).
     void goToCell(int row, int column);
+    // Scrolls to the cell of model row row, when it is shown.
+    void scrollToCell(int row, int column, ScrollHint hint = EnsureVisible);
+    // Returns the model row shown at grid row shown, or -1 past the end.
+    int documentRow(int shown) const;
 
     // Returns whether key belongs to the menu (Ctrl+Insert, Ctrl+Delete),
     // which takes it before the table.
@@ -82,6 +96,14 @@ private:
     void fitHeaderOffset(bool movePixels);
     // Returns the viewport position just below the document's last row.
     int documentBottom() const;
+    // Connects the table's own handlers to what it shows, ahead of the
+    // view's (so they see the change before it does).
+    void attachShownModel(QAbstractItemModel *shown);
+    // Returns the number of grid rows shown.
+    int shownRows() const;
+    int currentShownRow() const;
+    // Makes (shown row, column) current, clamped to what is shown.
+    void goToShownCell(int row, int column);
     bool handleKey(QKeyEvent *event);
     void keyDown();
     void keyInsert();
@@ -92,6 +114,8 @@ private:
     void parkFocus();
 
     ContentModel *m_model = nullptr;
+    RowFilterProxy *m_filter = nullptr;
+    QList<QMetaObject::Connection> m_shownConnections;
     quillet::ui::RowSlotsModel *m_rowSlots = nullptr;
     bool m_focusInside = false; // the table or its cell editor has the focus
     QString m_editStart; // the cell's value when its editing began

@@ -74,13 +74,14 @@ void EditCommands::showTouchedCell()
     const int row = m_history->touchedRow();
     if (row < 0 || !m_model)
         return;
-    const QModelIndex cell = m_model->index(std::min(row, m_model->rowCount() - 1), m_history->touchedColumn());
+    const int cellRow = std::min(row, m_model->rowCount() - 1);
+    const int column = m_history->touchedColumn();
     // Leaving an empty row would remove it, a change of its own: then the
     // cell is only scrolled to.
-    if (m_model->isEmptyDocumentRow(m_table->currentRow()) && cell.row() != m_table->currentRow())
-        m_table->scrollTo(cell);
+    if (m_model->isEmptyDocumentRow(m_table->currentRow()) && cellRow != m_table->currentRow())
+        m_table->scrollToCell(cellRow, column);
     else
-        m_table->goToCell(cell.row(), cell.column());
+        m_table->goToCell(cellRow, column);
 }
 
 } // namespace quillet::ui

@@ -4,6 +4,7 @@
 #include "ui/contentmodel.h"
 #include "ui/contenttable.h"
 #include "ui/cp1251validator.h"
+#include "ui/rowfilterproxy.h"
 #include "ui/userprompts.h"
 
 #include <QCheckBox>
@@ -17,6 +18,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <numeric>
 
 namespace quillet::ui {
 
@@ -80,6 +83,7 @@ FindBar::FindBar(ContentModel *model, ContentTable *table, QWidget *window)
     : QToolBar(window)
     , m_model(model)
     , m_table(table)
+    , m_filter(new RowFilterProxy(model, this))
 {
     setObjectName(QStringLiteral("FindBar"));
     setMovable(false);
@@ -119,9 +123,11 @@ FindBar::FindBar(ContentModel *model, ContentTable *table, QWidget *window)
                                               "that the font writes alike are told apart"));
     m_replaceNames = barOption(body, "replaceNames", QStringLiteral("In names"),
                                QStringLiteral("Replace in names too"));
+    m_filterRows = barOption(body, "filterRows", QStringLiteral("Filter"),
+                             QStringLiteral("Show only the rows with a match"));
 
     m_findRow = row(body, {m_findText, previous, next, m_status, close}, 0);
-    m_optionsRow = row(body, {m_scope, m_matchCase, m_wholeWords, m_regularExpression, m_exactLetters});
+    m_optionsRow = row(body, {m_scope, m_matchCase, m_wholeWords, m_regularExpression, m_exactLetters, m_filterRows});
     m_replaceRow = row(body, {m_replaceText, replace, all, m_replaceNames}, 0);
     m_nameRow = row(body, {new QLabel(QStringLiteral("Go to name:"), body), m_nameText, go, m_nameStatus}, 1);
     auto *layout = new QVBoxLayout(body);
@@ -143,6 +149,7 @@ FindBar::FindBar(ContentModel *model, ContentTable *table, QWidget *window)
         m_canNarrow = false;
         search();
     });
+    connect(m_filterRows, &QCheckBox::toggled, this, &FindBar::applyFilter);
     connect(previous, &QToolButton::clicked, this, &FindBar::findPrevious);
     connect(next, &QToolButton::clicked, this, &FindBar::findNext);
     connect(close, &QToolButton::clicked, this, &FindBar::closeBar);
@@ -153,6 +160,7 @@ FindBar::FindBar(ContentModel *model, ContentTable *table, QWidget *window)
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(m_model, signal, this, &FindBar::documentChanged);
     connect(m_model, &QAbstractItemModel::modelReset, this, &FindBar::documentChanged);
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_filterPending = true; });
 
     m_nextKey = new QShortcut(QKeySequence(Qt::Key_F3), window, this, &FindBar::findNext);
     m_previousKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), window, this, &FindBar::findPrevious);
@@ -166,6 +174,8 @@ FindBar::FindBar(ContentModel *model, ContentTable *table, QWidget *window)
 void FindBar::open(Mode mode)
 {
     const bool names = mode == Mode::GoToName;
+    // The search was cleared for Go to name; back in find it runs again.
+    const bool wasNames = isVisible() && m_nameRow->isVisible() && !names;
     m_findRow->setVisible(!names);
     m_optionsRow->setVisible(!names);
     m_replaceRow->setVisible(mode == Mode::Replace);
@@ -187,10 +197,12 @@ void FindBar::open(Mode mode)
         m_search.clear();
         m_current.reset();
         repaintCells();
-    } else if (!wasOpen || m_stale) {
+    } else if (!wasOpen || m_stale || wasNames) {
         m_canNarrow = false;
         search();
     }
+    if (names)
+        applyFilter(); // going to a name looks over the whole table
 }
 
 void FindBar::closeBar()
@@ -201,6 +213,7 @@ void FindBar::closeBar()
     m_search.clear();
     m_current.reset();
     m_canNarrow = false;
+    m_table->setRowFilter(nullptr);
     repaintCells();
     m_table->setFocus(Qt::OtherFocusReason);
 }
@@ -238,7 +251,45 @@ void FindBar::search()
         m_search.run(m_model->table(), matcher);
     m_canNarrow = true;
     m_current = m_search.firstFrom(m_anchorRow, m_anchorColumn, m_anchorOffset);
+    applyFilter();
     showCurrent(true);
+}
+
+void FindBar::addRowTest(RowTest test)
+{
+    m_rowTests.push_back(std::move(test));
+}
+
+void FindBar::setFilterOn(bool on)
+{
+    m_filterRows->setChecked(on);
+}
+
+bool FindBar::filterOn() const
+{
+    return m_filterRows->isChecked();
+}
+
+void FindBar::applyFilter()
+{
+    m_filterPending = false;
+    if (!m_filterRows->isChecked() || !isVisible() || m_nameRow->isVisible()) {
+        m_table->setRowFilter(nullptr);
+        return;
+    }
+    std::vector<int> rows;
+    if (m_findText->text().isEmpty()) {
+        rows.resize(static_cast<size_t>(m_model->rowCount()));
+        std::iota(rows.begin(), rows.end(), 0);
+    } else {
+        rows = m_search.matchingRows();
+    }
+    if (!m_rowTests.empty())
+        std::erase_if(rows, [this](int row) {
+            return !std::all_of(m_rowTests.begin(), m_rowTests.end(), [row](const RowTest &test) { return test(row); });
+        });
+    m_filter->setShownRows(std::move(rows));
+    m_table->setRowFilter(m_filter);
 }
 
 void FindBar::documentChanged()
@@ -287,6 +338,8 @@ void FindBar::refreshIfStale()
     m_search.run(m_model->table(), matcher);
     m_canNarrow = true;
     m_current = m_search.firstFrom(m_anchorRow, m_anchorColumn, m_anchorOffset);
+    if (m_filterPending)
+        applyFilter(); // a new document: the filter had shown all of it
     // The user is editing: the marks follow, the table's cell stays.
     showCurrent(false);
 }
@@ -327,7 +380,7 @@ void FindBar::showCurrent(bool moveTable)
         m_anchorOffset = m_current->span.start;
         const document::FoundMatch match = *m_current;
         m_table->goToCell(match.row, match.column);
-        m_table->scrollTo(m_model->index(match.row, match.column));
+        m_table->scrollToCell(match.row, match.column);
         if (QLineEdit *editor = m_table->cellEditor())
             editor->setSelection(match.span.start, match.span.length);
     }
@@ -396,7 +449,7 @@ void FindBar::goToName()
     }
     closeBar();
     m_table->goToCell(row, ContentModel::NameColumn);
-    m_table->scrollTo(m_model->index(row, ContentModel::NameColumn), QAbstractItemView::PositionAtCenter);
+    m_table->scrollToCell(row, ContentModel::NameColumn, QAbstractItemView::PositionAtCenter);
 }
 
 QVariant FindBar::cellBackground(int row, int column) const

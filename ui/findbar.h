@@ -5,12 +5,21 @@
 // wrap-around, Replace and Replace All, and Go to name. It is not modal:
 // the table stays editable while it is open, and the search follows the
 // document's changes.
+//
+// Its Filter toggle shows only the rows with a match (a RowFilterProxy on
+// the table, taken off when the toggle is off or the bar closes). The rows
+// are worked out when the search is run by the user (typing, an option, the
+// toggle, a new document); edits keep the shown rows as they are. Further
+// row predicates join the filter through addRowTest: a row is shown when it
+// holds a match (or the find field is empty) and passes every test.
 
 #include "document/documentsearch.h"
 
 #include <QToolBar>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -24,6 +33,7 @@ namespace quillet::ui {
 
 class ContentModel;
 class ContentTable;
+class RowFilterProxy;
 
 class FindBar : public QToolBar
 {
@@ -52,6 +62,19 @@ public:
     // Returns the background of a cell: marked when it holds a match, more
     // strongly for the current match; nothing otherwise.
     QVariant cellBackground(int row, int column) const;
+
+    // A test of a document row that the filter also asks for.
+    using RowTest = std::function<bool(int row)>;
+    // Adds test to the filter; it takes part from the next time the filter
+    // is applied (see applyFilter).
+    void addRowTest(RowTest test);
+    // Turns the filter on or off (as its toggle does).
+    void setFilterOn(bool on);
+    bool filterOn() const;
+    // Works out the shown rows again from the current search and the row
+    // tests, when the filter is on and the bar open; takes the filter off
+    // the table otherwise.
+    void applyFilter();
 
     // Returns what the bar says: "N of M", "No matches", a pattern error or
     // the outcome of the last command.
@@ -91,10 +114,15 @@ private:
     QCheckBox *m_regularExpression;
     QCheckBox *m_exactLetters;
     QCheckBox *m_replaceNames;
+    QCheckBox *m_filterRows;
     QLabel *m_status;     // beside the find field
     QLabel *m_nameStatus; // beside the name field
     QShortcut *m_nextKey;
     QShortcut *m_previousKey;
+
+    RowFilterProxy *m_filter;
+    std::vector<RowTest> m_rowTests;
+    bool m_filterPending = false; // a new document: apply once searched
 
     document::DocumentSearch m_search;
     std::optional<document::FoundMatch> m_current;

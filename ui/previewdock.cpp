@@ -48,7 +48,8 @@ PreviewDock::PreviewDock(ContentTable *table, QMainWindow *window)
     // look-alike letters) only their data.
     connect(table->contentModel(), &ContentModel::contentsChanged, this, &PreviewDock::refresh);
     connect(table->contentModel(), &QAbstractItemModel::dataChanged, this, &PreviewDock::refresh);
-    connect(table->selectionModel(), &QItemSelectionModel::currentChanged, this, &PreviewDock::refresh);
+    // The table tells of every move of its current cell, whatever it shows.
+    connect(table, &ContentTable::cellClicked, this, &PreviewDock::refresh);
     connect(toggleViewAction(), &QAction::toggled, this, &PreviewDock::storePlace);
     connect(this, &QDockWidget::dockLocationChanged, this, [this](Qt::DockWidgetArea area) {
         m_area = area;
