@@ -311,3 +311,149 @@ TEST_F(UiFindReplace, TheTablesOwnRowKeysAreStepsToo)
     EXPECT_EQ(rows().rowCount(), 2);
     EXPECT_EQ(rows().row(1).name, "B");
 }
+
+// The filter: the table shows only the rows with a match, and every key and
+// row command works on the document row a shown row stands for.
+class UiFindFilter : public UiFindReplace
+{
+protected:
+    // Opens the five-row fixture and filters it on "apple": rows 0, 2, 4.
+    void filterOnApple()
+    {
+        start();
+        openFile("texts.fxt", "A1 apple\r\nB1 banana\r\nA2 apple pie\r\nB2 bread\r\nA3 apple jam\r\n");
+        keys(Qt::Key_F, Qt::ControlModifier);
+        type(field("findText"), "apple");
+        QTest::mouseClick(filterBox(), Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_TRUE(bar()->filterOn());
+    }
+    QCheckBox *filterBox() const { return bar()->findChild<QCheckBox *>(QStringLiteral("filterRows")); }
+    // Returns the names the table shows, top to bottom.
+    QStringList shownNames() const
+    {
+        QStringList names;
+        QAbstractItemModel *shown = table()->model();
+        for (int r = 0; r < shown->rowCount(); ++r)
+            names << shown->index(r, 0).data().toString();
+        return names;
+    }
+    // Gives the focus to the table on shown row shown.
+    QLineEdit *shownCell(int shown, int column)
+    {
+        return cell(table()->documentRow(shown), column);
+    }
+};
+
+TEST_F(UiFindFilter, ShowsMatchingRowsEditsThemInPlaceAndTogglesBack)
+{
+    filterOnApple();
+    EXPECT_EQ(shownNames(), QStringList({"A1", "A2", "A3"}));
+    EXPECT_NE(table()->model(), model());
+
+    // Typing into the second shown row changes document row 2; a text that
+    // no longer matches keeps its row shown.
+    QLineEdit *editor = shownCell(1, 1);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(table()->currentRow(), 2);
+    editor->selectAll();
+    type(editor, "plum");
+    EXPECT_EQ(rows().row(2).text, "plum");
+    EXPECT_EQ(rows().row(1).text, "banana");
+    EXPECT_EQ(shownNames(), QStringList({"A1", "A2", "A3"}));
+
+    // Up and Down move over the shown rows only.
+    keys(Qt::Key_Down);
+    EXPECT_EQ(table()->currentRow(), 4);
+    keys(Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(table()->currentRow(), 0);
+
+    // The filter applied again drops the edited row; off, the whole table
+    // shows with the edit.
+    QTest::mouseClick(filterBox(), Qt::LeftButton);
+    EXPECT_EQ(table()->model(), model());
+    EXPECT_EQ(table()->model()->rowCount(), 5);
+    QTest::mouseClick(filterBox(), Qt::LeftButton);
+    EXPECT_EQ(shownNames(), QStringList({"A1", "A3"}));
+    field("findText")->setFocus();
+    keys(Qt::Key_Escape); // closing the bar takes the filter off
+    EXPECT_FALSE(bar()->isVisible());
+    EXPECT_EQ(table()->model(), model());
+    EXPECT_EQ(shown(2, 1), "plum");
+
+    keys(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(readFile("texts.fxt").endsWith("\r\nA1 apple\r\nB1 banana\r\nA2 plum\r\nB2 bread\r\nA3 apple jam\r\n"));
+}
+
+TEST_F(UiFindFilter, RowKeysAndCommandsActOnTheShownRowsDocumentRows)
+{
+    filterOnApple();
+
+    // Insert puts an empty row before document row 2, and it is shown.
+    shownCell(1, 0);
+    keys(Qt::Key_Insert);
+    ASSERT_EQ(rows().rowCount(), 6);
+    EXPECT_TRUE(rows().row(2).name.empty());
+    EXPECT_EQ(rows().row(3).name, "A2");
+    EXPECT_EQ(table()->currentRow(), 2);
+    EXPECT_EQ(shownNames(), QStringList({"A1", "", "A2", "A3"}));
+
+    // Esc on the empty shown row drops that document row.
+    keys(Qt::Key_Escape);
+    ASSERT_EQ(rows().rowCount(), 5);
+    EXPECT_EQ(rows().row(2).name, "A2");
+    EXPECT_EQ(shownNames(), QStringList({"A1", "A2", "A3"}));
+
+    // Ctrl+Delete removes the shown row's document row, undo brings it back.
+    shownCell(1, 1);
+    keys(Qt::Key_Delete, Qt::ControlModifier);
+    ASSERT_EQ(rows().rowCount(), 4);
+    EXPECT_EQ(rows().row(1).name, "B1");
+    EXPECT_EQ(rows().row(2).name, "B2");
+    EXPECT_EQ(shownNames(), QStringList({"A1", "A3"}));
+    keys(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(rows().rowCount(), 5);
+    EXPECT_EQ(rows().row(2).name, "A2");
+    EXPECT_EQ(shownNames(), QStringList({"A1", "A2", "A3"}));
+
+    // A token chosen from the list goes to the shown row's document row.
+    QLineEdit *editor = shownCell(2, 1);
+    ASSERT_NE(editor, nullptr);
+    editor->end(false);
+    type(editor, "~");
+    ASSERT_TRUE(window->ListBox1->isVisible());
+    QTest::keyClick(window->ListBox1, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_NE(rows().row(4).text, "apple jam");
+    EXPECT_EQ(rows().row(4).text.rfind("apple jam~", 0), 0u);
+    EXPECT_EQ(rows().row(3).text, "bread");
+
+    // Ctrl+Insert adds a row at the end of the document, shown last; Down
+    // from the last shown row with a name does the same.
+    keys(Qt::Key_Insert, Qt::ControlModifier);
+    ASSERT_EQ(rows().rowCount(), 6);
+    EXPECT_EQ(shownNames().size(), 4);
+    EXPECT_EQ(table()->documentRow(3), 5);
+}
+
+TEST_F(UiFindFilter, FollowsANewDocumentAndGivesWayToGoToName)
+{
+    filterOnApple();
+    // Going to a name looks over the whole table.
+    keys(Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(table()->model(), model());
+    type(field("nameText"), "b2");
+    keys(Qt::Key_Return);
+    EXPECT_EQ(table()->currentRow(), 3);
+
+    // Back in find, with the filter still on, a new document is filtered
+    // once it is read.
+    keys(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(shownNames(), QStringList({"A1", "A2", "A3"}));
+    openFile("other.fxt", "X1 pear\r\nX2 apple tart\r\n");
+    QApplication::processEvents();
+    EXPECT_EQ(shownNames(), QStringList({"X2"}));
+    field("findText")->setFocus();
+    keys(Qt::Key_Escape);
+    EXPECT_EQ(shownNames(), QStringList({"X1", "X2"}));
+}
