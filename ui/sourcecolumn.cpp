@@ -15,6 +15,7 @@
 #include <QColor>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -89,9 +90,28 @@ SourceColumn::SourceColumn(QMainWindow *window, OpenDocument &document, ContentM
             [this](const QModelIndex &, int first, int last) { rowsRemoved(first, last); });
     connect(m_model, &QAbstractItemModel::modelReset, this, &SourceColumn::documentReplaced);
 
+    qApp->installEventFilter(this);
+
     m_states.recompute(m_document.table());
     m_model->setRowMarks([this](int row, int column, int role) { return mark(row, column, role); });
     showProgress();
+}
+
+bool SourceColumn::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::ShortcutOverride)
+        return false;
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || !m_table->isAncestorOf(widget))
+        return false;
+    const QKeySequence pressed(static_cast<QKeyEvent *>(event)->keyCombination());
+    for (QAction *a : {NextUntranslated1, PreviousUntranslated1, NextProblem1, PreviousProblem1}) {
+        if (a->shortcut() == pressed) {
+            event->ignore(); // not the editor's: the window's shortcut runs
+            return true;
+        }
+    }
+    return false;
 }
 
 QString SourceColumn::statusText() const

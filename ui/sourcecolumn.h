@@ -63,6 +63,11 @@ public:
     QAction *PreviousProblem1 = nullptr;
     QAction *AddMissingEntries1 = nullptr;
 
+protected:
+    // Lets the steps' keys past the cell editor, which on some desktops
+    // takes Ctrl+U for deleting its line.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void OpenSourceText1Click();
     // Goes to the next (previous) row whose flags meet mask; a beep when
