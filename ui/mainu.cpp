@@ -105,11 +105,11 @@ public:
     }
 
 private:
-    static std::optional<std::string> chosenPath(const QString &chosen)
+    static std::optional<std::string> chosenPath(std::string chosen)
     {
-        if (chosen.isEmpty())
+        if (chosen.empty())
             return std::nullopt;
-        return chosen.toStdString();
+        return chosen;
     }
 
     TMainF &m_window;

@@ -1,10 +1,10 @@
 #include "ui/userprompts.h"
 
 #include "ui/application.h"
+#include "ui/filebytesdialog.h"
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
@@ -12,9 +12,6 @@
 namespace quillet::ui {
 
 namespace {
-
-// Shown as its label alone, "File(.FXT)" (see runFileDialog).
-const QString kFilter = QStringLiteral("File(.FXT) (*.fxt)");
 
 UserPrompts *g_override = nullptr;
 
@@ -32,21 +29,14 @@ void showBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, cons
 }
 
 // Shows the FXT file dialog with no initial folder, name or default
-// extension. Returns the chosen path, or an empty string when cancelled.
-QString runFileDialog(QWidget *parent, QFileDialog::AcceptMode mode)
+// extension. Returns the chosen path as bytes, or an empty string when
+// cancelled.
+std::string runFileDialog(QWidget *parent, FileBytesDialog::Mode mode)
 {
-    QFileDialog dialog(parent, QString(), QString(), kFilter);
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setAcceptMode(mode);
-    if (mode == QFileDialog::AcceptOpen) {
-        dialog.setFileMode(QFileDialog::AnyFile);
-    } else {
-        // An existing file is replaced without a question.
-        dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    FileBytesDialog dialog(mode, parent);
+    if (dialog.exec() != QDialog::Accepted)
         return {};
-    return dialog.selectedFiles().constFirst();
+    return dialog.chosenPath();
 }
 
 } // namespace
@@ -94,15 +84,15 @@ bool DesktopPrompts::askYesNo(QWidget *parent, const QString &question)
     return box.exec() == QMessageBox::Yes;
 }
 
-QString DesktopPrompts::openFileName(QWidget *parent)
+std::string DesktopPrompts::openFileName(QWidget *parent)
 {
     // The dialog also accepts a name that does not exist; the read reports it.
-    return runFileDialog(parent, QFileDialog::AcceptOpen);
+    return runFileDialog(parent, FileBytesDialog::Mode::Open);
 }
 
-QString DesktopPrompts::saveFileName(QWidget *parent)
+std::string DesktopPrompts::saveFileName(QWidget *parent)
 {
-    return runFileDialog(parent, QFileDialog::AcceptSave);
+    return runFileDialog(parent, FileBytesDialog::Mode::Save);
 }
 
 void DesktopPrompts::openUrl(const QString &url)

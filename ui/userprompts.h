@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <string>
+
 class QWidget;
 
 namespace quillet::ui {
@@ -29,10 +31,10 @@ public:
     // Returns true for Yes.
     virtual bool askYesNo(QWidget *parent, const QString &question) = 0;
 
-    // The open and save dialogs with the FXT filter. Return the chosen path,
-    // or an empty string when cancelled.
-    virtual QString openFileName(QWidget *parent) = 0;
-    virtual QString saveFileName(QWidget *parent) = 0;
+    // The open and save dialogs with the FXT filter. Return the chosen path
+    // as the file system's bytes, or an empty string when cancelled.
+    virtual std::string openFileName(QWidget *parent) = 0;
+    virtual std::string saveFileName(QWidget *parent) = 0;
 
     // Opens a web address with the desktop's default handler; the result is
     // not reported.
@@ -57,8 +59,8 @@ public:
     void error(QWidget *parent, const QString &message) override;
     void message(QWidget *parent, const QString &message) override;
     bool askYesNo(QWidget *parent, const QString &question) override;
-    QString openFileName(QWidget *parent) override;
-    QString saveFileName(QWidget *parent) override;
+    std::string openFileName(QWidget *parent) override;
+    std::string saveFileName(QWidget *parent) override;
     void openUrl(const QString &url) override;
 };
 

@@ -40,8 +40,8 @@ public:
     void error(QWidget *, const QString &) override {}
     void message(QWidget *, const QString &) override {}
     bool askYesNo(QWidget *, const QString &) override { return false; }
-    QString openFileName(QWidget *) override { return path; }
-    QString saveFileName(QWidget *) override { return {}; }
+    std::string openFileName(QWidget *) override { return path.toStdString(); }
+    std::string saveFileName(QWidget *) override { return {}; }
     void openUrl(const QString &) override {}
 };
 

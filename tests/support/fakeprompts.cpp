@@ -3,6 +3,7 @@
 #include "tests/support/eventdelivery.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
@@ -73,16 +74,18 @@ bool FakePrompts::askYesNo(QWidget *parent, const QString &question)
     return take(yesNo, false);
 }
 
-QString FakePrompts::openFileName(QWidget *parent)
+FakePrompts::PathAnswer::PathAnswer(const QString &text) : bytes(QFile::encodeName(text).toStdString()) {}
+
+std::string FakePrompts::openFileName(QWidget *parent)
 {
     record(QStringLiteral("open"), QString(), parent);
-    return take(openNames, QString());
+    return take(openNames, PathAnswer(std::string())).bytes;
 }
 
-QString FakePrompts::saveFileName(QWidget *parent)
+std::string FakePrompts::saveFileName(QWidget *parent)
 {
     record(QStringLiteral("save"), QString(), parent);
-    return take(saveNames, QString());
+    return take(saveNames, PathAnswer(std::string())).bytes;
 }
 
 void FakePrompts::openUrl(const QString &url)

@@ -21,6 +21,7 @@
 
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 class FakePrompts : public quillet::ui::UserPrompts, public GXT2Rus::Reporter
@@ -59,8 +60,8 @@ public:
     bool askYesNo(QWidget *parent, const QString &question) override;
     // Return the next name of openNames / saveNames, empty (cancelled) when
     // there is none.
-    QString openFileName(QWidget *parent) override;
-    QString saveFileName(QWidget *parent) override;
+    std::string openFileName(QWidget *parent) override;
+    std::string saveFileName(QWidget *parent) override;
     void openUrl(const QString &url) override;
 
     void showError(const std::string &message) override;
@@ -77,8 +78,18 @@ public:
     QStringList log() const;
 
     std::deque<bool> yesNo;
-    std::deque<QString> openNames;
-    std::deque<QString> saveNames;
+    // A scripted file dialog's answer: a path as the file system's bytes,
+    // given as bytes or as text (in the file system's encoding).
+    struct PathAnswer
+    {
+        PathAnswer(const QString &text);
+        PathAnswer(std::string bytes) : bytes(std::move(bytes)) {}
+        PathAnswer(const char *bytes) : bytes(bytes) {}
+        std::string bytes;
+    };
+
+    std::deque<PathAnswer> openNames;
+    std::deque<PathAnswer> saveNames;
     std::vector<Shown> shown;
     Answering answering;
     // How many real modal boxes ran to their end (AfterModalBox only).

@@ -1,11 +1,14 @@
 // The real message boxes and file dialogs behind the prompt seam: their
 // titles, icons, buttons, filter, and the keys that answer them.
 
+#include "ui/filebytesdialog.h"
 #include "ui/userprompts.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFileDialog>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -60,27 +63,23 @@ void answerNextBox(SeenBox &seen, Qt::Key key)
 struct SeenDialog
 {
     bool seen = false;
-    QStringList filters;
-    QString defaultSuffix;
-    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
-    QFileDialog::FileMode fileMode = QFileDialog::AnyFile;
-    bool confirmsOverwrite = true;
-    QString filterShown; // what the dialog's filter box reads
+    QString title;
+    QStringList filters; // what the dialog's filter box offers
+    QString name;        // the name field at the start
+    std::string folder;  // the folder listed at the start
 };
 
-// Records the file dialog that the next call opens, then cancels it.
+// Records the file dialog that the next call opens, then cancels it with Esc.
 void cancelNextFileDialog(SeenDialog &seen)
 {
-    onNextModal<QFileDialog>([&seen](QFileDialog *dialog) {
+    onNextModal<FileBytesDialog>([&seen](FileBytesDialog *dialog) {
         seen.seen = true;
-        seen.filters = dialog->nameFilters();
-        seen.defaultSuffix = dialog->defaultSuffix();
-        seen.mode = dialog->acceptMode();
-        seen.fileMode = dialog->fileMode();
-        seen.confirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
-        if (auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo")))
-            seen.filterShown = types->currentText();
-        dialog->reject();
+        seen.title = dialog->windowTitle();
+        for (int i = 0; i < dialog->filterBox()->count(); ++i)
+            seen.filters << dialog->filterBox()->itemText(i);
+        seen.name = dialog->nameEdit()->text();
+        seen.folder = dialog->folder();
+        QTest::keyClick(dialog, Qt::Key_Escape);
     });
 }
 
@@ -191,23 +190,22 @@ TEST(UiDesktopPrompts, FinalPeriodFollowsTheLastCharacter)
 TEST(UiDesktopPrompts, FileDialogsOfferTheFxtFilterAndNothingElse)
 {
     DesktopPrompts prompts;
+    const std::string here = QFile::encodeName(QDir::currentPath()).toStdString();
     SeenDialog open;
     cancelNextFileDialog(open);
-    EXPECT_TRUE(prompts.openFileName(nullptr).isEmpty()); // cancelled
+    EXPECT_EQ(prompts.openFileName(nullptr), ""); // cancelled
     ASSERT_TRUE(open.seen);
-    EXPECT_EQ(open.filters, QStringList{"File(.FXT) (*.fxt)"});
-    EXPECT_EQ(open.mode, QFileDialog::AcceptOpen);
-    EXPECT_EQ(open.fileMode, QFileDialog::AnyFile); // a name that does not exist is taken too
-    EXPECT_TRUE(open.defaultSuffix.isEmpty());
-    EXPECT_EQ(open.filterShown, "File(.FXT)");
+    EXPECT_EQ(open.title, "Open");
+    EXPECT_EQ(open.filters, QStringList{"File(.FXT)"});
+    EXPECT_EQ(open.name, "");     // no initial name
+    EXPECT_EQ(open.folder, here); // no initial folder: the current one
 
     SeenDialog save;
     cancelNextFileDialog(save);
-    EXPECT_TRUE(prompts.saveFileName(nullptr).isEmpty());
+    EXPECT_EQ(prompts.saveFileName(nullptr), "");
     ASSERT_TRUE(save.seen);
-    EXPECT_EQ(save.filters, QStringList{"File(.FXT) (*.fxt)"});
-    EXPECT_EQ(save.mode, QFileDialog::AcceptSave);
-    EXPECT_FALSE(save.confirmsOverwrite); // an existing file is replaced without a question
-    EXPECT_TRUE(save.defaultSuffix.isEmpty());
-    EXPECT_EQ(save.filterShown, "File(.FXT)");
+    EXPECT_EQ(save.title, "Save As");
+    EXPECT_EQ(save.filters, QStringList{"File(.FXT)"});
+    EXPECT_EQ(save.name, "");
+    EXPECT_EQ(save.folder, here);
 }
