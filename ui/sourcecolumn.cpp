@@ -124,7 +124,7 @@ QString SourceColumn::statusText() const
 
 void SourceColumn::OpenSourceText1Click()
 {
-    const std::string path = UserPrompts::instance().openFileName(m_window).toStdString();
+    const std::string path = UserPrompts::instance().openFileName(m_window);
     if (!path.empty())
         openSource(path);
 }
