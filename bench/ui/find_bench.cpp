@@ -13,6 +13,7 @@
 #include "ui/userprompts.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -176,6 +177,39 @@ void BM_ReplaceAllInWindow(benchmark::State &state)
     state.SetLabel(timeUndo ? "undo" : "replace all");
 }
 BENCHMARK(BM_ReplaceAllInWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The find bar's filter toggled on with "mission" in the field (every row
+// holding it shown, the table reset to them and repainted), and off again.
+void BM_FilterToggle(benchmark::State &state)
+{
+    Setup &s = setup();
+    openBar(s, false);
+    s.field("findText")->setText(QStringLiteral("mission"));
+    QApplication::processEvents();
+    auto *filter = s.bar()->findChild<QCheckBox *>(QStringLiteral("filterRows"));
+    const bool timeOn = state.range(0) == 0;
+    int shown = 0;
+    for (auto _ : state) {
+        if (!timeOn)
+            state.PauseTiming();
+        filter->setChecked(true);
+        s.repaint();
+        shown = s.window->Content->model()->rowCount();
+        if (timeOn)
+            state.PauseTiming();
+        else
+            state.ResumeTiming();
+        filter->setChecked(false);
+        s.repaint();
+        if (!timeOn)
+            state.PauseTiming();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["shown"] = shown;
+    state.SetLabel(timeOn ? "on" : "off");
+}
+BENCHMARK(BM_FilterToggle)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
