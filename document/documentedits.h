@@ -6,15 +6,14 @@
 
 #include "document/documenttable.h"
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillet::document {
 
-// One cell of a change that the history keeps: the bytes the cell does not
-// hold at the moment (before the change has been undone, the cell's old
-// bytes; after it, the new ones). Undo and redo swap them with the cell, so
-// a change of a million cells holds one string per cell and copies none.
+// One cell of a change with its bytes, owned: for single cells and checks.
 struct CellSwap
 {
     int row = 0;
@@ -23,13 +22,55 @@ struct CellSwap
     bool operator==(const CellSwap &) const = default;
 };
 
+// The cells of one change that the history keeps, each with the bytes the
+// cell does not hold at the moment (before the change has been undone, the
+// cell's old bytes; after it, the new ones). Every cell's bytes lie in one
+// buffer, so a change of a million cells makes no allocation per cell.
+class CellChanges
+{
+public:
+    CellChanges() = default;
+    CellChanges(std::initializer_list<CellSwap> cells);
+
+    // Appends a cell holding bytes (which must not lie in this change).
+    void add(int row, int column, std::string_view bytes);
+    void reserve(size_t cells) { m_cells.reserve(cells); }
+
+    size_t size() const { return m_cells.size(); }
+    bool empty() const { return m_cells.empty(); }
+    int row(size_t i) const { return m_cells[i].row; }
+    int column(size_t i) const { return m_cells[i].column; }
+    // Returns the bytes of cell i, valid until the change is changed.
+    std::string_view bytes(size_t i) const { return {m_bytes.data() + m_cells[i].offset, m_cells[i].size}; }
+    // Returns a copy of cell i.
+    CellSwap operator[](size_t i) const { return {row(i), column(i), std::string(bytes(i))}; }
+    // Returns a copy of every cell, in order; for checks and tests.
+    std::vector<CellSwap> swaps() const;
+
+    // Swaps each cell's bytes with what table holds there: in order when
+    // forward, in reverse order otherwise, so each name is valid at its turn.
+    // A refused name is left as it was, and so are its bytes.
+    void exchangeWith(DocumentTable &table, bool forward);
+
+private:
+    struct Cell
+    {
+        int row;
+        int column;
+        size_t offset;
+        size_t size;
+    };
+    std::vector<Cell> m_cells;
+    std::string m_bytes;
+};
+
 class DocumentEditor
 {
 public:
     virtual ~DocumentEditor() = default;
-    // Swaps each cell of swaps with its bytes: in order when forward, in
+    // Swaps each cell of changes with its bytes: in order when forward, in
     // reverse order otherwise. Each name is valid at its turn.
-    virtual void exchangeCells(std::vector<CellSwap> &swaps, bool forward) = 0;
+    virtual void exchangeCells(CellChanges &changes, bool forward) = 0;
     // Inserts contents as a row before row (0 ... row count).
     virtual void restoreRow(int row, const Row &contents) = 0;
     // Removes the row at row.
@@ -41,16 +82,13 @@ class TableEditor : public DocumentEditor
 {
 public:
     explicit TableEditor(DocumentTable &table) : m_table(table) {}
-    void exchangeCells(std::vector<CellSwap> &swaps, bool forward) override;
+    void exchangeCells(CellChanges &changes, bool forward) override;
     void restoreRow(int row, const Row &contents) override;
     void dropRow(int row) override;
 
     // Sets one cell of table to bytes; a refused name is left as it was.
     // Returns whether the cell holds bytes afterwards.
     static bool setCell(DocumentTable &table, int row, int column, const std::string &bytes);
-    // Swaps one cell of table with swap.bytes; a refused name is left as it
-    // was, and so are the bytes.
-    static void exchangeCell(DocumentTable &table, CellSwap &swap);
 
 private:
     DocumentTable &m_table;

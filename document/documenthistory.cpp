@@ -87,7 +87,8 @@ protected:
     {
         if (forward && m_rowCreated)
             editor.restoreRow(m_row, Row {});
-        std::vector<CellSwap> cell {{m_row, m_column, forward ? m_after : m_before}};
+        CellChanges cell;
+        cell.add(m_row, m_column, forward ? m_after : m_before);
         editor.exchangeCells(cell, true);
         if (!forward && m_rowCreated)
             editor.dropRow(m_row);
@@ -161,7 +162,7 @@ private:
 class CellsCommand : public HistoryCommand
 {
 public:
-    CellsCommand(DocumentHistory &history, const QString &text, std::vector<CellSwap> changes)
+    CellsCommand(DocumentHistory &history, const QString &text, CellChanges changes)
         : HistoryCommand(history, text)
         , m_changes(std::move(changes))
     {}
@@ -171,12 +172,11 @@ protected:
     {
         // Undo runs backwards, redo forwards: each name is valid at its turn.
         editor.exchangeCells(m_changes, forward);
-        const CellSwap &first = m_changes.front();
-        touch(first.row, first.column);
+        touch(m_changes.row(0), m_changes.column(0));
     }
 
 private:
-    std::vector<CellSwap> m_changes;
+    CellChanges m_changes;
 };
 
 } // namespace
@@ -213,7 +213,7 @@ void DocumentHistory::rowsAppended(int first, std::vector<Row> rows, const QStri
     m_stack.push(new AppendCommand(*this, text, first, std::move(rows)));
 }
 
-void DocumentHistory::cellsChanged(std::vector<CellSwap> changes, const QString &text)
+void DocumentHistory::cellsChanged(CellChanges changes, const QString &text)
 {
     if (isReplaying() || changes.empty())
         return;

@@ -49,9 +49,8 @@ public:
     void rowsAppended(int first, std::vector<Row> rows, const QString &text);
 
     // Cells were changed together (a token chosen, Replace, Replace All);
-    // each swap holds the cell's old bytes. Nothing is recorded for an
-    // empty list.
-    void cellsChanged(std::vector<CellSwap> changes, const QString &text);
+    // each cell holds its old bytes. Nothing is recorded for an empty list.
+    void cellsChanged(CellChanges changes, const QString &text);
 
     // Forgets every step (a new or opened document).
     void clear();

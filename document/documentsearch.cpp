@@ -111,6 +111,50 @@ void DocumentSearch::updateRow(int row)
         m_rows.insert(place, row);
 }
 
+void DocumentSearch::updateRows(std::vector<int> rows)
+{
+    if (!m_table || !m_matcher.isActive())
+        return;
+    if (!std::is_sorted(rows.begin(), rows.end()))
+        std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    const bool names = m_matcher.searchesNames();
+    const bool texts = m_matcher.searchesTexts();
+    // One merge of the kept cells with the recounted rows, in row order.
+    std::vector<Cell> cells;
+    cells.reserve(m_cells.size());
+    std::vector<int> found;
+    found.reserve(m_rows.size());
+    int total = 0;
+    auto keep = [&](const Cell &c) {
+        cells.push_back({c.row, c.column, c.count, total});
+        total += c.count;
+        if (found.empty() || found.back() != c.row)
+            found.push_back(c.row);
+    };
+    auto old = m_cells.cbegin();
+    for (int r : rows) {
+        if (r < 0 || r >= m_table->rowCount())
+            continue;
+        for (; old != m_cells.cend() && old->row < r; ++old)
+            keep(*old);
+        for (; old != m_cells.cend() && old->row == r; ++old) {
+        }
+        const RowView row = m_table->row(r);
+        const int n = names && !row.name.empty() ? m_matcher.count(row.name) : 0;
+        const int t = texts && !row.text.empty() ? m_matcher.count(row.text) : 0;
+        if (n)
+            keep({r, kNameColumn, n, 0});
+        if (t)
+            keep({r, kTextColumn, t, 0});
+    }
+    for (; old != m_cells.cend(); ++old)
+        keep(*old);
+    m_cells = std::move(cells);
+    m_rows = std::move(found);
+    m_total = total;
+}
+
 std::string_view DocumentSearch::bytesOf(const Cell &cell) const
 {
     if (cell.row >= m_table->rowCount())
@@ -214,9 +258,8 @@ void renameOrRefuse(DocumentTable &table, int row, std::string name, ReplaceOutc
             outcome.firstRefusal = NameCheckMessage(check, name);
         return;
     }
-    std::string before(table.row(row).name);
-    table.setName(row, std::move(name));
-    outcome.changes.push_back({row, kNameColumn, std::move(before)});
+    outcome.changes.add(row, kNameColumn, table.row(row).name);
+    table.setName(row, name);
     outcome.replaced += matches;
 }
 
@@ -245,9 +288,8 @@ ReplaceOutcome ReplaceMatch(DocumentTable &table, const TextMatcher &matcher, co
         renameOrRefuse(table, match.row, std::move(after), outcome, 1);
         return outcome;
     }
-    std::string before;
-    table.exchangeText(match.row, after, before);
-    outcome.changes.push_back({match.row, kTextColumn, std::move(before)});
+    outcome.changes.add(match.row, kTextColumn, cell);
+    table.setText(match.row, after);
     outcome.replaced = 1;
     return outcome;
 }
@@ -279,9 +321,8 @@ ReplaceOutcome ReplaceAll(DocumentTable &table, const TextMatcher &matcher, cons
                 break;
             }
             if (n > 0 && after != text) {
-                std::string before;
-                table.exchangeText(r, after, before);
-                outcome.changes.push_back({r, kTextColumn, std::move(before)});
+                outcome.changes.add(r, kTextColumn, text);
+                table.setText(r, after);
                 outcome.replaced += n;
             }
         }

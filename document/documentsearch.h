@@ -48,6 +48,9 @@ public:
     // Counts the matches of row again after a change of its cells alone;
     // the other rows keep theirs. Rows added or removed need a new run.
     void updateRow(int row);
+    // Counts the matches of rows again after a change of their cells alone
+    // (a Replace All); the other rows keep theirs.
+    void updateRows(std::vector<int> rows);
 
     const TextMatcher &matcher() const { return m_matcher; }
     // Returns the number of matches in the document.
@@ -90,10 +93,10 @@ private:
 int FindNameRow(const DocumentTable &table, std::string_view name);
 
 // What a replacement did: the cells it changed, in order, already applied
-// to the table; each swap holds the cell's old bytes.
+// to the table; each cell holds its old bytes.
 struct ReplaceOutcome
 {
-    std::vector<CellSwap> changes;
+    CellChanges changes;
     int replaced = 0;     // matches replaced
     int refusedNames = 0; // names left as they were
     std::string firstRefusal; // the table's message for the first refused name (UTF-8)

@@ -11,6 +11,22 @@
 
 namespace quillet::ui {
 
+namespace {
+
+// Returns the first and last row that changes touch.
+std::pair<int, int> rowsOf(const document::CellChanges &changes)
+{
+    int first = changes.row(0);
+    int last = first;
+    for (size_t i = 1; i < changes.size(); ++i) {
+        first = std::min(first, changes.row(i));
+        last = std::max(last, changes.row(i));
+    }
+    return {first, last};
+}
+
+} // namespace
+
 ContentModel::ContentModel(document::DocumentTable &table, QObject *parent)
     : QAbstractTableModel(parent)
     , m_table(table)
@@ -245,14 +261,11 @@ void ContentModel::beginCellVisit()
         m_history->beginVisit();
 }
 
-void ContentModel::cellsReplaced(std::vector<document::CellSwap> changes, const QString &text)
+void ContentModel::cellsReplaced(document::CellChanges changes, const QString &text)
 {
     if (changes.empty())
         return;
-    auto [first, last] = std::minmax_element(changes.begin(), changes.end(),
-                                             [](const auto &a, const auto &b) { return a.row < b.row; });
-    const int firstRow = first->row;
-    const int lastRow = last->row;
+    const auto [firstRow, lastRow] = rowsOf(changes);
     if (m_history)
         m_history->cellsChanged(std::move(changes), text);
     cellsChanged(firstRow, lastRow);
@@ -319,21 +332,12 @@ void ContentModel::appendRows(std::vector<document::Row> rows, const QString &te
     emit contentsChanged();
 }
 
-void ContentModel::exchangeCells(std::vector<document::CellSwap> &swaps, bool forward)
+void ContentModel::exchangeCells(document::CellChanges &changes, bool forward)
 {
-    if (swaps.empty())
+    if (changes.empty())
         return;
-    int firstRow = swaps.front().row;
-    int lastRow = firstRow;
-    auto one = [&](document::CellSwap &swap) {
-        document::TableEditor::exchangeCell(m_table, swap);
-        firstRow = std::min(firstRow, swap.row);
-        lastRow = std::max(lastRow, swap.row);
-    };
-    if (forward)
-        std::for_each(swaps.begin(), swaps.end(), one);
-    else
-        std::for_each(swaps.rbegin(), swaps.rend(), one);
+    const auto [firstRow, lastRow] = rowsOf(changes);
+    changes.exchangeWith(m_table, forward);
     cellsChanged(firstRow, lastRow);
 }
 

@@ -89,7 +89,7 @@ public:
     // Cells the caller changed in the table itself (Replace, Replace All;
     // each swap holds the old bytes): tells the views and records one step
     // named text.
-    void cellsReplaced(std::vector<document::CellSwap> changes, const QString &text);
+    void cellsReplaced(document::CellChanges changes, const QString &text);
     // Sets what gives the cells their background (the find bar's marks).
     void setCellBackground(std::function<QVariant(int row, int column)> background);
 
@@ -114,7 +114,7 @@ public:
     bool cyrillicLookAlikes() const { return m_lookAlikes != nullptr; }
 
     // Undo and redo.
-    void exchangeCells(std::vector<document::CellSwap> &swaps, bool forward) override;
+    void exchangeCells(document::CellChanges &changes, bool forward) override;
     void restoreRow(int row, const document::Row &contents) override;
     void dropRow(int row) override;
 

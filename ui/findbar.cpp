@@ -422,13 +422,23 @@ void FindBar::replaceAll()
     const document::TextMatcher matcher(m_findText->text(), options());
     if (!matcher.isActive())
         return;
+    // While the search is current for this pattern, only the changed rows
+    // need counting again afterwards.
+    const bool current = !m_stale && m_search.matcher().isActive() && m_search.matcher().pattern() == matcher.pattern()
+                      && m_search.matcher().options() == matcher.options();
     document::ReplaceOutcome outcome = document::ReplaceAll(m_model->table(), matcher, m_replaceText->text(), m_replaceNames->isChecked());
     const int replaced = outcome.replaced;
     const int refused = outcome.refusedNames;
     const std::string refusal = outcome.firstRefusal;
+    std::vector<int> changedRows(outcome.changes.size());
+    for (size_t i = 0; i < changedRows.size(); ++i)
+        changedRows[i] = outcome.changes.row(i);
     m_model->cellsReplaced(std::move(outcome.changes), QStringLiteral("Replace All"));
     m_stale = false;
-    m_search.run(m_model->table(), matcher);
+    if (current)
+        m_search.updateRows(std::move(changedRows));
+    else
+        m_search.run(m_model->table(), matcher);
     m_current = m_search.firstFrom(m_anchorRow, m_anchorColumn, m_anchorOffset);
     showCurrent(false);
     setStatus(replaced == 1 ? QStringLiteral("1 replaced") : QStringLiteral("%1 replaced").arg(replaced));

@@ -212,6 +212,56 @@ TEST_F(Search, ReplaceAllChangesTextsAndOnlyAskedNames)
     EXPECT_EQ(t.row(2).name, "VAN2");
 }
 
+TEST_F(Search, RecountingTheRowsAReplaceAllChangedEqualsAFreshSearch)
+{
+    // The find bar counts only the changed rows again after a Replace All;
+    // that must give what a search of the whole document gives.
+    struct Case
+    {
+        const char16_t *pattern;
+        SearchOptions options;
+        const char16_t *replacement;
+        bool names;
+    } cases[] = {
+        {u"car", {}, u"bus", false},            // texts lose their matches, names keep theirs
+        {u"car", {}, u"car car", false},        // the replacement holds the pattern
+        {u"car", {}, u"x", true},               // names and texts
+        {u"^A|^C", opts({"regex", "case"}), u"B", true}, // refused names keep their matches
+        {u"r", opts({"words"}), u"ca", false},  // nothing matches: nothing changes
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.pattern).toStdString());
+        DocumentTable t = sample();
+        t.appendRow("A1", "car");
+        t.appendRow("B1", "bus");
+        t.appendRow("C1", "a car");
+        const TextMatcher matcher(QString::fromUtf16(c.pattern), c.options);
+        DocumentSearch recounted;
+        recounted.run(t, matcher);
+        ReplaceOutcome o = ReplaceAll(t, matcher, QString::fromUtf16(c.replacement), c.names);
+        std::vector<int> rows;
+        for (size_t i = 0; i < o.changes.size(); ++i)
+            rows.push_back(o.changes.row(i));
+        recounted.updateRows(rows);
+        DocumentSearch fresh;
+        fresh.run(t, matcher);
+        EXPECT_EQ(recounted.total(), fresh.total());
+        EXPECT_EQ(recounted.matchingRows(), fresh.matchingRows());
+        for (int r = 0; r < t.rowCount(); ++r)
+            for (int column : {kNameColumn, kTextColumn})
+                EXPECT_EQ(recounted.countIn(r, column), fresh.countIn(r, column)) << r << ", " << column;
+        // Stepping through every match gives the same matches and ordinals.
+        std::optional<FoundMatch> a = recounted.firstFrom(0, 0, 0), b = fresh.firstFrom(0, 0, 0);
+        for (int i = 0; i < fresh.total(); ++i) {
+            ASSERT_TRUE(a && b);
+            EXPECT_EQ(*a, *b);
+            a = recounted.next(*a);
+            b = fresh.next(*b);
+        }
+        EXPECT_EQ(a.has_value(), b.has_value());
+    }
+}
+
 TEST_F(Search, ReplacedNamesKeepTheTableRules)
 {
     DocumentTable t;
@@ -227,7 +277,7 @@ TEST_F(Search, ReplacedNamesKeepTheTableRules)
     ReplaceOutcome o = ReplaceAll(t, TextMatcher(QStringLiteral("^A|^C"), names), QStringLiteral("B"), true);
     EXPECT_EQ(o.refusedNames, 2);
     EXPECT_EQ(o.firstRefusal, "A key with the name of \"B1\" already exists");
-    EXPECT_EQ(o.changes, (std::vector<CellSwap> {{2, kNameColumn, "A2"}}));
+    EXPECT_EQ(o.changes.swaps(), (std::vector<CellSwap> {{2, kNameColumn, "A2"}}));
     EXPECT_EQ(t.row(0).name, "A1");
     EXPECT_EQ(t.row(2).name, "B2");
     EXPECT_EQ(t.row(3).name, "C1");

@@ -266,6 +266,41 @@ TEST_F(UiFindReplace, TheOpenBarFollowsEditsInTheTable)
     EXPECT_TRUE(marked(0, 1));
 }
 
+TEST_F(UiFindReplace, AfterReplaceAllTheMarksAndCountFollowTheNewTexts)
+{
+    start();
+    openFile("texts.fxt", "K1 car\r\nK2 none\r\nK3 car car\r\nCAR bike\r\n");
+    keys(Qt::Key_H, Qt::ControlModifier);
+    type(field("findText"), "car");
+    QApplication::processEvents();
+    EXPECT_EQ(status(), "1 of 4");
+    // The replacement holds the pattern: each replaced match is two now.
+    type(field("replaceText"), "car car");
+    bar()->findChild<QToolButton *>(QStringLiteral("replaceAll"))->click();
+    QApplication::processEvents();
+    EXPECT_EQ(status(), "3 replaced");
+    EXPECT_TRUE(marked(0, 1));
+    EXPECT_FALSE(marked(1, 1));
+    EXPECT_TRUE(marked(3, 0)); // names are kept, and so are their matches
+    keys(Qt::Key_F3);
+    EXPECT_EQ(status(), "2 of 7");
+    // Replaced away: only the name's match is left.
+    field("replaceText")->clear();
+    type(field("replaceText"), "bus");
+    bar()->findChild<QToolButton *>(QStringLiteral("replaceAll"))->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(marked(0, 1));
+    EXPECT_FALSE(marked(2, 1));
+    keys(Qt::Key_F3);
+    EXPECT_EQ(status(), "1 of 1");
+    // Its undo brings the matches back.
+    action("Undo1")->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(marked(2, 1));
+    keys(Qt::Key_F3);
+    EXPECT_EQ(status().endsWith(" of 7"), true);
+}
+
 TEST_F(UiFindReplace, TheCaptionMarksUnsavedWorkOnly)
 {
     start();
