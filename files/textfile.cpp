@@ -1,6 +1,7 @@
 #include "files/textfile.h"
 
 #include "files/platformerror.h"
+#include "files/textfile_parts.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -22,8 +23,6 @@ constexpr const char *kNotRegularFile = "Not a regular file";
 
 int writeAll(int fd, const ByteSource &next);
 
-long long g_writeBudget = -1;
-long long g_readBudget = -1;
 std::string g_programFolderOverride;
 int (*g_sync)(int fd) = ::fsync;
 
@@ -105,25 +104,15 @@ void writeInPlace(const std::string &path, const std::string &target, const Byte
 // Writes all of bytes, honouring the test budget. Returns 0 or an errno.
 int writeBytes(int fd, std::string_view bytes)
 {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        size_t chunk = std::min<size_t>(bytes.size() - done, 1 << 20);
-        if (g_writeBudget >= 0) {
-            if (g_writeBudget == 0)
-                return ENOSPC;
-            chunk = std::min<size_t>(chunk, static_cast<size_t>(g_writeBudget));
+    return detail::WriteAll(bytes, [fd](const char *data, size_t size, int &error) -> long long {
+        for (;;) {
+            const ssize_t n = ::write(fd, data, size);
+            if (n >= 0 || errno != EINTR) {
+                error = errno;
+                return n;
+            }
         }
-        ssize_t n = ::write(fd, bytes.data() + done, chunk);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (g_writeBudget >= 0)
-            g_writeBudget -= n;
-        done += static_cast<size_t>(n);
-    }
-    return 0;
+    }, ENOSPC);
 }
 
 // Writes every piece that next hands out. Returns 0 or an errno.
@@ -154,13 +143,13 @@ std::string SystemErrorText(int error)
     return std::strerror(error);
 }
 
-namespace {
+namespace detail {
 
 // Reads the whole file at path into out (a std::string or a ByteBuffer),
 // straight into its memory: the size the file has when opened is read in
 // one call, and a file that turns out longer grows out by doubling.
 template<typename Out>
-ReadStatus readWholeFile(const std::string &path, Out &out, std::string *reason)
+ReadStatus ReadWholeFile(const std::string &path, Out &out, std::string *reason)
 {
     out.resize(0);
     // O_NONBLOCK: opening a named pipe must not wait for a writer.
@@ -184,57 +173,24 @@ ReadStatus readWholeFile(const std::string &path, Out &out, std::string *reason)
         return ReadStatus::CannotOpen;
     }
     const size_t expected = st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
-    // One byte more than the size, so that the end of the file is seen by a
-    // read of 0 bytes without regrowing.
-    out.resize(std::max<size_t>(expected + 1, 1 << 16));
-    size_t done = 0;
-    for (;;) {
-        if (done == out.size())
-            out.resize(2 * out.size());
-        size_t chunk = std::min<size_t>(out.size() - done, size_t(1) << 30);
-        if (g_readBudget >= 0) {
-            if (g_readBudget == 0) {
-                out.resize(done);
-                if (reason)
-                    *reason = SystemErrorText(EIO);
-                return ReadStatus::ReadFailed;
+    const int descriptor = fd.get();
+    return detail::ReadAll(out, expected, [descriptor](char *data, size_t size, std::string &error) -> long long {
+        for (;;) {
+            const ssize_t n = ::read(descriptor, data, size);
+            if (n >= 0)
+                return n;
+            if (errno != EINTR) {
+                error = SystemErrorText(errno);
+                return -1;
             }
-            chunk = std::min<size_t>(chunk, static_cast<size_t>(g_readBudget));
         }
-        ssize_t n = ::read(fd.get(), out.data() + done, chunk);
-        if (n > 0 && g_readBudget >= 0)
-            g_readBudget -= n;
-        if (n == 0)
-            break;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int error = errno;
-            out.resize(done);
-            if (reason)
-                *reason = SystemErrorText(error);
-            return ReadStatus::ReadFailed;
-        }
-        done += static_cast<size_t>(n);
-    }
-    out.resize(done);
-    return ReadStatus::Ok;
+    }, reason, SystemErrorText(EIO));
 }
 
-} // namespace
+template ReadStatus ReadWholeFile<std::string>(const std::string &, std::string &, std::string *);
+template ReadStatus ReadWholeFile<ByteBuffer>(const std::string &, ByteBuffer &, std::string *);
 
-ReadStatus ReadFileBytes(const std::string &path, std::string &out, std::string *reason)
-{
-    ReadStatus status = readWholeFile(path, out, reason);
-    if (out.capacity() > 2 * out.size() + 4096)
-        out.shrink_to_fit();
-    return status;
-}
-
-ReadStatus ReadFileBytes(const std::string &path, ByteBuffer &out, std::string *reason)
-{
-    return readWholeFile(path, out, reason);
-}
+} // namespace detail
 
 void WriteFileSafely(const std::string &path, const ByteSource &bytes)
 {
@@ -316,16 +272,6 @@ std::string FullPathOf(const std::string &path)
     std::error_code ec;
     const std::filesystem::path current = std::filesystem::current_path(ec);
     return ec ? path : (current / path).string();
-}
-
-void SetWriteBudgetForTesting(long long bytes)
-{
-    g_writeBudget = bytes < 0 ? -1 : bytes;
-}
-
-void SetReadBudgetForTesting(long long bytes)
-{
-    g_readBudget = bytes < 0 ? -1 : bytes;
 }
 
 std::string ProgramFolder()

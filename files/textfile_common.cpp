@@ -5,6 +5,7 @@
 #include "files/textfile.h"
 
 #include "files/platformerror.h"
+#include "files/textfile_parts.h"
 
 #include <algorithm>
 
@@ -18,6 +19,67 @@ std::string cannotOpen(const std::string &path, const std::string &reason)
 }
 
 } // namespace
+
+namespace detail {
+
+long long &WriteBudget()
+{
+    static long long budget = -1;
+    return budget;
+}
+
+long long &ReadBudget()
+{
+    static long long budget = -1;
+    return budget;
+}
+
+int WriteAll(std::string_view bytes, const WriteCall &write, int fullDisk)
+{
+    long long &budget = WriteBudget();
+    size_t done = 0;
+    while (done < bytes.size()) {
+        size_t chunk = std::min<size_t>(bytes.size() - done, 1 << 20);
+        if (budget >= 0) {
+            if (budget == 0)
+                return fullDisk;
+            chunk = std::min<size_t>(chunk, static_cast<size_t>(budget));
+        }
+        int error = 0;
+        const long long n = write(bytes.data() + done, chunk, error);
+        if (n < 0)
+            return error;
+        if (budget >= 0)
+            budget -= n;
+        done += static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+} // namespace detail
+
+ReadStatus ReadFileBytes(const std::string &path, std::string &out, std::string *reason)
+{
+    ReadStatus status = detail::ReadWholeFile(path, out, reason);
+    if (out.capacity() > 2 * out.size() + 4096)
+        out.shrink_to_fit();
+    return status;
+}
+
+ReadStatus ReadFileBytes(const std::string &path, ByteBuffer &out, std::string *reason)
+{
+    return detail::ReadWholeFile(path, out, reason);
+}
+
+void SetWriteBudgetForTesting(long long bytes)
+{
+    detail::WriteBudget() = bytes < 0 ? -1 : bytes;
+}
+
+void SetReadBudgetForTesting(long long bytes)
+{
+    detail::ReadBudget() = bytes < 0 ? -1 : bytes;
+}
 
 std::string ReadFileOrThrow(const std::string &path)
 {

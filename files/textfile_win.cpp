@@ -6,6 +6,7 @@
 #include "files/textfile.h"
 
 #include "files/platformerror.h"
+#include "files/textfile_parts.h"
 
 #include <algorithm>
 #include <string>
@@ -19,8 +20,6 @@ namespace quillet::files {
 
 namespace {
 
-long long g_writeBudget = -1;
-long long g_readBudget = -1;
 std::string g_programFolderOverride;
 
 // Closes a handle when it goes out of scope.
@@ -94,22 +93,14 @@ std::string cannotCreate(const std::string &path, DWORD error)
 // error code.
 DWORD writeBytes(HANDLE file, std::string_view bytes)
 {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        size_t chunk = std::min<size_t>(bytes.size() - done, 1 << 20);
-        if (g_writeBudget >= 0) {
-            if (g_writeBudget == 0)
-                return ERROR_DISK_FULL;
-            chunk = std::min<size_t>(chunk, static_cast<size_t>(g_writeBudget));
-        }
+    return static_cast<DWORD>(detail::WriteAll(bytes, [file](const char *data, size_t size, int &error) -> long long {
         DWORD written = 0;
-        if (!::WriteFile(file, bytes.data() + done, static_cast<DWORD>(chunk), &written, nullptr))
-            return ::GetLastError();
-        if (g_writeBudget >= 0)
-            g_writeBudget -= written;
-        done += written;
-    }
-    return 0;
+        if (!::WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr)) {
+            error = static_cast<int>(::GetLastError());
+            return -1;
+        }
+        return written;
+    }, ERROR_DISK_FULL));
 }
 
 // Writes every piece that next hands out. Returns 0 or a system error code.
@@ -186,10 +177,14 @@ void writeInPlace(const std::string &path, const std::wstring &target, const Byt
         throw PlatformError("Stream write error");
 }
 
+} // namespace
+
+namespace detail {
+
 // Reads the whole file at path into out (a std::string or a ByteBuffer),
 // straight into its memory.
 template<typename Out>
-ReadStatus readWholeFile(const std::string &path, Out &out, std::string *reason)
+ReadStatus ReadWholeFile(const std::string &path, Out &out, std::string *reason)
 {
     out.resize(0);
     Handle file(::CreateFileW(widePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -209,42 +204,21 @@ ReadStatus readWholeFile(const std::string &path, Out &out, std::string *reason)
     LARGE_INTEGER size {};
     const size_t expected = ::GetFileSizeEx(file.get(), &size) && size.QuadPart > 0
         ? static_cast<size_t>(size.QuadPart) : 0;
-    // One byte more than the size, so that the end of the file is seen by a
-    // read of 0 bytes without regrowing.
-    out.resize(std::max<size_t>(expected + 1, 1 << 16));
-    size_t done = 0;
-    for (;;) {
-        if (done == out.size())
-            out.resize(2 * out.size());
-        DWORD chunk = static_cast<DWORD>(std::min<size_t>(out.size() - done, size_t(1) << 30));
-        if (g_readBudget >= 0) {
-            if (g_readBudget == 0) {
-                out.resize(done);
-                if (reason)
-                    *reason = SystemErrorText(ERROR_READ_FAULT);
-                return ReadStatus::ReadFailed;
-            }
-            chunk = static_cast<DWORD>(std::min<long long>(chunk, g_readBudget));
-        }
+    const HANDLE handle = file.get();
+    return detail::ReadAll(out, expected, [handle](char *data, size_t size, std::string &error) -> long long {
         DWORD n = 0;
-        if (!::ReadFile(file.get(), out.data() + done, chunk, &n, nullptr)) {
-            const DWORD error = ::GetLastError();
-            out.resize(done);
-            if (reason)
-                *reason = SystemErrorText(static_cast<int>(error));
-            return ReadStatus::ReadFailed;
+        if (!::ReadFile(handle, data, static_cast<DWORD>(size), &n, nullptr)) {
+            error = SystemErrorText(static_cast<int>(::GetLastError()));
+            return -1;
         }
-        if (n == 0)
-            break;
-        if (g_readBudget >= 0)
-            g_readBudget -= n;
-        done += n;
-    }
-    out.resize(done);
-    return ReadStatus::Ok;
+        return n;
+    }, reason, SystemErrorText(ERROR_READ_FAULT));
 }
 
-} // namespace
+template ReadStatus ReadWholeFile<std::string>(const std::string &, std::string &, std::string *);
+template ReadStatus ReadWholeFile<ByteBuffer>(const std::string &, ByteBuffer &, std::string *);
+
+} // namespace detail
 
 std::string SystemErrorText(int error)
 {
@@ -263,19 +237,6 @@ std::string SystemErrorText(int error)
     if (text.empty())
         return "System error " + std::to_string(error);
     return narrow(text);
-}
-
-ReadStatus ReadFileBytes(const std::string &path, std::string &out, std::string *reason)
-{
-    ReadStatus status = readWholeFile(path, out, reason);
-    if (out.capacity() > 2 * out.size() + 4096)
-        out.shrink_to_fit();
-    return status;
-}
-
-ReadStatus ReadFileBytes(const std::string &path, ByteBuffer &out, std::string *reason)
-{
-    return readWholeFile(path, out, reason);
 }
 
 void WriteFileSafely(const std::string &path, const ByteSource &bytes)
@@ -352,16 +313,6 @@ std::string FullPathOf(const std::string &path)
         return path;
     full.resize(got);
     return narrow(full);
-}
-
-void SetWriteBudgetForTesting(long long bytes)
-{
-    g_writeBudget = bytes < 0 ? -1 : bytes;
-}
-
-void SetReadBudgetForTesting(long long bytes)
-{
-    g_readBudget = bytes < 0 ? -1 : bytes;
 }
 
 std::string ProgramFolder()

@@ -1,0 +1,77 @@
+#pragma once
+
+// What both sides of the file layer share (textfile.cpp on POSIX,
+// textfile_win.cpp on Windows): the test budgets, and the loops that read a
+// whole file and write all bytes around one system call each. Internal to
+// files/.
+
+#include "files/textfile.h"
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace quillet::files::detail {
+
+// The budgets of SetWriteBudgetForTesting and SetReadBudgetForTesting: -1
+// for none.
+long long &WriteBudget();
+long long &ReadBudget();
+
+// One read of at most size bytes into data: returns the bytes read, 0 at the
+// end of the file, or -1 with error set to the system's text.
+using ReadCall = std::function<long long(char *data, size_t size, std::string &error)>;
+
+// One write of at most size bytes: returns the bytes written, or -1 with
+// error set to the system's code.
+using WriteCall = std::function<long long(const char *data, size_t size, int &error)>;
+
+// Reads with read into out until the end of the file; expected is the size
+// the file had when opened. Returns Ok, or ReadFailed with out holding what
+// was read and reason (if given) the system's text; a spent read budget
+// fails with budgetText.
+template<typename Out>
+ReadStatus ReadAll(Out &out, size_t expected, const ReadCall &read, std::string *reason,
+                   const std::string &budgetText)
+{
+    // One byte more than the size, so that the end of the file is seen by a
+    // read of 0 bytes without regrowing.
+    out.resize(std::max<size_t>(expected + 1, 1 << 16));
+    size_t done = 0;
+    long long &budget = ReadBudget();
+    for (;;) {
+        if (done == out.size())
+            out.resize(2 * out.size());
+        size_t chunk = std::min<size_t>(out.size() - done, size_t(1) << 30);
+        std::string error = budgetText;
+        if (budget >= 0)
+            chunk = std::min<size_t>(chunk, static_cast<size_t>(budget));
+        const long long n = chunk == 0 ? -1 : read(out.data() + done, chunk, error);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            out.resize(done);
+            if (reason)
+                *reason = error;
+            return ReadStatus::ReadFailed;
+        }
+        if (budget >= 0)
+            budget -= n;
+        done += static_cast<size_t>(n);
+    }
+    out.resize(done);
+    return ReadStatus::Ok;
+}
+
+// Reads the whole file at path into out, as ReadFileBytes does; defined
+// by each side of the layer for std::string and ByteBuffer.
+template<typename Out>
+ReadStatus ReadWholeFile(const std::string &path, Out &out, std::string *reason);
+
+// Writes all of bytes with write, in pieces of at most 1 MiB. Returns 0, the
+// system's code of a failed write, or fullDisk once the write budget is
+// spent.
+int WriteAll(std::string_view bytes, const WriteCall &write, int fullDisk);
+
+} // namespace quillet::files::detail
