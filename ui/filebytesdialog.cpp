@@ -1,6 +1,6 @@
 #include "ui/filebytesdialog.h"
 
-#include "document/cp1251.h"
+#include "ui/pathtext.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QStringDecoder>
 #include <QStyle>
 #include <QToolButton>
 
@@ -127,16 +126,12 @@ FileBytesDialog::FileBytesDialog(Mode mode, QWidget *parent)
 
 bool FileBytesDialog::isUtf8(const std::string &name)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder(QByteArrayView(name.data(), qsizetype(name.size())));
-    return !decoder.hasError();
+    return IsUtf8(name);
 }
 
 QString FileBytesDialog::displayName(const std::string &name)
 {
-    if (isUtf8(name))
-        return QString::fromUtf8(name.data(), qsizetype(name.size()));
-    return document::FromCp1251(name);
+    return PathText(name);
 }
 
 bool FileBytesDialog::setFolder(const std::string &folder)

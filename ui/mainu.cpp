@@ -21,6 +21,7 @@
 #include "ui/sourcecolumn.h"
 #include "ui/tokenmarkhints.h"
 #include "ui/toolimages.h"
+#include "ui/pathtext.h"
 #include "ui/userprompts.h"
 
 #include <QAction>
@@ -101,7 +102,7 @@ public:
     }
     void showFileName(const std::string &fileName) override
     {
-        m_window.showCaption(QString::fromStdString(fileName));
+        m_window.showCaption(PathText(fileName));
     }
 
 private:

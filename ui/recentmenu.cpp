@@ -3,6 +3,7 @@
 #include "document/settingsfolders.h"
 #include "files/textfile.h"
 #include "recent/recentlist.h"
+#include "ui/pathtext.h"
 #include "ui/userprompts.h"
 
 #include <QAction>
@@ -26,10 +27,10 @@ QString shownPath(const std::string &path)
 {
     constexpr size_t kLongest = 4096; // PATH_MAX
     if (path.size() <= kLongest)
-        return QString::fromStdString(path);
+        return PathText(path);
     constexpr size_t kKept = kLongest / 2;
-    return QString::fromStdString(path.substr(0, kKept)) + QChar(0x2026)
-           + QString::fromStdString(path.substr(path.size() - kKept));
+    return PathText(std::string_view(path).substr(0, kKept)) + QChar(0x2026)
+           + PathText(std::string_view(path).substr(path.size() - kKept));
 }
 
 // A menu caption shows "&" as a mnemonic mark; doubling it shows the path

@@ -13,6 +13,7 @@
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QListWidget>
+#include <QMenu>
 #include <QTimer>
 #include <QToolButton>
 
@@ -232,6 +233,11 @@ TEST_F(UiFileDialogBytes, AFileNamedInWindows1251IsOpenedSavedAndRemembered)
     EXPECT_EQ(rows().row(0).name, "K");
     EXPECT_EQ(doc().CurrentFileName(), file);
     EXPECT_EQ(TempFolder::read(dir() + "/QUILLET.ini"), "FilePass=" + file + "\r\n");
+    // Caption and recent item show the name decoded, not as replacement marks.
+    EXPECT_EQ(shownCaption(), QString::fromUtf8("тест.fxt"));
+    ASSERT_EQ(window->OpenRecent1->actions().size(), 1);
+    EXPECT_TRUE(window->OpenRecent1->actions().first()->text().endsWith(QString::fromUtf8("/тест.fxt")))
+        << window->OpenRecent1->actions().first()->text().toStdString();
 
     // Save as onto the other Windows-1251 name, chosen in the list.
     typeIntoCell(0, 1, "w");

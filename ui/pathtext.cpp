@@ -1,0 +1,23 @@
+#include "ui/pathtext.h"
+
+#include "document/cp1251.h"
+
+#include <QStringDecoder>
+
+namespace quillet::ui {
+
+bool IsUtf8(std::string_view bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    return !decoder.hasError();
+}
+
+QString PathText(std::string_view bytes)
+{
+    if (IsUtf8(bytes))
+        return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    return document::FromCp1251(bytes);
+}
+
+} // namespace quillet::ui
