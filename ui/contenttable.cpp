@@ -113,7 +113,8 @@ void ContentTable::setRowFilter(RowFilterProxy *filter)
     attachShownModel(filter ? static_cast<QAbstractItemModel *>(filter) : m_model);
     --m_restructuring;
     rowsMoved(0, 0);
-    goToCell(std::max(row, 0), column);
+    row = std::max(row, 0);
+    goToShownCell(filter ? filter->shownRowAtOrAfter(row) : row, column);
     scrollTo(currentIndex());
     if (hadFocus)
         setFocus(Qt::OtherFocusReason);
@@ -271,7 +272,9 @@ void ContentTable::goToCell(int row, int column)
     if (!m_model)
         return;
     row = std::clamp(row, 0, m_model->rowCount() - 1);
-    goToShownCell(m_filter ? m_filter->shownRowAtOrAfter(row) : row, column);
+    if (m_filter)
+        m_filter->showRow(row);
+    goToShownCell(m_filter ? m_filter->shownRow(row) : row, column);
 }
 
 void ContentTable::goToShownCell(int row, int column)

@@ -41,7 +41,8 @@ public:
     // counted), or -1.
     int currentRow() const;
     // Makes (row, column) current, row being a model row clamped to the
-    // model; when the filter hides it, the next shown row (or the last).
+    // model; a row the filter hides is shown first (an undone change, a
+    // match found there).
     void goToCell(int row, int column);
     // Scrolls to the cell of model row row, when it is shown.
     void scrollToCell(int row, int column, ScrollHint hint = EnsureVisible);

@@ -46,6 +46,16 @@ void RowFilterProxy::showAllRows()
     setShownRows(std::move(rows));
 }
 
+void RowFilterProxy::showRow(int row)
+{
+    if (row < 0 || row >= m_model->rowCount() || shownRow(row) >= 0)
+        return;
+    const int at = shownRowAtOrAfter(row);
+    beginInsertRows(QModelIndex(), at, at);
+    m_rows.insert(m_rows.begin() + at, row);
+    endInsertRows();
+}
+
 int RowFilterProxy::documentRow(int shown) const
 {
     return shown >= 0 && shown < static_cast<int>(m_rows.size()) ? m_rows[static_cast<size_t>(shown)] : -1;

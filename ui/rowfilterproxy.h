@@ -26,6 +26,8 @@ public:
     void setShownRows(std::vector<int> rows);
     // Shows every row of the model.
     void showAllRows();
+    // Shows model row row as well, in its place, when it is not shown.
+    void showRow(int row);
     const std::vector<int> &shownRows() const { return m_rows; }
 
     // Returns the model row shown at shown, or -1 when shown is out of range.

@@ -410,6 +410,17 @@ TEST_F(UiFindFilter, ShowsMatchingRowsEditsThemInPlaceAndTogglesBack)
     EXPECT_EQ(table()->model()->rowCount(), 5);
     QTest::mouseClick(filterBox(), Qt::LeftButton);
     EXPECT_EQ(shownNames(), QStringList({"A1", "A3"}));
+
+    // Undoing the typing goes to its row, which is shown again; so is it
+    // after the redo.
+    shownCell(0, 1);
+    keys(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(rows().row(2).text, "apple pie");
+    EXPECT_EQ(shownNames(), QStringList({"A1", "A2", "A3"}));
+    EXPECT_EQ(table()->currentRow(), 2);
+    keys(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(rows().row(2).text, "plum");
+    EXPECT_EQ(shownNames(), QStringList({"A1", "A2", "A3"}));
     field("findText")->setFocus();
     keys(Qt::Key_Escape); // closing the bar takes the filter off
     EXPECT_FALSE(bar()->isVisible());
