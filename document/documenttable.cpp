@@ -373,6 +373,15 @@ NameCheck DocumentTable::setName(int index, std::string_view name)
 void DocumentTable::setText(int index, std::string_view text)
 {
     Slot &s = slot(m_order[static_cast<size_t>(index)]);
+    if (owns(s) && text.size() <= s.textSize) {
+        // The row's own block has room: the text is written over the old
+        // one, with no allocation (an undo of a same-length replacement).
+        char *at = const_cast<char *>(s.base) + (s.nameSize ? s.nameSize + 1 : 0);
+        if (!text.empty())
+            std::memmove(at, text.data(), text.size());
+        s.textSize = static_cast<uint32_t>(text.size());
+        return;
+    }
     const std::string name(view(s).name);
     setBytes(s, name, text);
 }

@@ -117,6 +117,20 @@ TEST(DocumentTable, RenameAndRemoveFreeTheOldName)
 
     t.setText(1, "changed");
     EXPECT_EQ(t.row(1).text, "changed");
+    // An edited row's text is written over in its own bytes when it fits:
+    // shorter, the same length, empty, then longer again; the name stays.
+    for (const char *text : {"chang", "CHANG", "", "x", "longer than it ever was"}) {
+        t.setText(1, text);
+        EXPECT_EQ(t.row(1), (Row{"KEY1", text}));
+    }
+    t.setText(1, t.row(1).text.substr(7)); // from its own bytes
+    EXPECT_EQ(t.row(1).text, "than it ever was");
+    EXPECT_EQ(t.checkName("key1"), NameCheck::Duplicate);
+    EXPECT_EQ(t.setName(1, "KEY4"), NameCheck::Accepted);
+    EXPECT_EQ(t.row(1), (Row{"KEY4", "than it ever was"}));
+    t.setText(0, "x");
+    t.setText(0, "");
+    EXPECT_EQ(t.row(0), (Row{"", ""})); // a nameless row emptied
 
     t.clear();
     EXPECT_TRUE(t.isEmpty());
