@@ -450,6 +450,8 @@ void TMainF::ToolButton8Click()
 
 void TMainF::ToolButton10Click()
 {
+    if (Content->currentRow() < 0)
+        return; // a filter that shows no row: nothing to delete
     if (m_model->documentRowCount() <= 1)
         m_model->clearDocument();
     else

@@ -503,3 +503,21 @@ TEST_F(UiFindFilter, FollowsANewDocumentAndGivesWayToGoToName)
     keys(Qt::Key_Escape);
     EXPECT_EQ(shownNames(), QStringList({"X1", "X2"}));
 }
+
+TEST_F(UiFindFilter, NoRowShownLeavesTheRowsToDeleteAlone)
+{
+    start();
+    openFile("texts.fxt", "A1 apple\r\n");
+    keys(Qt::Key_F, Qt::ControlModifier);
+    type(field("findText"), "zzz");
+    QTest::mouseClick(filterBox(), Qt::LeftButton);
+    ASSERT_EQ(table()->model()->rowCount(), 0);
+    EXPECT_EQ(table()->currentRow(), -1);
+    action("DelName1")->trigger();
+    ASSERT_EQ(rows().rowCount(), 1);
+    EXPECT_EQ(rows().row(0).name, "A1");
+    // Adding a row still works, and shows the new row.
+    action("addName1")->trigger();
+    EXPECT_EQ(rows().rowCount(), 2);
+    EXPECT_EQ(table()->model()->rowCount(), 1);
+}
