@@ -386,12 +386,6 @@ void DocumentTable::setText(int index, std::string_view text)
     setBytes(s, name, text);
 }
 
-void DocumentTable::exchangeText(int index, std::string_view text, std::string &old)
-{
-    old.assign(row(index).text);
-    setText(index, text);
-}
-
 std::vector<Row> DocumentTable::copyRows() const
 {
     std::vector<Row> rows;

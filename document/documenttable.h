@@ -85,10 +85,6 @@ public:
     // Sets the text of the row at index.
     void setText(int index, std::string_view text);
 
-    // Sets the text of the row at index and puts the text it had into
-    // old (whose room is reused); text must not lie in old.
-    void exchangeText(int index, std::string_view text, std::string &old);
-
     // Removes every row.
     void clear();
 
