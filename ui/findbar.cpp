@@ -150,6 +150,7 @@ FindBar::FindBar(ContentModel *model, ContentTable *table, QWidget *window)
         search();
     });
     connect(m_filterRows, &QCheckBox::toggled, this, &FindBar::applyFilter);
+    connect(m_filterRows, &QCheckBox::toggled, this, &FindBar::filterToggled);
     connect(previous, &QToolButton::clicked, this, &FindBar::findPrevious);
     connect(next, &QToolButton::clicked, this, &FindBar::findNext);
     connect(close, &QToolButton::clicked, this, &FindBar::closeBar);
@@ -258,6 +259,13 @@ void FindBar::search()
 void FindBar::addRowTest(RowTest test)
 {
     m_rowTests.push_back(std::move(test));
+}
+
+void FindBar::addOption(QWidget *option)
+{
+    auto *layout = static_cast<QHBoxLayout *>(m_optionsRow->layout());
+    option->setParent(m_optionsRow);
+    layout->insertWidget(layout->indexOf(m_filterRows) + 1, option);
 }
 
 void FindBar::setFilterOn(bool on)

@@ -11,7 +11,8 @@
 // are worked out when the search is run by the user (typing, an option, the
 // toggle, a new document); edits keep the shown rows as they are. Further
 // row predicates join the filter through addRowTest: a row is shown when it
-// holds a match (or the find field is empty) and passes every test.
+// holds a match (or the find field is empty) and passes every test; their
+// own toggles join the options through addOption.
 
 #include "document/documentsearch.h"
 
@@ -68,6 +69,9 @@ public:
     // Adds test to the filter; it takes part from the next time the filter
     // is applied (see applyFilter).
     void addRowTest(RowTest test);
+    // Puts option into the row of the search options, after the Filter
+    // toggle; the bar takes it over.
+    void addOption(QWidget *option);
     // Turns the filter on or off (as its toggle does).
     void setFilterOn(bool on);
     bool filterOn() const;
@@ -81,6 +85,10 @@ public:
     QString statusText() const;
     // Returns the current match, if any.
     const std::optional<document::FoundMatch> &currentMatch() const { return m_current; }
+
+signals:
+    // The Filter toggle was turned on or off, by the user or setFilterOn.
+    void filterToggled(bool on);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

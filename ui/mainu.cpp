@@ -19,6 +19,7 @@
 #include "ui/previewdock.h"
 #include "ui/recentmenu.h"
 #include "ui/sourcecolumn.h"
+#include "ui/sourcefilters.h"
 #include "ui/tokenmarkhints.h"
 #include "ui/toolimages.h"
 #include "ui/pathtext.h"
@@ -164,6 +165,7 @@ TMainF::TMainF(std::vector<std::string> arguments, QWidget *parent)
     QAction *exitGroup = file1->actions().at(file1->actions().indexOf(Exit1) - 1); // separator N1
     m_sourceColumn = new quillet::ui::SourceColumn(this, m_commands->document(), m_model, Content, file1, exitGroup, Edit1,
                                                    sStatusBar1);
+    new quillet::ui::SourceFilters(m_editCommands->findBar(), m_sourceColumn, m_model);
 
     m_placement = new FramedPlacement(this, [this] { placeAsDesigned(); });
     move(294, 119);

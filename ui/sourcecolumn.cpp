@@ -178,6 +178,7 @@ void SourceColumn::showColumns()
     }
     m_model->marksChanged(0, m_model->rowCount() - 1);
     showProgress();
+    emit sourceChanged();
 }
 
 void SourceColumn::showProgress()

@@ -63,6 +63,10 @@ public:
     QAction *PreviousProblem1 = nullptr;
     QAction *AddMissingEntries1 = nullptr;
 
+signals:
+    // A source was opened or closed: every row's state may differ.
+    void sourceChanged();
+
 protected:
     // Lets the steps' keys past the cell editor, which on some desktops
     // takes Ctrl+U for deleting its line.

@@ -2,12 +2,17 @@
 // text opened beside the document in a third column, the rows' marks and
 // the progress in the status bar following the edits, the steps to the
 // next untranslated or problem row, Add Missing Entries as one undo step, a
-// source that fails to read, and the source remembered per document.
+// source that fails to read, the source remembered per document, and the
+// find bar's "Untranslated only" and "Problems only" filters.
 
+#include "document/translationcheck.h"
 #include "tests/support/mainwindowfixture.h"
+#include "ui/editcommands.h"
+#include "ui/findbar.h"
 #include "ui/sourcecolumn.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QStatusBar>
@@ -194,4 +199,169 @@ TEST_F(UiSourceText, TheLastSourceOfADocumentIsRememberedInAFileOfItsOwn)
     EXPECT_EQ(source()->states().sourcePath(), stdPath("en.fxt"));
     EXPECT_EQ(progress(), "translated 2 of 4 \u00B7 problems 2");
     EXPECT_TRUE(prompts.reports().isEmpty()) << prompts.log().join('\n').toStdString();
+}
+
+// The find bar's source filters: the shown rows are exactly those the
+// status bar counts as untranslated or as problems.
+class UiSourceFilters : public UiSourceText
+{
+protected:
+    FindBar *bar() const { return window->findChild<FindBar *>(QStringLiteral("FindBar")); }
+    QCheckBox *box(const char *name) const { return bar()->findChild<QCheckBox *>(QString::fromLatin1(name)); }
+    QCheckBox *untranslatedOnly() const { return box("untranslatedOnly"); }
+    QCheckBox *problemsOnly() const { return box("problemsOnly"); }
+    QLineEdit *findText() const { return bar()->findChild<QLineEdit *>(QStringLiteral("findText")); }
+    void click(QCheckBox *b)
+    {
+        QTest::mouseClick(b, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    QStringList shownNames() const
+    {
+        QStringList names;
+        QAbstractItemModel *shownRows = table()->model();
+        for (int r = 0; r < shownRows->rowCount(); ++r)
+            names << shownRows->index(r, 0).data().toString();
+        return names;
+    }
+    // Returns the names of the document rows whose states meet mask.
+    QStringList namesWith(uint8_t mask) const
+    {
+        QStringList names;
+        for (int r = 0; r < rows().rowCount(); ++r)
+            if (source()->states().flags(r) & mask)
+                names << decoded(rows().row(r).name);
+        return names;
+    }
+    void openBoth()
+    {
+        start();
+        openFile("ru.fxt", kDocument);
+        press(Qt::Key_F, Qt::ControlModifier);
+        QApplication::processEvents();
+        ASSERT_TRUE(bar()->isVisible());
+        ASSERT_NE(untranslatedOnly(), nullptr);
+        ASSERT_NE(problemsOnly(), nullptr);
+        EXPECT_FALSE(untranslatedOnly()->isVisible());
+        EXPECT_FALSE(problemsOnly()->isVisible());
+        openSource("en.fxt", kSource);
+        ASSERT_TRUE(untranslatedOnly()->isVisible() && untranslatedOnly()->isEnabled());
+        ASSERT_TRUE(problemsOnly()->isVisible() && problemsOnly()->isEnabled());
+        ASSERT_EQ(progress(), "translated 3 of 6 \u00B7 problems 3");
+    }
+
+    // BYE is untranslated, JUMP misses a token, NEWONE is not in the source,
+    // LONGNAME2 is both too long a name and the source's text.
+    const QByteArray kSource = kOriginal + "LONGNAME2 Same\r\nOK Done\r\n";
+    const QByteArray kDocument = kTranslation + "LONGNAME2 Same\r\nOK Gotovo\r\n";
+    const QStringList kAll {"greet", "BYE", "JUMP", "NEWONE", "LONGNAME2", "OK"};
+};
+
+TEST_F(UiSourceFilters, ShowTheUntranslatedAndProblemRowsAndEditThemInPlace)
+{
+    openBoth();
+    ASSERT_FALSE(bar()->filterOn());
+
+    click(untranslatedOnly());
+    EXPECT_TRUE(bar()->filterOn()); // turned on by the toggle
+    EXPECT_EQ(shownNames(), QStringList({"BYE", "LONGNAME2"}));
+    EXPECT_EQ(shownNames(), namesWith(Untranslated));
+
+    // Typing into the first shown row changes document row 1 only; the row
+    // stays shown until the filter is applied again.
+    const std::vector<Row> before = [&] {
+        std::vector<Row> all;
+        for (int r = 0; r < rows().rowCount(); ++r)
+            all.push_back({std::string(rows().row(r).name), std::string(rows().row(r).text)});
+        return all;
+    }();
+    QLineEdit *editor = cell(table()->documentRow(0), 1);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(table()->currentRow(), 1);
+    editor->selectAll();
+    type(editor, "Poka");
+    QApplication::processEvents();
+    EXPECT_EQ(shown(1, 1), "Poka");
+    for (int r = 0; r < rows().rowCount(); ++r) {
+        if (r != 1) {
+            EXPECT_EQ(rows().row(r), before[static_cast<size_t>(r)]) << "row " << r;
+        }
+    }
+    EXPECT_EQ(progress(), "translated 4 of 6 \u00B7 problems 3");
+    EXPECT_EQ(shownNames(), QStringList({"BYE", "LONGNAME2"}));
+
+    // Both toggles: rows that are both; then problems alone.
+    click(problemsOnly());
+    EXPECT_EQ(shownNames(), QStringList({"LONGNAME2"}));
+    click(untranslatedOnly());
+    EXPECT_EQ(shownNames(), QStringList({"JUMP", "NEWONE", "LONGNAME2"}));
+    EXPECT_EQ(shownNames(), namesWith(kProblemFlags));
+    EXPECT_EQ(shownNames().size(), source()->states().counts().problems);
+
+    // The find field narrows them further; emptied, all problems again.
+    findText()->setFocus();
+    type(findText(), "JUMP");
+    QApplication::processEvents();
+    EXPECT_EQ(shownNames(), QStringList({"JUMP"}));
+    findText()->clear();
+    QApplication::processEvents();
+    EXPECT_EQ(shownNames(), QStringList({"JUMP", "NEWONE", "LONGNAME2"}));
+
+    // Closing the source takes the toggles away and shows every row.
+    source()->CloseSourceText1->trigger();
+    QApplication::processEvents();
+    EXPECT_FALSE(untranslatedOnly()->isVisible());
+    EXPECT_FALSE(problemsOnly()->isVisible());
+    EXPECT_FALSE(problemsOnly()->isChecked());
+    EXPECT_FALSE(bar()->filterOn());
+    EXPECT_EQ(table()->model(), model());
+    EXPECT_EQ(shownNames(), kAll);
+
+    // The last toggle off turns off the filter it turned on.
+    openSource("en.fxt", kSource);
+    click(problemsOnly());
+    EXPECT_TRUE(bar()->filterOn());
+    click(problemsOnly());
+    EXPECT_FALSE(bar()->filterOn());
+    EXPECT_EQ(shownNames(), kAll);
+    EXPECT_TRUE(prompts.reports().isEmpty()) << prompts.log().join('\n').toStdString();
+}
+
+TEST_F(UiSourceFilters, KeepAFilterTurnedOnByHandAndFollowANewDocument)
+{
+    openBoth();
+    bar()->setFilterOn(true);
+    findText()->setFocus();
+    type(findText(), "N");
+    QApplication::processEvents();
+    const QStringList withN = shownNames();
+    ASSERT_TRUE(withN.contains("NEWONE") && withN.contains("LONGNAME2") && !withN.contains("BYE")) << withN.join(' ').toStdString();
+
+    click(problemsOnly());
+    EXPECT_EQ(shownNames(), QStringList({"NEWONE", "LONGNAME2"}));
+    click(problemsOnly());
+    EXPECT_TRUE(bar()->filterOn()); // it was on before the toggle
+    EXPECT_EQ(shownNames(), withN);
+
+    // Closing the source leaves the rows the find field chooses.
+    click(problemsOnly());
+    source()->CloseSourceText1->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(bar()->filterOn());
+    EXPECT_EQ(shownNames(), withN);
+
+    // A new document keeps the open source and is filtered once it is read.
+    openSource("en.fxt", kSource);
+    findText()->clear();
+    click(untranslatedOnly());
+    EXPECT_EQ(shownNames(), QStringList({"BYE", "LONGNAME2"}));
+    openFile("other.fxt", "BYE Bye\r\nOK Gotovo\r\nGONE Lost\r\n");
+    QApplication::processEvents();
+    ASSERT_EQ(model()->columnCount(), 3);
+    EXPECT_EQ(shownNames(), QStringList({"BYE", "GONE"}));
+
+    // The Filter toggle turned off by hand takes the source toggles along.
+    bar()->setFilterOn(false);
+    EXPECT_FALSE(untranslatedOnly()->isChecked());
+    EXPECT_EQ(shownNames(), QStringList({"BYE", "OK", "GONE"}));
 }

@@ -1,0 +1,125 @@
+#include "ui/sourcefilters.h"
+
+#include "document/translationcheck.h"
+#include "ui/contentmodel.h"
+#include "ui/findbar.h"
+#include "ui/sourcecolumn.h"
+
+#include <QCheckBox>
+#include <QTimer>
+
+namespace quillet::ui {
+
+using namespace quillet::document;
+
+namespace {
+
+QCheckBox *toggle(const char *name, const QString &text, const QString &tip)
+{
+    auto *box = new QCheckBox(text);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setToolTip(tip);
+    box->setFocusPolicy(Qt::TabFocus);
+    return box;
+}
+
+} // namespace
+
+SourceFilters::SourceFilters(FindBar *bar, SourceColumn *source, ContentModel *model)
+    : QObject(bar)
+    , m_bar(bar)
+    , m_source(source)
+    , m_model(model)
+{
+    m_untranslated = toggle("untranslatedOnly", QStringLiteral("Untranslated only"),
+                            QStringLiteral("Show only the rows whose text is empty or the source text"));
+    m_problems = toggle("problemsOnly", QStringLiteral("Problems only"),
+                        QStringLiteral("Show only the rows with token or name problems"));
+    for (QCheckBox *box : {m_untranslated, m_problems}) {
+        m_bar->addOption(box);
+        connect(box, &QCheckBox::toggled, this, &SourceFilters::toggled);
+    }
+    m_bar->addRowTest([this](int row) { return !m_untranslated->isChecked() || rowHas(row, Untranslated); });
+    m_bar->addRowTest([this](int row) { return !m_problems->isChecked() || rowHas(row, kProblemFlags); });
+
+    connect(m_bar, &FindBar::filterToggled, this, &SourceFilters::filterToggled);
+    connect(m_source, &SourceColumn::sourceChanged, this, &SourceFilters::sourceChanged);
+    // A new document: once it is searched and its source reopened, the
+    // toggles apply to its rows.
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        if (!anyOn() || m_applyQueued)
+            return;
+        m_applyQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_applyQueued = false;
+            if (anyOn())
+                m_bar->applyFilter();
+        });
+    });
+    sourceChanged();
+}
+
+bool SourceFilters::rowHas(int row, uint8_t mask) const
+{
+    const TranslationStates &states = m_source->states();
+    return m_model->isDocumentRow(row) && row < states.rowCount() && (states.flags(row) & mask);
+}
+
+bool SourceFilters::anyOn() const
+{
+    return m_untranslated->isChecked() || m_problems->isChecked();
+}
+
+void SourceFilters::toggled(bool on)
+{
+    if (on && !m_bar->filterOn()) {
+        m_turnedFilterOn = true;
+        m_bar->setFilterOn(true); // applies the filter
+        return;
+    }
+    if (!anyOn() && m_turnedFilterOn) {
+        m_turnedFilterOn = false;
+        m_bar->setFilterOn(false);
+        return;
+    }
+    m_bar->applyFilter();
+}
+
+void SourceFilters::filterToggled(bool on)
+{
+    // The filter turned off by hand takes the toggles with it.
+    if (!on) {
+        m_turnedFilterOn = false;
+        clearToggles();
+    }
+}
+
+void SourceFilters::sourceChanged()
+{
+    const bool open = m_source->states().hasSource();
+    for (QCheckBox *box : {m_untranslated, m_problems}) {
+        box->setVisible(open);
+        box->setEnabled(open);
+    }
+    if (!anyOn())
+        return;
+    if (!open) {
+        clearToggles();
+        if (m_turnedFilterOn) {
+            m_turnedFilterOn = false;
+            m_bar->setFilterOn(false);
+            return;
+        }
+    }
+    m_bar->applyFilter(); // the rows' states are new
+}
+
+void SourceFilters::clearToggles()
+{
+    for (QCheckBox *box : {m_untranslated, m_problems}) {
+        const QSignalBlocker quiet(box);
+        box->setChecked(false);
+    }
+}
+
+} // namespace quillet::ui
