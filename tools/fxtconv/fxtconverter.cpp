@@ -31,6 +31,19 @@ bool isComment(std::string_view line)
     return line[0] == '#' || line[0] == ';' || line.substr(0, 2) == "//";
 }
 
+// Returns raw without the bytes 0x01 to 0x20 at both ends; begin receives
+// the offset in raw of what is kept.
+std::string_view stripped(std::string_view raw, size_t &begin)
+{
+    size_t end = raw.size();
+    begin = 0;
+    while (begin < end && isWhite(raw[begin]))
+        ++begin;
+    while (end > begin && isWhite(raw[end - 1]))
+        --end;
+    return raw.substr(begin, end - begin);
+}
+
 // Calls visit(number, line) for every physical line: CR LF, CR and LF each
 // end one, and a last line without an end counts. Unlike the FXT reader it
 // does not stop at a NUL, so encode can report one.
@@ -217,12 +230,8 @@ DecodeResult DecodeFxt(std::string_view fxtBytes, const DecodeOptions &options)
     fxtBytes = fxtBytes.substr(0, fxtBytes.find('\0')); // a NUL ends the file's text
     Output out(fxtBytes.size() + fxtBytes.size() / 2 + 16);
     forEachLine(fxtBytes, [&](int number, std::string_view raw) {
-        size_t begin = 0, end = raw.size();
-        while (begin < end && isWhite(raw[begin]))
-            ++begin;
-        while (end > begin && isWhite(raw[end - 1]))
-            --end;
-        std::string_view line = raw.substr(begin, end - begin);
+        size_t begin = 0;
+        std::string_view line = stripped(raw, begin);
         if (line.empty() || isComment(line))
             return;
         size_t space = line.find(' ');
@@ -269,12 +278,8 @@ TextRows ReadTextRows(std::string_view utf8Bytes)
     std::string converted;
     std::vector<document::Utf8Problem> problems;
     forEachLine(utf8Bytes, [&](int number, std::string_view raw) {
-        size_t begin = 0, end = raw.size();
-        while (begin < end && isWhite(raw[begin]))
-            ++begin;
-        while (end > begin && isWhite(raw[end - 1]))
-            --end;
-        std::string_view line = raw.substr(begin, end - begin);
+        size_t begin = 0;
+        std::string_view line = stripped(raw, begin);
         bool escaped = line.substr(0, kEscapeMark.size()) == kEscapeMark;
         if (line.empty() || (!escaped && isComment(line)))
             return;
