@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "tests/tools/shippedmap.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -20,11 +22,14 @@ struct Outcome
     std::string out, err;
 };
 
-class FxtconvProgram : public testing::Test
+class FxtconvProgram : public ShippedMapTest
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
-    void TearDown() override { GXT2Rus::LoadFontMapFromBytes(""); }
+    void SetUp() override
+    {
+        ShippedMapTest::SetUp();
+        ASSERT_TRUE(m_dir.isValid());
+    }
 
     std::string path(const std::string &name) const
     {
@@ -54,15 +59,6 @@ protected:
         r.out = p.readAllStandardOutput().toStdString();
         r.err = p.readAllStandardError().toStdString();
         return r;
-    }
-
-    // What the editor's Save writes after opening fxt with the shipped map.
-    static std::string editorSave(std::string_view fxt)
-    {
-        GXT2Rus::LoadFontMapFromBytes(quillet::files::ReadFileOrThrow(SHIPPED_FONT_MAP));
-        quillet::document::DocumentTable table;
-        quillet::document::ReadFxtBytes(fxt, table);
-        return quillet::document::FxtFileBytes(table);
     }
 
     QTemporaryDir m_dir;

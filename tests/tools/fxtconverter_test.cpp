@@ -6,6 +6,7 @@
 #include "files/textfile.h"
 
 #include "tests/tools/printers.h"
+#include "tests/tools/shippedmap.h"
 
 #include <gtest/gtest.h>
 
@@ -16,19 +17,9 @@ using namespace quillet::fxtconv;
 
 namespace {
 
-class FxtConverter : public testing::Test
+class FxtConverter : public ShippedMapTest
 {
 protected:
-    void SetUp() override { GXT2Rus::LoadFontMapFromBytes(quillet::files::ReadFileOrThrow(SHIPPED_FONT_MAP)); }
-    void TearDown() override { GXT2Rus::LoadFontMapFromBytes(""); }
-
-    // What the editor's Save writes after opening the bytes.
-    static std::string editorSave(std::string_view fxt)
-    {
-        quillet::document::DocumentTable table;
-        quillet::document::ReadFxtBytes(fxt, table);
-        return quillet::document::FxtFileBytes(table);
-    }
 
     static std::string roundTrip(std::string_view fxt)
     {

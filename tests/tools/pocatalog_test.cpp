@@ -9,6 +9,7 @@
 #include "files/textfile.h"
 
 #include "tests/tools/printers.h"
+#include "tests/tools/shippedmap.h"
 
 #include <gtest/gtest.h>
 
@@ -27,18 +28,9 @@ inline void PrintTo(const FileMessage &m, std::ostream *os)
 
 namespace {
 
-class PoCatalog : public testing::Test
+class PoCatalog : public ShippedMapTest
 {
 protected:
-    void SetUp() override { GXT2Rus::LoadFontMapFromBytes(quillet::files::ReadFileOrThrow(SHIPPED_FONT_MAP)); }
-    void TearDown() override { GXT2Rus::LoadFontMapFromBytes(""); }
-
-    static std::string editorSave(std::string_view fxt)
-    {
-        quillet::document::DocumentTable table;
-        quillet::document::ReadFxtBytes(fxt, table);
-        return quillet::document::FxtFileBytes(table);
-    }
 
     static std::string exportPo(std::string_view original, std::optional<std::string_view> translation,
                                 bool cyrillic = false)
