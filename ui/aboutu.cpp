@@ -44,7 +44,9 @@ QString creditsHtml(const QString &credits)
 
 } // namespace
 
-TAboutF::TAboutF(QWidget *parent) : QDialog(parent)
+TAboutF::TAboutF(QWidget *parent) : TAboutF(UserPrompts::desktop(), parent) {}
+
+TAboutF::TAboutF(UserPrompts &prompts, QWidget *parent) : QDialog(parent), m_prompts(prompts)
 {
     setObjectName(QStringLiteral("AboutF"));
     setWindowTitle(QStringLiteral("About"));
@@ -134,7 +136,7 @@ bool TAboutF::eventFilter(QObject *watched, QEvent *event)
         if (press->button() == Qt::LeftButton) {
             const QString url = RichEdit1->anchorAt(press->position().toPoint());
             if (!url.isEmpty())
-                UserPrompts::instance().openUrl(url);
+                m_prompts.openUrl(url);
         }
     }
     return QDialog::eventFilter(watched, event);

@@ -10,6 +10,7 @@ class QTextBrowser;
 namespace quillet::ui {
 
 class FramedPlacement;
+class UserPrompts;
 
 // The About box: the program's name and version, the credits with their
 // web addresses, and a close button. Centred over the main window the first
@@ -19,8 +20,10 @@ class TAboutF : public QDialog
     Q_OBJECT
 public:
     // Builds the hidden dialog with its credits; parent is the main window
-    // it is first centred over.
+    // it is first centred over. Web addresses open through prompts (which
+    // must outlive the dialog), the desktop's in the first form.
     explicit TAboutF(QWidget *parent = nullptr);
+    explicit TAboutF(UserPrompts &prompts, QWidget *parent = nullptr);
 
     // Returns the credits: ten lines, each ended by CR LF, the first
     // "Quillet (Rus) 1.0"; each web address stands alone on its line.
@@ -47,6 +50,7 @@ private:
     bool m_shownBefore = false;
     QPoint m_lastPos;
     FramedPlacement *m_placement = nullptr;
+    UserPrompts &m_prompts;
 };
 
 } // namespace quillet::ui

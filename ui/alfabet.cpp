@@ -35,7 +35,9 @@ QString codeText(unsigned code)
 
 } // namespace
 
-TFonts::TFonts(QWidget *parent) : QDialog(parent)
+TFonts::TFonts(QWidget *parent) : TFonts(UserPrompts::desktop(), parent) {}
+
+TFonts::TFonts(UserPrompts &prompts, QWidget *parent) : QDialog(parent), m_prompts(prompts)
 {
     setObjectName(QStringLiteral("Fonts"));
     setWindowTitle(QStringLiteral("Fonts"));
@@ -122,7 +124,7 @@ void TFonts::BitBtn1Click()
         GXT2Rus::SaveFontMapFile(folder, SlotBytes());
         GXT2Rus::LoadFontMap(folder);
     } catch (const files::PlatformError &e) {
-        UserPrompts::instance().platformError(this, QString::fromStdString(e.what()));
+        m_prompts.platformError(this, QString::fromStdString(e.what()));
         return;
     }
     accept();

@@ -14,6 +14,7 @@ namespace quillet::ui {
 
 class FramedPlacement;
 class FontsSlotEdit;
+class UserPrompts;
 
 // The font table dialog: one box per glyph slot of the font map, 16 to a
 // row like the game font's character sheet. "Save Changes" writes the boxes
@@ -24,7 +25,10 @@ class TFonts : public QDialog
     Q_OBJECT
 public:
     // Builds the hidden dialog; parent is the main window it centres on.
+    // A failed save is reported through prompts (which must outlive the
+    // dialog), the desktop's in the first form.
     explicit TFonts(QWidget *parent = nullptr);
+    explicit TFonts(UserPrompts &prompts, QWidget *parent = nullptr);
 
     // Returns the hint of box slot (1-based): the game code of its glyph.
     static QString SlotHint(int slot);
@@ -52,6 +56,7 @@ private:
     QFrame *Panel1 = nullptr;
     QPushButton *BitBtn1 = nullptr;
     QPushButton *BitBtn2 = nullptr;
+    UserPrompts &m_prompts;
 };
 
 } // namespace quillet::ui

@@ -11,14 +11,15 @@
 
 namespace quillet::ui {
 
-EditCommands::EditCommands(QMainWindow *window, ContentModel *model, ContentTable *table, QMenu *editMenu)
+EditCommands::EditCommands(QMainWindow *window, ContentModel *model, ContentTable *table, QMenu *editMenu,
+                           UserPrompts &prompts)
     : QObject(window)
     , m_model(model)
     , m_table(table)
     , m_history(std::make_unique<document::DocumentHistory>(*model))
 {
     model->setHistory(m_history.get());
-    m_findBar = new FindBar(model, table, window);
+    m_findBar = new FindBar(model, table, window, prompts);
     window->addToolBar(Qt::BottomToolBarArea, m_findBar);
 
     QUndoStack &stack = m_history->stack();

@@ -21,12 +21,16 @@ namespace quillet::ui {
 class ContentModel;
 class ContentTable;
 class FindBar;
+class UserPrompts;
 
 class EditCommands : public QObject
 {
     Q_OBJECT
 public:
-    EditCommands(QMainWindow *window, ContentModel *model, ContentTable *table, QMenu *editMenu);
+    // The find bar shows its messages through prompts (which must outlive
+    // the group).
+    EditCommands(QMainWindow *window, ContentModel *model, ContentTable *table, QMenu *editMenu,
+                 UserPrompts &prompts);
     ~EditCommands() override;
 
     document::DocumentHistory &history() { return *m_history; }

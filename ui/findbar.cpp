@@ -79,10 +79,11 @@ QWidget *row(QWidget *parent, std::initializer_list<QWidget *> widgets, int stre
 
 } // namespace
 
-FindBar::FindBar(ContentModel *model, ContentTable *table, QWidget *window)
+FindBar::FindBar(ContentModel *model, ContentTable *table, QWidget *window, UserPrompts &prompts)
     : QToolBar(window)
     , m_model(model)
     , m_table(table)
+    , m_prompts(prompts)
     , m_filter(new RowFilterProxy(model, this))
 {
     setObjectName(QStringLiteral("FindBar"));
@@ -409,7 +410,7 @@ void FindBar::replaceCurrent()
     }
     document::ReplaceOutcome outcome = document::ReplaceMatch(m_model->table(), m_search.matcher(), match, m_replaceText->text());
     if (outcome.refusedNames) {
-        UserPrompts::instance().platformError(window(), QString::fromStdString(outcome.firstRefusal));
+        m_prompts.platformError(window(), QString::fromStdString(outcome.firstRefusal));
         return;
     }
     const int replacedLength = [&] {
@@ -453,7 +454,7 @@ void FindBar::replaceAll()
     if (refused > 0) {
         const QString count = refused == 1 ? QStringLiteral("1 name was left as it was: ")
                                            : QStringLiteral("%1 names were left as they were: ").arg(refused);
-        UserPrompts::instance().message(window(), count + QString::fromStdString(refusal));
+        m_prompts.message(window(), count + QString::fromStdString(refusal));
     }
 }
 

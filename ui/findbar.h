@@ -35,6 +35,7 @@ namespace quillet::ui {
 class ContentModel;
 class ContentTable;
 class RowFilterProxy;
+class UserPrompts;
 
 class FindBar : public QToolBar
 {
@@ -43,8 +44,9 @@ public:
     enum class Mode { Find, Replace, GoToName };
 
     // Searches the document of model, shown in table; the F3 keys work
-    // everywhere in window while the bar is open.
-    FindBar(ContentModel *model, ContentTable *table, QWidget *window);
+    // everywhere in window while the bar is open. Refusals and counts are
+    // shown through prompts, which must outlive the bar.
+    FindBar(ContentModel *model, ContentTable *table, QWidget *window, UserPrompts &prompts);
 
     // Shows the bar in mode, with the focus in its field.
     void open(Mode mode);
@@ -109,6 +111,7 @@ private:
 
     ContentModel *m_model;
     ContentTable *m_table;
+    UserPrompts &m_prompts;
     QWidget *m_findRow;
     QWidget *m_optionsRow;
     QWidget *m_replaceRow;

@@ -78,19 +78,19 @@ public:
 
     bool askYesNo(const std::string &text) override
     {
-        return UserPrompts::instance().askYesNo(&m_window, QString::fromStdString(text));
+        return m_window.m_prompts.askYesNo(&m_window, QString::fromStdString(text));
     }
     std::optional<std::string> openFileName() override
     {
-        return chosenPath(UserPrompts::instance().openFileName(&m_window));
+        return chosenPath(m_window.m_prompts.openFileName(&m_window));
     }
     std::optional<std::string> saveFileName() override
     {
-        return chosenPath(UserPrompts::instance().saveFileName(&m_window));
+        return chosenPath(m_window.m_prompts.saveFileName(&m_window));
     }
     void platformError(const std::string &message) override
     {
-        UserPrompts::instance().platformError(&m_window, QString::fromUtf8(message));
+        m_window.m_prompts.platformError(&m_window, QString::fromUtf8(message));
     }
 
     void store(const std::string &path, bool putFirst) override { m_window.StoreRecentList(path, putFirst); }
@@ -118,13 +118,24 @@ private:
 };
 
 TMainF::TMainF(const QStringList &arguments, QWidget *parent)
-    : TMainF(fileSystemBytes(arguments), parent)
+    : TMainF(fileSystemBytes(arguments), UserPrompts::desktop(), parent)
 {
 }
 
 TMainF::TMainF(std::vector<std::string> arguments, QWidget *parent)
+    : TMainF(std::move(arguments), UserPrompts::desktop(), parent)
+{
+}
+
+TMainF::TMainF(const QStringList &arguments, UserPrompts &prompts, QWidget *parent)
+    : TMainF(fileSystemBytes(arguments), prompts, parent)
+{
+}
+
+TMainF::TMainF(std::vector<std::string> arguments, UserPrompts &prompts, QWidget *parent)
     : QMainWindow(parent)
-    , m_reporter(this)
+    , m_prompts(prompts)
+    , m_reporter(prompts, this)
     , m_arguments(std::move(arguments))
 {
     setObjectName(QStringLiteral("MainF"));
@@ -148,7 +159,7 @@ TMainF::TMainF(std::vector<std::string> arguments, QWidget *parent)
     buildActions();
     buildMenu();
     buildToolBar();
-    m_editCommands = new EditCommands(this, m_model, Content, Edit1);
+    m_editCommands = new EditCommands(this, m_model, Content, Edit1, m_prompts);
     document().setModifiedObserver([this](int modified) { setWindowModified(modified == 1); });
 
     buildTokenList();
@@ -164,7 +175,7 @@ TMainF::TMainF(std::vector<std::string> arguments, QWidget *parent)
     setStatusBar(sStatusBar1);
     QAction *exitGroup = file1->actions().at(file1->actions().indexOf(Exit1) - 1); // separator N1
     m_sourceColumn = new quillet::ui::SourceColumn(this, m_commands->document(), m_model, Content, file1, exitGroup, Edit1,
-                                                   sStatusBar1);
+                                                   sStatusBar1, m_prompts);
     new quillet::ui::SourceFilters(m_editCommands->findBar(), m_sourceColumn, m_model);
 
     m_placement = new FramedPlacement(this, [this] { placeAsDesigned(); });
@@ -259,7 +270,7 @@ void TMainF::buildMenu()
     file1->addAction(Open2);
     OpenRecent1 = file1->addMenu(QStringLiteral("Open Recent"));
     OpenRecent1->setObjectName(QStringLiteral("OpenRecent1"));
-    m_recent = new RecentMenu(OpenRecent1, RecentFiles, this);
+    m_recent = new RecentMenu(OpenRecent1, RecentFiles, this, m_prompts);
     connect(m_recent, &RecentMenu::itemClicked, this, &TMainF::OpenRecentItem);
     file1->addSeparator()->setObjectName(QStringLiteral("N4"));
     file1->addAction(Seve1);
@@ -638,7 +649,7 @@ bool TMainF::guarded(const std::function<void()> &command)
         command();
         return true;
     } catch (const files::PlatformError &error) {
-        UserPrompts::instance().platformError(this, QString::fromUtf8(error.what()));
+        m_prompts.platformError(this, QString::fromUtf8(error.what()));
         return false;
     }
 }
@@ -654,7 +665,7 @@ void TMainF::showCaption(const QString &caption)
 
 void TMainF::reportRefusal(const QString &message)
 {
-    UserPrompts::instance().platformError(this, message);
+    m_prompts.platformError(this, message);
     Content->resumeAfterRefusal();
 }
 

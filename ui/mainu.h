@@ -36,6 +36,7 @@ class TAboutF;
 class TFonts;
 class RecentMenu;
 class SourceColumn;
+class UserPrompts;
 
 class TMainF : public QMainWindow
 {
@@ -48,6 +49,10 @@ public:
     // The same with the command line as text, each argument turned into the
     // file system's encoding.
     explicit TMainF(const QStringList &arguments = {}, QWidget *parent = nullptr);
+    // The two forms above show the desktop's dialogs; these show prompts
+    // (which must outlive the window), for the window and all its parts.
+    TMainF(std::vector<std::string> arguments, UserPrompts &prompts, QWidget *parent = nullptr);
+    TMainF(const QStringList &arguments, UserPrompts &prompts, QWidget *parent = nullptr);
     ~TMainF() override;
 
     // Hands over the two dialogs the program created after the window; the
@@ -156,6 +161,7 @@ private:
     // The commands' side of the window: their questions, the recent list
     // and the views of the rows.
     class CommandSide;
+    UserPrompts &m_prompts;
     std::unique_ptr<CommandSide> m_side;
     std::unique_ptr<document::DocumentCommands> m_commands;
     ContentModel *m_model = nullptr;

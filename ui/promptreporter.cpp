@@ -6,12 +6,12 @@ namespace quillet::ui {
 
 void PromptReporter::showError(const std::string &message)
 {
-    UserPrompts::instance().error(m_parent, QString::fromStdString(message));
+    m_prompts.error(m_parent, QString::fromStdString(message));
 }
 
 void PromptReporter::showMessage(const std::string &message)
 {
-    UserPrompts::instance().message(m_parent, QString::fromStdString(message));
+    m_prompts.message(m_parent, QString::fromStdString(message));
 }
 
 } // namespace quillet::ui

@@ -57,8 +57,9 @@ bool isExistingFile(const std::string &path)
 
 } // namespace
 
-RecentMenu::RecentMenu(QMenu *openRecent, std::vector<std::string> &recentFiles, QWidget *window)
-    : QObject(openRecent), m_menu(openRecent), m_recentFiles(recentFiles), m_window(window)
+RecentMenu::RecentMenu(QMenu *openRecent, std::vector<std::string> &recentFiles, QWidget *window,
+                       UserPrompts &prompts)
+    : QObject(openRecent), m_menu(openRecent), m_recentFiles(recentFiles), m_window(window), m_prompts(prompts)
 {
 }
 
@@ -97,7 +98,7 @@ bool RecentMenu::finishLoad(recent::RecentLoad status)
         failure = QStringLiteral("Ошибка чтения строки из файла");
         break;
     }
-    UserPrompts::instance().message(m_window, failure);
+    m_prompts.message(m_window, failure);
     // Posted, so the close runs once the event being handled has finished.
     QMetaObject::invokeMethod(m_window, &QWidget::close, Qt::QueuedConnection);
     return false;
@@ -149,7 +150,7 @@ std::optional<std::string> RecentMenu::existingFileOf(QAction *item)
     const std::string path = m_recentFiles[size_t(i)];
     if (isExistingFile(path))
         return path;
-    UserPrompts::instance().message(
+    m_prompts.message(
         m_window, QStringLiteral("Couldn't find ") + shownPath(path) + u'.');
     store(path, false);
     return std::nullopt;

@@ -18,6 +18,8 @@ class QWidget;
 
 namespace quillet::ui {
 
+class UserPrompts;
+
 class RecentMenu : public QObject
 {
     Q_OBJECT
@@ -25,8 +27,9 @@ public:
     // Keeps the items of openRecent in step with recentFiles (the window's
     // list, which must outlive this object). window is asked to close after
     // a settings file that cannot be read. The settings file is
-    // "QUILLET.ini" in RecentListFolder (document/settingsfolders.h).
-    RecentMenu(QMenu *openRecent, std::vector<std::string> &recentFiles, QWidget *window);
+    // "QUILLET.ini" in RecentListFolder (document/settingsfolders.h). The
+    // messages are shown through prompts (which must outlive this object).
+    RecentMenu(QMenu *openRecent, std::vector<std::string> &recentFiles, QWidget *window, UserPrompts &prompts);
 
     // Reads the list when the settings file exists, else disables the
     // submenu until the first store. Fails as load() does.
@@ -70,6 +73,7 @@ private:
     QMenu *m_menu;
     std::vector<std::string> &m_recentFiles;
     QWidget *m_window;
+    UserPrompts &m_prompts;
 };
 
 } // namespace quillet::ui

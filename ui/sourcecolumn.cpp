@@ -40,12 +40,13 @@ std::string SettingsFolder()
 
 SourceColumn::SourceColumn(QMainWindow *window, OpenDocument &document, ContentModel *model,
                            ContentTable *table, QMenu *fileMenu, QAction *fileBefore, QMenu *editMenu,
-                           QStatusBar *statusBar)
+                           QStatusBar *statusBar, UserPrompts &prompts)
     : QObject(window)
     , m_window(window)
     , m_document(document)
     , m_model(model)
     , m_table(table)
+    , m_prompts(prompts)
 {
     auto item = [this](const char *name, const QString &caption, QKeySequence key) {
         auto *action = new QAction(caption, m_window);
@@ -124,7 +125,7 @@ QString SourceColumn::statusText() const
 
 void SourceColumn::OpenSourceText1Click()
 {
-    const std::string path = UserPrompts::instance().openFileName(m_window);
+    const std::string path = m_prompts.openFileName(m_window);
     if (!path.empty())
         openSource(path);
 }
@@ -134,7 +135,7 @@ bool SourceColumn::openSource(const std::string &path)
     try {
         m_states.openSource(path, m_document.table());
     } catch (const files::PlatformError &error) {
-        UserPrompts::instance().platformError(m_window, QString::fromUtf8(error.what()));
+        m_prompts.platformError(m_window, QString::fromUtf8(error.what()));
         return false;
     }
     remember(path);

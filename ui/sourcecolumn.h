@@ -29,15 +29,18 @@ namespace quillet::ui {
 
 class ContentModel;
 class ContentTable;
+class UserPrompts;
 
 class SourceColumn : public QObject
 {
     Q_OBJECT
 public:
     // Adds the File items before fileBefore (a group of their own) and the
-    // Edit items at the end of editMenu, and the progress to statusBar.
+    // Edit items at the end of editMenu, and the progress to statusBar. Its
+    // dialog and reports go through prompts (which must outlive it).
     SourceColumn(QMainWindow *window, document::OpenDocument &document, ContentModel *model, ContentTable *table,
-                 QMenu *fileMenu, QAction *fileBefore, QMenu *editMenu, QStatusBar *statusBar);
+                 QMenu *fileMenu, QAction *fileBefore, QMenu *editMenu, QStatusBar *statusBar,
+                 UserPrompts &prompts);
 
     const document::TranslationStates &states() const { return m_states; }
 
@@ -97,6 +100,7 @@ private:
     document::OpenDocument &m_document;
     ContentModel *m_model;
     ContentTable *m_table;
+    UserPrompts &m_prompts;
     QLabel *m_progress;
     document::TranslationStates m_states;
     std::string m_seenDocument; // the document whose remembered source was looked up

@@ -13,8 +13,6 @@ namespace quillet::ui {
 
 namespace {
 
-UserPrompts *g_override = nullptr;
-
 QString applicationTitle()
 {
     return ProgramTitle();
@@ -41,15 +39,10 @@ std::string runFileDialog(QWidget *parent, FileBytesDialog::Mode mode)
 
 } // namespace
 
-UserPrompts &UserPrompts::instance()
+UserPrompts &UserPrompts::desktop()
 {
-    static DesktopPrompts desktop;
-    return g_override ? *g_override : desktop;
-}
-
-void UserPrompts::setInstance(UserPrompts *prompts)
-{
-    g_override = prompts;
+    static DesktopPrompts prompts;
+    return prompts;
 }
 
 QString UserPrompts::withFinalPeriod(const QString &message)

@@ -1,8 +1,9 @@
 #pragma once
 
 // Every message box, file dialog and web address the program opens goes
-// through one UserPrompts object, so tests can answer them without a
-// person: install a scripted one with UserPrompts::setInstance.
+// through a UserPrompts object, so tests can answer them without a person:
+// the main window and the dialogs take the prompts they use at construction
+// (the desktop's unless given others) and hand them to their parts.
 
 #include <QString>
 
@@ -40,12 +41,8 @@ public:
     // not reported.
     virtual void openUrl(const QString &url) = 0;
 
-    // Returns the prompts in use (the real dialogs unless a test set others).
-    static UserPrompts &instance();
-
-    // Makes prompts the ones in use (nullptr restores the real dialogs).
-    // The caller keeps ownership.
-    static void setInstance(UserPrompts *prompts);
+    // Returns the real dialogs of the desktop (one object per process).
+    static UserPrompts &desktop();
 
     // Returns message as the platform's error report shows it.
     static QString withFinalPeriod(const QString &message);

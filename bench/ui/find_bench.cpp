@@ -84,8 +84,7 @@ struct Setup
         const std::string file = dir.filePath("big.fxt").toStdString();
         quillet::files::WriteFileSafely(file, bytes);
         prompts.path = QString::fromStdString(file);
-        UserPrompts::setInstance(&prompts);
-        window = std::make_unique<TMainF>(QStringList {QStringLiteral("quillet")});
+        window = std::make_unique<TMainF>(QStringList {QStringLiteral("quillet")}, prompts);
         window->show();
         QApplication::setActiveWindow(window.get());
         (void)QTest::qWaitForWindowActive(window.get());

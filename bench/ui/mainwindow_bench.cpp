@@ -56,7 +56,6 @@ struct Setup
                     dir.filePath("FONTS.dtf"));
         quillet::files::SetProgramFolderForTesting(dir.path().toStdString());
         GXT2Rus::LoadFontMap(quillet::files::ProgramFolder());
-        UserPrompts::setInstance(&prompts);
     }
 
     // Returns the file of entries entries, made once, and answers the open
@@ -102,7 +101,7 @@ void goToMiddle(TMainF &window, int entries, int column)
 std::unique_ptr<TMainF> openWindow(int entries)
 {
     setup().file(entries);
-    auto window = std::make_unique<TMainF>(QStringList{QStringLiteral("quillet")});
+    auto window = std::make_unique<TMainF>(QStringList{QStringLiteral("quillet")}, setup().prompts);
     window->show();
     QApplication::setActiveWindow(window.get());
     if (!QTest::qWaitForWindowActive(window.get()))
@@ -127,7 +126,7 @@ BENCHMARK(BM_LoadFxtFileAlone)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMill
 void BM_OpenInWindow(benchmark::State &state)
 {
     setup().file(static_cast<int>(state.range(0)));
-    auto window = std::make_unique<TMainF>(QStringList{QStringLiteral("quillet")});
+    auto window = std::make_unique<TMainF>(QStringList{QStringLiteral("quillet")}, setup().prompts);
     window->show();
     QApplication::setActiveWindow(window.get());
     if (!QTest::qWaitForWindowActive(window.get()))
@@ -253,6 +252,5 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    UserPrompts::setInstance(nullptr);
     return 0;
 }

@@ -59,7 +59,7 @@ protected:
 
     FakePrompts prompts;
     QWidget mainWindow;
-    TAboutF dialog{&mainWindow};
+    TAboutF dialog{prompts, &mainWindow};
 };
 
 TEST_F(AboutDialogTest, LooksAsDesigned)

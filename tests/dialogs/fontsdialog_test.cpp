@@ -134,7 +134,7 @@ protected:
     QString savedCurrent;
     FakePrompts prompts;
     QWidget mainWindow;
-    TFonts dialog{&mainWindow};
+    TFonts dialog{prompts, &mainWindow};
 };
 
 TEST_F(FontsDialogTest, LaysOutTheBoxesLikeTheCharacterSheet)

@@ -38,7 +38,7 @@ protected:
         window = std::make_unique<QWidget>();
         fileMenu = new QMenu(QStringLiteral("File"), window.get());
         openRecent = fileMenu->addMenu(QStringLiteral("Open Recent"));
-        recent = new RecentMenu(openRecent, recentFiles, window.get());
+        recent = new RecentMenu(openRecent, recentFiles, window.get(), prompts);
         // What the main window's OpenRecentItem does with a chosen item.
         QObject::connect(recent, &RecentMenu::itemClicked, recent, [this](QAction *item) {
             try {

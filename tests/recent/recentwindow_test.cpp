@@ -184,7 +184,7 @@ TEST_F(RecentWindow, UnreadableSettingsCloseTheWindowOnceStartUpIsDone)
 {
     std::filesystem::create_symlink("/proc/self/mem", stdPath("QUILLET.ini"));
     writeFile("texts.fxt", "KEY text\r\n");
-    window = std::make_unique<TMainF>(QStringList{QStringLiteral("quillet"), path("texts.fxt")});
+    window = std::make_unique<TMainF>(QStringList{QStringLiteral("quillet"), path("texts.fxt")}, prompts);
     window->show();
     QApplication::setActiveWindow(window.get());
     QTest::qWait(50);

@@ -276,7 +276,7 @@ protected:
         ASSERT_TRUE(GXT2Rus::LoadFontMap(folderPath().toStdString()));
         mapBefore = GXT2Rus::FontMap();
         fileBefore = TempFolder::read(stdPath("FONTS.dtf"));
-        dialog = std::make_unique<TFonts>(window.get());
+        dialog = std::make_unique<TFonts>(prompts, window.get());
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
         QLineEdit *edit1 = dialog->findChild<QLineEdit *>(QStringLiteral("Edit1"));

@@ -43,14 +43,12 @@ FakePrompts::Answering FakePrompts::defaultAnswering()
 FakePrompts::FakePrompts(Answering how)
     : answering(how)
 {
-    UserPrompts::setInstance(this);
     m_previousReporter = GXT2Rus::SetReporter(this);
 }
 
 FakePrompts::~FakePrompts()
 {
     GXT2Rus::SetReporter(m_previousReporter);
-    UserPrompts::setInstance(nullptr);
 }
 
 void FakePrompts::platformError(QWidget *parent, const QString &message)

@@ -2,8 +2,9 @@
 
 // Stands in for the program's message boxes, file dialogs and the font
 // map's reports in tests: records everything shown, in order, and answers
-// from scripted queues. Installs itself as the prompts in use and as the
-// font map's reporter for its lifetime.
+// from scripted queues. The window and dialogs under test are given it as
+// their prompts; it installs itself as the font map's reporter for its
+// lifetime.
 //
 // A real box runs its own event loop: the window loses the focus, cell
 // editors close, deferred deletes run. With answering set to

@@ -49,7 +49,8 @@ protected:
 
     // Starts the window with the given command-line arguments after the
     // program's own path, and waits for its first activation (or for the
-    // close of a start-up that ends the program).
+    // close of a start-up that ends the program). The window shows its
+    // prompts through windowPrompts when set, else through prompts.
     void start(const QStringList &arguments = {});
     // The same with the arguments as the system's bytes, as main() passes
     // them.
@@ -88,5 +89,6 @@ protected:
     TempFolder programFolder;
     QString savedCurrent;
     FakePrompts prompts;
+    quillet::ui::UserPrompts *windowPrompts = nullptr;
     std::unique_ptr<quillet::ui::TMainF> window;
 };

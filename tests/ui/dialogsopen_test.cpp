@@ -22,8 +22,8 @@ protected:
     void startWithDialogs()
     {
         start();
-        fonts = new TFonts(window.get());
-        about = new TAboutF(window.get());
+        fonts = new TFonts(prompts, window.get());
+        about = new TAboutF(prompts, window.get());
         window->setDialogs(fonts, about);
     }
 

@@ -187,10 +187,10 @@ TEST_F(UiFileBytesDialog, CancelReturnsNothing)
 class UiFileDialogBytes : public MainWindowFixture
 {
 protected:
-    void TearDown() override
+    void SetUp() override
     {
-        UserPrompts::setInstance(&prompts);
-        MainWindowFixture::TearDown();
+        MainWindowFixture::SetUp();
+        windowPrompts = &desktop;
     }
 
     std::string dir() const { return folderPath().toStdString(); }
@@ -220,7 +220,6 @@ TEST_F(UiFileDialogBytes, AFileNamedInWindows1251IsOpenedSavedAndRemembered)
     std::fclose(f);
 
     start();
-    UserPrompts::setInstance(&desktop);
 
     onNextDialog([this](FileBytesDialog *dialog) {
         goTo(dialog, dir());
