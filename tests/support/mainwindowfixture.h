@@ -7,6 +7,7 @@
 #include "files/textfile.h"
 #include "tests/support/fakeprompts.h"
 #include "tests/support/tempfolder.h"
+#include "tests/support/windowcontrols.h"
 #include "ui/contentmodel.h"
 #include "ui/contenttable.h"
 #include "ui/mainu.h"
@@ -56,7 +57,15 @@ protected:
     // them.
     void startWithBytes(const std::vector<std::string> &arguments);
 
-    quillet::ui::ContentTable *table() const { return window->Content; }
+    // Returns the window's control of type T named name; fails the test
+    // when there is none.
+    template <class T>
+    T *control(const char *name) const
+    {
+        return ::control<T>(window.get(), name);
+    }
+
+    quillet::ui::ContentTable *table() const { return control<quillet::ui::ContentTable>("Content"); }
     quillet::ui::ContentModel *model() const { return window->contentModel(); }
     quillet::document::OpenDocument &doc() const { return window->document(); }
     const quillet::document::DocumentTable &rows() const { return window->document().table(); }
