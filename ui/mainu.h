@@ -65,39 +65,11 @@ public:
     // The source text and the rows' states against it.
     SourceColumn *sourceColumn() const { return m_sourceColumn; }
 
-    // Fields of the window.
-    std::vector<std::string> RecentFiles;
-    int HoverIndex = -1;
-    std::string HoverHint;
-    std::string PickedToken;
-
-    // Controls, named as in the window's resource.
-    QToolBar *sToolBar1 = nullptr;
-    ContentTable *Content = nullptr;
-    QStatusBar *sStatusBar1 = nullptr;
-    QListView *ListBox1 = nullptr; // the token list
-    HintManager *sHintManager1 = nullptr;
-    QMenu *file1 = nullptr;
-    QMenu *Edit1 = nullptr;
-    QMenu *View1 = nullptr; // View > Preview, Cyrillic Look-alikes
-    QAction *CyrillicLookAlikes1 = nullptr;
-    QMenu *OpenRecent1 = nullptr;
-    QAction *Open1 = nullptr;   // File > New
-    QAction *Open2 = nullptr;   // File > Open
-    QAction *Seve1 = nullptr;   // File > Save
-    QAction *Seveas1 = nullptr; // File > Save as ...
-    QAction *Exit1 = nullptr;
-    QAction *ChengeFont1 = nullptr;
-    QAction *addName1 = nullptr;
-    QAction *DelName1 = nullptr;
-    QAction *asf1 = nullptr;
-    QAction *About1 = nullptr;
-    QAction *ToolButton1 = nullptr;  // New
-    QAction *ToolButton3 = nullptr;  // Open File
-    QAction *ToolButton6 = nullptr;  // Save File
-    QAction *ToolButton8 = nullptr;  // add string
-    QAction *ToolButton10 = nullptr; // Delete current string
-    QAction *ToolButton12 = nullptr; // About
+    // The recent-files list as the window holds it (the file system's
+    // bytes, newest first); the "Open Recent" items show it.
+    const std::vector<std::string> &recentFiles() const { return RecentFiles; }
+    // The token list's row under the pointer, -1 when none.
+    int hoveredToken() const { return HoverIndex; }
 
     // Rewrites the recent-files list with path first (putFirst) or without
     // it. Throws PlatformError when the list cannot be written.
@@ -157,6 +129,41 @@ private:
     // Sets the caption, with the mark of unsaved work when Modified is 1.
     void showCaption(const QString &caption);
     void reportRefusal(const QString &message);
+
+    // Fields of the window.
+    std::vector<std::string> RecentFiles;
+    int HoverIndex = -1;
+    std::string HoverHint;
+    std::string PickedToken;
+
+    // Controls, named as in the window's resource; each has its name as
+    // its object name, by which tests find it.
+    QToolBar *sToolBar1 = nullptr;
+    ContentTable *Content = nullptr;
+    QStatusBar *sStatusBar1 = nullptr;
+    QListView *ListBox1 = nullptr; // the token list
+    HintManager *sHintManager1 = nullptr;
+    QMenu *file1 = nullptr;
+    QMenu *Edit1 = nullptr;
+    QMenu *View1 = nullptr; // View > Preview, Cyrillic Look-alikes
+    QAction *CyrillicLookAlikes1 = nullptr;
+    QMenu *OpenRecent1 = nullptr;
+    QAction *Open1 = nullptr;   // File > New
+    QAction *Open2 = nullptr;   // File > Open
+    QAction *Seve1 = nullptr;   // File > Save
+    QAction *Seveas1 = nullptr; // File > Save as ...
+    QAction *Exit1 = nullptr;
+    QAction *ChengeFont1 = nullptr;
+    QAction *addName1 = nullptr;
+    QAction *DelName1 = nullptr;
+    QAction *asf1 = nullptr;
+    QAction *About1 = nullptr;
+    QAction *ToolButton1 = nullptr;  // New
+    QAction *ToolButton3 = nullptr;  // Open File
+    QAction *ToolButton6 = nullptr;  // Save File
+    QAction *ToolButton8 = nullptr;  // add string
+    QAction *ToolButton10 = nullptr; // Delete current string
+    QAction *ToolButton12 = nullptr; // About
 
     // The commands' side of the window: their questions, the recent list
     // and the views of the rows.

@@ -70,6 +70,7 @@ struct Setup
     QTemporaryDir dir;
     BenchPrompts prompts;
     std::unique_ptr<TMainF> window;
+    ContentTable *table = nullptr; // the window's table, found by its name
 
     Setup()
     {
@@ -89,13 +90,16 @@ struct Setup
         QApplication::setActiveWindow(window.get());
         (void)QTest::qWaitForWindowActive(window.get());
         window->ToolButton3Click();
-        window->Content->setFocus();
+        table = window->findChild<ContentTable *>(QStringLiteral("Content"));
+        if (!table)
+            qFatal("the window has no table named Content");
+        table->setFocus();
         QApplication::processEvents();
     }
 
     FindBar *bar() const { return window->findChild<FindBar *>(QStringLiteral("FindBar")); }
     QLineEdit *field(const char *name) const { return bar()->findChild<QLineEdit *>(QString::fromLatin1(name)); }
-    void repaint() const { window->Content->viewport()->repaint(); }
+    void repaint() const { table->viewport()->repaint(); }
 };
 
 Setup &setup()
@@ -106,7 +110,7 @@ Setup &setup()
 
 void openBar(Setup &s, bool replace)
 {
-    s.window->Content->setFocus();
+    s.table->setFocus();
     QApplication::processEvents();
     QTest::keyClick(QApplication::focusWidget(), replace ? Qt::Key_H : Qt::Key_F, Qt::ControlModifier);
     QApplication::processEvents();
@@ -193,7 +197,7 @@ void BM_FilterToggle(benchmark::State &state)
             state.PauseTiming();
         filter->setChecked(true);
         s.repaint();
-        shown = s.window->Content->model()->rowCount();
+        shown = s.table->model()->rowCount();
         if (timeOn)
             state.PauseTiming();
         else

@@ -90,12 +90,21 @@ void settle()
     QApplication::processEvents();
 }
 
+// Returns the window's table, found by its name as a test finds it.
+ContentTable *table(TMainF &window)
+{
+    auto *content = window.findChild<ContentTable *>(QStringLiteral("Content"));
+    if (!content)
+        qFatal("the window has no table named Content");
+    return content;
+}
+
 // Makes the middle row of the document current, shown in the middle of the
 // view: a row command there moves half the rows on screen.
 void goToMiddle(TMainF &window, int entries, int column)
 {
-    window.Content->goToCell(entries / 2, column);
-    window.Content->scrollTo(window.contentModel()->index(entries / 2, column), QAbstractItemView::PositionAtCenter);
+    table(window)->goToCell(entries / 2, column);
+    table(window)->scrollTo(window.contentModel()->index(entries / 2, column), QAbstractItemView::PositionAtCenter);
 }
 
 std::unique_ptr<TMainF> openWindow(int entries)
@@ -107,7 +116,7 @@ std::unique_ptr<TMainF> openWindow(int entries)
     if (!QTest::qWaitForWindowActive(window.get()))
         qFatal("the window did not become active");
     window->ToolButton3Click();
-    window->Content->setFocus();
+    table(*window)->setFocus();
     settle();
     return window;
 }
@@ -158,7 +167,7 @@ void BM_DeleteRow(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         window->ToolButton8Click(); // keeps the document at its size
-        window->Content->goToCell(window->contentModel()->rowCount() - 1, 1);
+        table(*window)->goToCell(window->contentModel()->rowCount() - 1, 1);
         settle();
         state.ResumeTiming();
         window->ToolButton10Click();
@@ -191,12 +200,12 @@ void BM_InsertKeyMiddleRow(benchmark::State &state)
         state.PauseTiming();
         goToMiddle(*window, entries, 0);
         settle();
-        QLineEdit *editor = window->Content->cellEditor();
+        QLineEdit *editor = table(*window)->cellEditor();
         state.ResumeTiming();
         QTest::keyClick(editor, Qt::Key_Insert);
         settle();
         state.PauseTiming();
-        QTest::keyClick(window->Content->cellEditor(), Qt::Key_Escape); // drops the empty row
+        QTest::keyClick(table(*window)->cellEditor(), Qt::Key_Escape); // drops the empty row
         settle();
         state.ResumeTiming();
     }
@@ -211,9 +220,9 @@ void BM_EscapeDropsMiddleRow(benchmark::State &state)
         state.PauseTiming();
         goToMiddle(*window, entries, 0);
         settle();
-        QTest::keyClick(window->Content->cellEditor(), Qt::Key_Insert); // an empty row to drop
+        QTest::keyClick(table(*window)->cellEditor(), Qt::Key_Insert); // an empty row to drop
         settle();
-        QLineEdit *editor = window->Content->cellEditor();
+        QLineEdit *editor = table(*window)->cellEditor();
         state.ResumeTiming();
         QTest::keyClick(editor, Qt::Key_Escape);
         settle();
@@ -226,7 +235,7 @@ void BM_TypeCharacter(benchmark::State &state)
     const int entries = static_cast<int>(state.range(0));
     auto window = openWindow(entries);
     goToMiddle(*window, entries, 0);
-    QLineEdit *editor = window->Content->cellEditor();
+    QLineEdit *editor = table(*window)->cellEditor();
     editor->end(false);
     bool add = true;
     for (auto _ : state) {

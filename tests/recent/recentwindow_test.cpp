@@ -20,17 +20,17 @@ protected:
     QStringList captions() const
     {
         QStringList out;
-        for (QAction *a : window->OpenRecent1->actions())
+        for (QAction *a : control<QMenu>("OpenRecent1")->actions())
             out << a->text();
         return out;
     }
 
-    bool submenuEnabled() const { return window->OpenRecent1->menuAction()->isEnabled(); }
+    bool submenuEnabled() const { return control<QMenu>("OpenRecent1")->menuAction()->isEnabled(); }
 
     // Opens File > "Open Recent" and clicks its item at index with the mouse.
     void clickRecentItem(int index)
     {
-        QMenu *menu = window->OpenRecent1;
+        QMenu *menu = control<QMenu>("OpenRecent1");
         QAction *item = menu->actions().value(index);
         ASSERT_NE(item, nullptr);
         menu->popup(window->mapToGlobal(QPoint(20, 20)));
@@ -71,7 +71,9 @@ TEST_F(RecentWindow, OpenedAndSavedAsFilesHeadTheListAndSurviveARestart)
     EXPECT_TRUE(submenuEnabled());
     EXPECT_EQ(captions(), (QStringList{"0: " + expected[0], "1: " + expected[1],
                                        "2: " + expected[2]}));
-    EXPECT_EQ(window->RecentFiles.size(), 3u);
+    // The items stand for the list itself: the last one opens its file.
+    clickRecentItem(2);
+    EXPECT_EQ(doc().CurrentFileName(), stdPath("a.fxt"));
 }
 
 TEST_F(RecentWindow, CommandLineFileHeadsTheList)

@@ -353,7 +353,7 @@ protected:
     QStringList recentItems() const
     {
         QStringList out;
-        for (QAction *a : window->OpenRecent1->actions())
+        for (QAction *a : control<QMenu>("OpenRecent1")->actions())
             out << a->text();
         return out;
     }
@@ -361,14 +361,14 @@ protected:
     void expectListKept()
     {
         EXPECT_EQ(TempFolder::read(stdPath("QUILLET.ini")), settingsBefore);
-        EXPECT_EQ(window->RecentFiles, listBefore);
+        EXPECT_EQ(window->recentFiles(), listBefore);
         EXPECT_EQ(recentItems(), itemsBefore);
     }
 
     void SetUp() override
     {
         StartedWindow::SetUp();
-        listBefore = window->RecentFiles;
+        listBefore = window->recentFiles();
         itemsBefore = recentItems();
         ASSERT_EQ(listBefore.size(), 2u);
         quillet::files::WriteFileSafely(stdPath("new.fxt"), "NEW 2\r\n");
@@ -394,7 +394,7 @@ TEST_F(ReliabilityRecentListWrite, FullDiskOnOpenShowsTheFileAndKeepsTheList)
     // Still working: the next open writes the list.
     quillet::files::SetWriteBudgetForTesting(-1);
     openWithKeys("new.fxt");
-    EXPECT_EQ(window->RecentFiles.front(), stdPath("new.fxt"));
+    EXPECT_EQ(recentItems().value(0), "0: " + path("new.fxt"));
     EXPECT_EQ(TempFolder::read(stdPath("QUILLET.ini")),
               quillet::recent::RecentFileBytes(stdPath("new.fxt"), true, listBefore));
 }
@@ -407,7 +407,7 @@ TEST_F(ReliabilityRecentListWrite, FolderInTheSettingsFilesPlaceOnSaveAs)
     typeIntoCell(0, 0, "KEY");
     typeIntoCell(0, 1, "text");
     prompts.saveNames = {path("saved")};
-    window->Seveas1->trigger();
+    control<QAction>("Seveas1")->trigger();
     QApplication::processEvents();
     EXPECT_EQ(prompts.reports(),
               QStringList{"Cannot create file \"" + path("QUILLET.ini") + "\". Is a directory."});

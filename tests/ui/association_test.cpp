@@ -33,11 +33,11 @@ protected:
     // Clicks the item in the opened Edit menu, as a user does.
     void clickItem()
     {
-        QMenu *menu = window->Edit1;
+        QMenu *menu = control<QMenu>("Edit1");
         menu->popup(QPoint(10, 10));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
         QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
-                          menu->actionGeometry(window->asf1).center());
+                          menu->actionGeometry(control<QAction>("asf1")).center());
         QApplication::processEvents();
     }
 
@@ -49,19 +49,19 @@ protected:
 TEST_F(UiAssociation, StartUpMarkFollowsTheFxtKeyWhateverItNames)
 {
     start();
-    EXPECT_FALSE(window->asf1->isChecked());
+    EXPECT_FALSE(control<QAction>("asf1")->isChecked());
     window.reset();
 
     registry.Ensure({".fxt"}).defaultValue = "SomeOtherEditor.fxt";
     start();
-    EXPECT_TRUE(window->asf1->isChecked());
+    EXPECT_TRUE(control<QAction>("asf1")->isChecked());
 }
 
 TEST_F(UiAssociation, ClickRegistersThenRemovesAndKeepsTheProgramKey)
 {
     start();
     clickItem();
-    EXPECT_TRUE(window->asf1->isChecked());
+    EXPECT_TRUE(control<QAction>("asf1")->isChecked());
     EXPECT_EQ(registry.DefaultValue({".fxt"}), "Quillet_File");
     EXPECT_EQ(registry.DefaultValue({"Quillet_File", "Shell", "Open", "command"}),
               "\"/opt/quillet/quillet\" \"%1\"");
@@ -69,7 +69,7 @@ TEST_F(UiAssociation, ClickRegistersThenRemovesAndKeepsTheProgramKey)
     EXPECT_EQ(prompts.count("platformError"), 0);
 
     clickItem();
-    EXPECT_FALSE(window->asf1->isChecked());
+    EXPECT_FALSE(control<QAction>("asf1")->isChecked());
     EXPECT_EQ(registry.Find({".fxt"}), nullptr);
     EXPECT_EQ(registry.DefaultValue({"Quillet_File"}), "Quillet (Rus)");
     EXPECT_EQ(registry.notifications, 2);
@@ -80,7 +80,7 @@ TEST_F(UiAssociation, FailedWriteReportsAndLeavesTheItemUnmarked)
     registry.failingWrites = {3};
     start();
     clickItem();
-    EXPECT_FALSE(window->asf1->isChecked());
+    EXPECT_FALSE(control<QAction>("asf1")->isChecked());
     EXPECT_EQ(prompts.texts("platformError"), QStringList{"Failed to set data for ''"});
     EXPECT_EQ(registry.DefaultValue({".fxt"}), "Quillet_File");
     EXPECT_EQ(registry.notifications, 0);
@@ -91,7 +91,7 @@ TEST_F(UiAssociation, NothingWrittenReportsAndLeavesTheItemUnmarked)
     registry.uncreatableKeys = {".fxt", "Quillet_File"};
     start();
     clickItem();
-    EXPECT_FALSE(window->asf1->isChecked());
+    EXPECT_FALSE(control<QAction>("asf1")->isChecked());
     EXPECT_EQ(prompts.texts("platformError"), QStringList{"Failed to set data for ''"});
     EXPECT_EQ(registry.writesSoFar, 0);
     EXPECT_EQ(registry.notifications, 0);
@@ -102,9 +102,9 @@ TEST_F(UiAssociation, FailedRemovalReportsNothingAndClearsTheMark)
     registry.Ensure({".fxt"}).defaultValue = "Quillet_File";
     registry.failDeletes = true;
     start();
-    ASSERT_TRUE(window->asf1->isChecked());
+    ASSERT_TRUE(control<QAction>("asf1")->isChecked());
     clickItem();
-    EXPECT_FALSE(window->asf1->isChecked());
+    EXPECT_FALSE(control<QAction>("asf1")->isChecked());
     EXPECT_EQ(prompts.shown.size(), 0u);
     EXPECT_NE(registry.Find({".fxt"}), nullptr);
 }

@@ -262,7 +262,7 @@ TEST_F(UiCommands, ReplacingUnsavedWorkAsksTheCloseQuestion)
     QTest::keyClick(window.get(), Qt::Key_N, Qt::ControlModifier);
     QTest::keyClicks(cell(0, 0), "NEW");
     prompts.yesNo = {true};
-    QAction *recent = window->OpenRecent1->actions().value(0);
+    QAction *recent = control<QMenu>("OpenRecent1")->actions().value(0);
     ASSERT_NE(recent, nullptr);
     recent->trigger();
     QApplication::processEvents();

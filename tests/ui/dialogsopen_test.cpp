@@ -65,18 +65,19 @@ protected:
 TEST_F(UiDialogs, FontTableOpensFromTheEditMenu)
 {
     startWithDialogs();
-    EXPECT_TRUE(opensModally(fonts, [&] { clickInMenu(window->Edit1, window->ChengeFont1); }));
+    QMenu *edit = control<QMenu>("Edit1");
+    QAction *changeFont = control<QAction>("ChengeFont1");
+    EXPECT_TRUE(opensModally(fonts, [&] { clickInMenu(edit, changeFont); }));
 }
 
 TEST_F(UiDialogs, AboutOpensFromTheToolbarAndTheMenuBar)
 {
     startWithDialogs();
-    QWidget *button = window->sToolBar1->widgetForAction(window->ToolButton12);
+    QWidget *button = control<QToolBar>("sToolBar1")->widgetForAction(control<QAction>("ToolButton12"));
     EXPECT_TRUE(opensModally(about, [&] { QTest::mouseClick(button, Qt::LeftButton); }));
     QMenuBar *bar = window->menuBar();
-    EXPECT_TRUE(opensModally(about, [&] {
-        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(window->About1).center());
-    }));
+    const QPoint item = bar->actionGeometry(control<QAction>("About1")).center();
+    EXPECT_TRUE(opensModally(about, [&] { QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, item); }));
 }
 
 TEST_F(UiDialogs, ComingBackRunsNoStartUpStepAgain)

@@ -234,9 +234,9 @@ TEST_F(UiFileDialogBytes, AFileNamedInWindows1251IsOpenedSavedAndRemembered)
     EXPECT_EQ(TempFolder::read(dir() + "/QUILLET.ini"), "FilePass=" + file + "\r\n");
     // Caption and recent item show the name decoded, not as replacement marks.
     EXPECT_EQ(shownCaption(), QString::fromUtf8("тест.fxt"));
-    ASSERT_EQ(window->OpenRecent1->actions().size(), 1);
-    EXPECT_TRUE(window->OpenRecent1->actions().first()->text().endsWith(QString::fromUtf8("/тест.fxt")))
-        << window->OpenRecent1->actions().first()->text().toStdString();
+    const QList<QAction *> recent = control<QMenu>("OpenRecent1")->actions();
+    ASSERT_EQ(recent.size(), 1);
+    EXPECT_TRUE(recent.first()->text().endsWith(QString::fromUtf8("/тест.fxt"))) << recent.first()->text().toStdString();
 
     // Save as onto the other Windows-1251 name, chosen in the list.
     typeIntoCell(0, 1, "w");
@@ -245,7 +245,7 @@ TEST_F(UiFileDialogBytes, AFileNamedInWindows1251IsOpenedSavedAndRemembered)
         click(dialog, QString::fromUtf8("копия.fxt"));
         QTest::keyClick(dialog->entries(), Qt::Key_Return);
     });
-    window->Seveas1->trigger();
+    control<QAction>("Seveas1")->trigger();
     backToWindow();
     EXPECT_EQ(doc().CurrentFileName(), copy);
     EXPECT_EQ(doc().Modified(), 0);

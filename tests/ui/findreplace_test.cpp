@@ -235,8 +235,8 @@ TEST_F(UiFindReplace, UndoBringsBackTheOnlyRowAndAChosenToken)
     QLineEdit *editor = cell(0, 1);
     ASSERT_NE(editor, nullptr);
     type(editor, "~");
-    ASSERT_TRUE(window->ListBox1->isVisible());
-    QTest::keyClick(window->ListBox1, Qt::Key_Return);
+    ASSERT_TRUE(control<QListView>("ListBox1")->isVisible());
+    QTest::keyClick(control<QListView>("ListBox1"), Qt::Key_Return);
     QApplication::processEvents();
     ASSERT_NE(rows().row(0).text, "1");
     EXPECT_EQ(action("Undo1")->text(), "Undo Insert Token");
@@ -467,8 +467,8 @@ TEST_F(UiFindFilter, RowKeysAndCommandsActOnTheShownRowsDocumentRows)
     ASSERT_NE(editor, nullptr);
     editor->end(false);
     type(editor, "~");
-    ASSERT_TRUE(window->ListBox1->isVisible());
-    QTest::keyClick(window->ListBox1, Qt::Key_Return);
+    ASSERT_TRUE(control<QListView>("ListBox1")->isVisible());
+    QTest::keyClick(control<QListView>("ListBox1"), Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_NE(rows().row(4).text, "apple jam");
     EXPECT_EQ(rows().row(4).text.rfind("apple jam~", 0), 0u);

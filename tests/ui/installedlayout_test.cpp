@@ -41,7 +41,7 @@ protected:
     QStringList recentCaptions() const
     {
         QStringList out;
-        for (QAction *a : window->OpenRecent1->actions())
+        for (QAction *a : control<QMenu>("OpenRecent1")->actions())
             out << a->text();
         return out;
     }
@@ -66,7 +66,7 @@ TEST_F(UiInstalled, ReadsTheShippedMapAndKeepsTheRecentListInTheUsersFolder)
     window.reset();
     start();
     EXPECT_TRUE(prompts.shown.empty());
-    EXPECT_TRUE(window->OpenRecent1->menuAction()->isEnabled());
+    EXPECT_TRUE(control<QMenu>("OpenRecent1")->menuAction()->isEnabled());
     EXPECT_EQ(recentCaptions(), QStringList{"0: " + path("texts.fxt")});
 }
 
@@ -77,7 +77,7 @@ TEST_F(UiInstalled, TheUsersOwnMapComesBeforeTheShippedOne)
     start();
     EXPECT_TRUE(prompts.shown.empty());
     EXPECT_EQ(GXT2Rus::FontMap().front(), 'U');
-    EXPECT_FALSE(window->OpenRecent1->menuAction()->isEnabled()); // no list yet
+    EXPECT_FALSE(control<QMenu>("OpenRecent1")->menuAction()->isEnabled()); // no list yet
 }
 
 TEST_F(UiInstalled, WithoutAnyMapTheProgramEndsAfterItsMessage)

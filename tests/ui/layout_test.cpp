@@ -2,6 +2,8 @@
 
 #include "tests/support/mainwindowfixture.h"
 
+#include "ui/hintmanager.h"
+
 #include <QHeaderView>
 #include <QListView>
 #include <QMenu>
@@ -37,6 +39,30 @@ TEST_F(UiLayout, ColumnsKeepTheNameWidthAndTheTextFillsTheRest)
     EXPECT_EQ(header->sectionSize(0) + header->sectionSize(1), table()->viewport()->width());
 }
 
+// Each control carries its name as its object name, once in the window, so
+// that it is found by that name.
+TEST_F(UiLayout, EveryControlIsFoundByItsName)
+{
+    start();
+    auto expectOne = [this](const QMetaObject &type, const char *name) {
+        int found = 0;
+        for (QObject *child : window->findChildren<QObject *>(QString::fromLatin1(name)))
+            found += type.cast(child) != nullptr;
+        EXPECT_EQ(found, 1) << type.className() << " " << name;
+    };
+    expectOne(QToolBar::staticMetaObject, "sToolBar1");
+    expectOne(ContentTable::staticMetaObject, "Content");
+    expectOne(QStatusBar::staticMetaObject, "sStatusBar1");
+    expectOne(QListView::staticMetaObject, "ListBox1");
+    expectOne(HintManager::staticMetaObject, "sHintManager1");
+    for (const char *menu : {"file1", "Edit1", "View1", "OpenRecent1"})
+        expectOne(QMenu::staticMetaObject, menu);
+    for (const char *action : {"CyrillicLookAlikes1", "Open1", "Open2", "Seve1", "Seveas1", "Exit1", "ChengeFont1",
+                               "addName1", "DelName1", "asf1", "About1", "ToolButton1", "ToolButton3", "ToolButton6",
+                               "ToolButton8", "ToolButton10", "ToolButton12"})
+        expectOne(QAction::staticMetaObject, action);
+}
+
 TEST_F(UiLayout, ToolbarButtonsInOrderWithHintsAndImages)
 {
     start();
@@ -46,7 +72,8 @@ TEST_F(UiLayout, ToolbarButtonsInOrderWithHintsAndImages)
         {"ToolButton11", nullptr}, {"ToolButton8", "add string"}, {"ToolButton2", nullptr},
         {"ToolButton10", "Delete current string"}, {"ToolButton7", nullptr}, {"ToolButton12", "About"},
     };
-    const QList<QAction *> actions = window->sToolBar1->actions();
+    QToolBar *bar = control<QToolBar>("sToolBar1");
+    const QList<QAction *> actions = bar->actions();
     ASSERT_EQ(actions.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
         SCOPED_TRACE(expected[i].name);
@@ -58,13 +85,13 @@ TEST_F(UiLayout, ToolbarButtonsInOrderWithHintsAndImages)
         }
         EXPECT_EQ(a->toolTip(), expected[i].hint);
         EXPECT_FALSE(a->icon().pixmap(16, 16).isNull());
-        auto *button = qobject_cast<QToolButton *>(window->sToolBar1->widgetForAction(a));
+        auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(a));
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->width(), 23);
         EXPECT_EQ(button->cursor().shape(), Qt::PointingHandCursor);
     }
-    EXPECT_EQ(window->sToolBar1->height(), 29);
-    EXPECT_EQ(window->sStatusBar1->height(), 19);
+    EXPECT_EQ(bar->height(), 29);
+    EXPECT_EQ(control<QStatusBar>("sStatusBar1")->height(), 19);
 }
 
 TEST_F(UiLayout, MenuItemsCaptionsShortcutsAndImages)
@@ -122,21 +149,22 @@ TEST_F(UiLayout, MenuItemsCaptionsShortcutsAndImages)
             EXPECT_EQ(!a->icon().isNull(), items[i].image);
         }
     };
-    EXPECT_EQ(window->file1->title(), "File");
-    check(window->file1, file);
-    EXPECT_EQ(window->file1->actions()[2]->menu(), window->OpenRecent1);
-    EXPECT_EQ(window->OpenRecent1->objectName(), "OpenRecent1");
-    EXPECT_EQ(window->Edit1->title(), "Edit");
-    check(window->Edit1, edit);
-    EXPECT_TRUE(window->asf1->isCheckable());
-    EXPECT_EQ(window->asf1->toolTip(), "FXT files association");
+    QMenu *fileMenu = control<QMenu>("file1");
+    EXPECT_EQ(fileMenu->title(), "File");
+    check(fileMenu, file);
+    // Found by its name, the submenu is the third item of File.
+    EXPECT_EQ(fileMenu->actions()[2]->menu(), control<QMenu>("OpenRecent1"));
+    QMenu *editMenu = control<QMenu>("Edit1");
+    EXPECT_EQ(editMenu->title(), "Edit");
+    check(editMenu, edit);
+    EXPECT_TRUE(control<QAction>("asf1")->isCheckable());
+    EXPECT_EQ(control<QAction>("asf1")->toolTip(), "FXT files association");
 
     const QList<QAction *> top = window->menuBar()->actions();
     ASSERT_EQ(top.size(), 4);
-    EXPECT_EQ(top[2]->menu(), window->View1);
-    EXPECT_EQ(window->View1->title(), "View");
-    EXPECT_EQ(window->View1->objectName(), "View1");
-    EXPECT_EQ(top[3], window->About1);
+    EXPECT_EQ(top[2]->menu(), control<QMenu>("View1"));
+    EXPECT_EQ(top[2]->menu()->title(), "View");
+    EXPECT_EQ(top[3], control<QAction>("About1"));
     EXPECT_EQ(top[3]->text(), "About");
     EXPECT_EQ(top[3]->menu(), nullptr);
 }
@@ -181,7 +209,7 @@ TEST_F(UiLayout, WindowAndTokenListUseTheDesignFont)
     EXPECT_EQ(window->font().pixelSize(), 11);
     EXPECT_FALSE(window->font().bold());
     EXPECT_EQ(table()->font().pixelSize(), 11);
-    QListView *list = window->ListBox1;
+    QListView *list = control<QListView>("ListBox1");
     EXPECT_EQ(list->font().pixelSize(), 11);
     EXPECT_TRUE(list->font().bold());
 

@@ -20,7 +20,7 @@ TEST_F(UiLookAlikes, AGroupOfItsOwnInTheViewMenu)
     EXPECT_EQ(item->text(), "Cyrillic Look-alikes");
     EXPECT_TRUE(item->isCheckable());
     EXPECT_FALSE(item->isChecked());
-    const QList<QAction *> items = window->View1->actions();
+    const QList<QAction *> items = control<QMenu>("View1")->actions();
     ASSERT_EQ(items.size(), 3);
     EXPECT_EQ(items[0]->objectName(), "Preview1");
     EXPECT_TRUE(items[1]->isSeparator());
@@ -34,7 +34,7 @@ TEST_F(UiLookAlikes, ShowsRussianWordsInCyrillicAndSavesTheSameBytes)
     openFile("ru.fxt", "K Pa\x7Fo Hello\r\nL Ok\r\n");
     EXPECT_EQ(shown(0, ContentModel::TextColumn), QString::fromUtf8("PaБo Hello"));
 
-    window->CyrillicLookAlikes1->trigger();
+    control<QAction>("CyrillicLookAlikes1")->trigger();
     EXPECT_EQ(shown(0, ContentModel::TextColumn), QString::fromUtf8("РаБо Hello"));
     EXPECT_EQ(shown(1, ContentModel::TextColumn), "Ok"); // no Cyrillic letter: kept
     EXPECT_EQ(doc().Modified(), 0);
@@ -52,7 +52,7 @@ TEST_F(UiLookAlikes, ShowsRussianWordsInCyrillicAndSavesTheSameBytes)
     EXPECT_EQ(readFile("ru.fxt").toStdString(), quillet::document::FxtFileBytes(expected));
 
     // Off again: the table shows the rows as they are.
-    window->CyrillicLookAlikes1->trigger();
+    control<QAction>("CyrillicLookAlikes1")->trigger();
     EXPECT_EQ(shown(1, ContentModel::TextColumn), "Ok");
     openFile("other.fxt", "K Pa\x7Fo\r\n");
     EXPECT_EQ(shown(0, ContentModel::TextColumn), QString::fromUtf8("PaБo"));

@@ -63,7 +63,7 @@ TEST_F(UiPreview, HiddenAtFirstAndShownByViewPreviewOrF9)
     ASSERT_NE(dock, nullptr);
     EXPECT_FALSE(dock->isVisible());
 
-    const QList<QAction *> items = window->View1->actions();
+    const QList<QAction *> items = control<QMenu>("View1")->actions();
     ASSERT_FALSE(items.isEmpty());
     QAction *preview = items[0];
     EXPECT_EQ(preview->objectName(), "Preview1");
@@ -92,7 +92,7 @@ TEST_F(UiPreview, LaysTheTextOutAsTheGameShowsIt)
 {
     start();
     openFile("texts.fxt", "K1 ~g~Done~n~Get ~y~$~1~ ~k~~PED_FIREWEAPON~~s~ ~u~~a~~z~ ~q~ ~k~~PED_JUMP~\r\n");
-    window->View1->actions()[0]->trigger();
+    control<QMenu>("View1")->actions()[0]->trigger();
     cell(0, ContentModel::NameColumn);
     PreviewPane *pane = previewDock(window.get())->pane();
 
@@ -131,7 +131,7 @@ TEST_F(UiPreview, FollowsTheCurrentRowAndEveryKeystroke)
 {
     start();
     openFile("texts.fxt", "K1 ~r~One\r\nK2 Two\r\n");
-    window->View1->actions()[0]->trigger();
+    control<QMenu>("View1")->actions()[0]->trigger();
     PreviewPane *pane = previewDock(window.get())->pane();
 
     cell(0, ContentModel::TextColumn);
@@ -153,9 +153,10 @@ TEST_F(UiPreview, FollowsTheCurrentRowAndEveryKeystroke)
     EXPECT_EQ(pane->toPlainText(), "\n3");
     // The token picker's append shows at once too.
     append(0, ContentModel::TextColumn, "~");
-    ASSERT_TRUE(window->ListBox1->isVisible());
-    window->ListBox1->setCurrentIndex(window->ListBox1->model()->index(0, 0)); // ~1~
-    QTest::keyClick(window->ListBox1, Qt::Key_Return);
+    QListView *tokens = control<QListView>("ListBox1");
+    ASSERT_TRUE(tokens->isVisible());
+    tokens->setCurrentIndex(tokens->model()->index(0, 0)); // ~1~
+    QTest::keyClick(tokens, Qt::Key_Return);
     EXPECT_EQ(rows().row(0).text, "~r~One~1~");
     EXPECT_EQ(pane->toPlainText(), "One100");
 
@@ -168,7 +169,7 @@ TEST_F(UiPreview, KeepsItsPlaceAndVisibilityBetweenRuns)
 {
     start();
     PreviewDock *dock = previewDock(window.get());
-    window->View1->actions()[0]->trigger();
+    control<QMenu>("View1")->actions()[0]->trigger();
     window->addDockWidget(Qt::RightDockWidgetArea, dock); // the user drags it beside the table
     QApplication::processEvents();
     window->resizeDocks({dock}, {150}, Qt::Horizontal);
@@ -197,7 +198,7 @@ TEST_F(UiPreview, KeepsItsPlaceAndVisibilityBetweenRuns)
     window.reset();
     start();
     EXPECT_FALSE(previewDock(window.get())->isVisible());
-    EXPECT_FALSE(window->View1->actions()[0]->isChecked());
+    EXPECT_FALSE(control<QMenu>("View1")->actions()[0]->isChecked());
 }
 
 TEST_F(UiPreview, ShowsTheTextAsItsCellShowsIt)
@@ -205,12 +206,12 @@ TEST_F(UiPreview, ShowsTheTextAsItsCellShowsIt)
     start();
     // The shipped map shows codes "P", "a", "o" as Latin letters and 0x7F as "Б".
     openFile("ru.fxt", "K ~g~Pa\x7Fo\r\n");
-    window->View1->actions()[0]->trigger();
+    control<QMenu>("View1")->actions()[0]->trigger();
     PreviewPane *pane = previewDock(window.get())->pane();
     cell(0, ContentModel::NameColumn);
     EXPECT_EQ(pane->toPlainText(), QString::fromUtf8("PaБo"));
-    window->CyrillicLookAlikes1->trigger();
+    control<QAction>("CyrillicLookAlikes1")->trigger();
     EXPECT_EQ(pane->toPlainText(), QString::fromUtf8("РаБо"));
-    window->CyrillicLookAlikes1->trigger();
+    control<QAction>("CyrillicLookAlikes1")->trigger();
     EXPECT_EQ(pane->toPlainText(), QString::fromUtf8("PaБo"));
 }

@@ -26,7 +26,7 @@ protected:
     SourceColumn *source() const { return window->sourceColumn(); }
     QString progress() const
     {
-        auto *label = window->sStatusBar1->findChild<QLabel *>(QStringLiteral("SourceProgress"));
+        auto *label = control<QStatusBar>("sStatusBar1")->findChild<QLabel *>(QStringLiteral("SourceProgress"));
         return label && label->isVisible() ? label->text() : QString();
     }
     void openSource(const QString &name, const QByteArray &bytes)

@@ -20,8 +20,8 @@ TEST_F(UiStartup, WithoutArgumentShowsAnEmptyUntitledDocument)
     EXPECT_EQ(doc().Modified(), 0);
     EXPECT_EQ(model()->rowCount(), 1); // the placeholder row
     EXPECT_EQ(model()->documentRowCount(), 0);
-    EXPECT_FALSE(window->OpenRecent1->isEnabled());
-    EXPECT_EQ(window->HoverIndex, -1);
+    EXPECT_FALSE(control<QMenu>("OpenRecent1")->isEnabled());
+    EXPECT_EQ(window->hoveredToken(), -1);
     EXPECT_TRUE(prompts.shown.empty());
     EXPECT_EQ(window->pos(), QPoint(294, 119));
     EXPECT_EQ(window->frameGeometry().size(), QSize(522, 399));
@@ -103,8 +103,9 @@ TEST_F(UiStartup, FileNamedInAnotherEncodingIsOpenedSavedAndRemembered)
     // Remembered: after a restart its recent item opens it again.
     window.reset();
     start();
-    ASSERT_EQ(window->RecentFiles, std::vector<std::string>{file});
-    window->OpenRecent1->actions().value(0)->trigger();
+    // The one item opens exactly the file's bytes.
+    ASSERT_EQ(control<QMenu>("OpenRecent1")->actions().size(), 1);
+    control<QMenu>("OpenRecent1")->actions().value(0)->trigger();
     QApplication::processEvents();
     EXPECT_EQ(doc().CurrentFileName(), file);
     EXPECT_EQ(rows().rowCount(), 1);

@@ -140,7 +140,7 @@ TEST_F(UiTokenMarks, TheProgramsHintShowsTheTokensHint)
     openFile("texts.fxt", "K0 Name\r\nK1 ~n~Go\r\nK2 ~q~Go\r\n");
     cell(0, ContentModel::NameColumn);
     QWidget *viewport = table()->viewport();
-    const QLabel *hint = window->sHintManager1->hintWindow();
+    const QLabel *hint = control<HintManager>("sHintManager1")->hintWindow();
     // The hint manager picks the table up at the pointer's next move.
     QTest::mouseMove(viewport, startOfText(table(), 1));
     QTest::mouseMove(viewport, startOfText(table(), 1) + QPoint(1, 0));

@@ -17,7 +17,13 @@
 using namespace quillet::document;
 using namespace quillet::ui;
 
-using UiTokenPicker = MainWindowFixture;
+class UiTokenPicker : public MainWindowFixture
+{
+protected:
+    QListView *tokenList() const { return control<QListView>("ListBox1"); }
+    QToolBar *toolBar() const { return control<QToolBar>("sToolBar1"); }
+    HintManager *hints() const { return control<HintManager>("sHintManager1"); }
+};
 
 TEST(UiTokens, TablesHoldTheSeventySevenTokensInOrder)
 {
@@ -100,7 +106,7 @@ TEST_F(UiTokenPicker, TildeInARowWithoutANameIsTyped)
     start();
     openFile("texts.fxt", "NONAME\r\n");
     append(0, 1, "~");
-    EXPECT_FALSE(window->ListBox1->isVisible());
+    EXPECT_FALSE(tokenList()->isVisible());
     EXPECT_EQ(rows().row(0).text, "NONAME~");
 }
 
@@ -109,7 +115,7 @@ TEST_F(UiTokenPicker, TildeInANamedRowOpensTheListInstead)
     start();
     openFile("texts.fxt", "KEY1 Hello\r\n");
     append(0, 1, "~");
-    QListView *list = window->ListBox1;
+    QListView *list = tokenList();
     ASSERT_TRUE(list->isVisible());
     EXPECT_EQ(rows().row(0).text, "Hello");
     EXPECT_EQ(doc().Modified(), 0);
@@ -126,15 +132,15 @@ TEST_F(UiTokenPicker, ChosenTokenGoesToTheEndOfTheTextWhereverTheCaretWas)
     QLineEdit *editor = cell(0, 1);
     editor->home(false);
     type(editor, "~");
-    ASSERT_TRUE(window->ListBox1->isVisible());
+    ASSERT_TRUE(tokenList()->isVisible());
     for (int i = 0; i < 8; ++i) // from "~1~" down to "~n~"
-        QTest::keyClick(window->ListBox1, Qt::Key_Down);
-    QTest::keyClick(window->ListBox1, Qt::Key_Return);
+        QTest::keyClick(tokenList(), Qt::Key_Down);
+    QTest::keyClick(tokenList(), Qt::Key_Return);
     EXPECT_EQ(rows().row(0).text, "Hello~n~");
-    EXPECT_EQ(window->PickedToken, "~n~");
+    EXPECT_EQ(shown(0, 1), "Hello~n~"); // the picked token, as the cell shows it
     EXPECT_EQ(doc().Modified(), 1);
-    EXPECT_FALSE(window->ListBox1->isVisible());
-    EXPECT_TRUE(window->sToolBar1->hasFocus());
+    EXPECT_FALSE(tokenList()->isVisible());
+    EXPECT_TRUE(toolBar()->hasFocus());
 }
 
 TEST_F(UiTokenPicker, TextTypedBeforeTheTildeIsKept)
@@ -144,12 +150,12 @@ TEST_F(UiTokenPicker, TextTypedBeforeTheTildeIsKept)
     QLineEdit *editor = cell(0, 1);
     QTest::keyClick(editor, Qt::Key_Delete); // the selected "x" goes
     type(editor, "Hi~");
-    ASSERT_TRUE(window->ListBox1->isVisible());
-    selectToken(window->ListBox1, "~n~");
-    QTest::keyClick(window->ListBox1, Qt::Key_Space);
+    ASSERT_TRUE(tokenList()->isVisible());
+    selectToken(tokenList(), "~n~");
+    QTest::keyClick(tokenList(), Qt::Key_Space);
     EXPECT_EQ(rows().row(0).text, "Hi~n~");
-    EXPECT_FALSE(window->ListBox1->isVisible());
-    EXPECT_TRUE(window->sToolBar1->hasFocus());
+    EXPECT_FALSE(tokenList()->isVisible());
+    EXPECT_TRUE(toolBar()->hasFocus());
 }
 
 TEST_F(UiTokenPicker, TildeInTheNameColumnAppendsToTheText)
@@ -157,9 +163,9 @@ TEST_F(UiTokenPicker, TildeInTheNameColumnAppendsToTheText)
     start();
     openFile("texts.fxt", "KEY1 Hello\r\n");
     append(0, 0, "~");
-    ASSERT_TRUE(window->ListBox1->isVisible());
+    ASSERT_TRUE(tokenList()->isVisible());
     ASSERT_EQ(doc().Modified(), 0); // the "~" itself changed nothing
-    QListView *list = window->ListBox1;
+    QListView *list = tokenList();
     const int row = selectToken(list, "~r~");
     const QPoint item = list->visualRect(list->model()->index(row, 0)).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, item);
@@ -169,7 +175,7 @@ TEST_F(UiTokenPicker, TildeInTheNameColumnAppendsToTheText)
     EXPECT_EQ(rows().row(0).text, "Hello~r~");
     EXPECT_FALSE(list->isVisible());
     EXPECT_EQ(doc().Modified(), 1);
-    EXPECT_TRUE(window->sToolBar1->hasFocus());
+    EXPECT_TRUE(toolBar()->hasFocus());
 }
 
 TEST_F(UiTokenPicker, EscapeCancelsToTheToolbar)
@@ -177,18 +183,18 @@ TEST_F(UiTokenPicker, EscapeCancelsToTheToolbar)
     start();
     openFile("texts.fxt", "KEY1 Hello\r\n");
     append(0, 1, "~");
-    ASSERT_TRUE(window->ListBox1->isVisible());
-    QTest::keyClick(window->ListBox1, Qt::Key_Escape);
-    EXPECT_FALSE(window->ListBox1->isVisible());
+    ASSERT_TRUE(tokenList()->isVisible());
+    QTest::keyClick(tokenList(), Qt::Key_Escape);
+    EXPECT_FALSE(tokenList()->isVisible());
     EXPECT_EQ(rows().row(0).text, "Hello");
     EXPECT_EQ(doc().Modified(), 0);
-    EXPECT_TRUE(window->PickedToken.empty());
-    EXPECT_TRUE(window->sToolBar1->hasFocus());
+    EXPECT_EQ(shown(0, 1), "Hello"); // no token picked
+    EXPECT_TRUE(toolBar()->hasFocus());
     // Other keys are the list's own.
     append(0, 1, "~");
-    QTest::keyClick(window->ListBox1, Qt::Key_Down);
-    EXPECT_TRUE(window->ListBox1->isVisible());
-    EXPECT_EQ(window->ListBox1->currentIndex().row(), 1);
+    QTest::keyClick(tokenList(), Qt::Key_Down);
+    EXPECT_TRUE(tokenList()->isVisible());
+    EXPECT_EQ(tokenList()->currentIndex().row(), 1);
 }
 
 TEST_F(UiTokenPicker, ClickOrMoveInTheTableCancelsWithoutMovingTheFocus)
@@ -196,22 +202,22 @@ TEST_F(UiTokenPicker, ClickOrMoveInTheTableCancelsWithoutMovingTheFocus)
     start();
     openFile("texts.fxt", "KEY1 Hello\r\nKEY2 World\r\n");
     append(0, 1, "~");
-    ASSERT_TRUE(window->ListBox1->isVisible());
+    ASSERT_TRUE(tokenList()->isVisible());
     QTest::mouseClick(table()->viewport(), Qt::LeftButton, Qt::NoModifier,
                       table()->visualRect(model()->index(1, 1)).center());
-    EXPECT_FALSE(window->ListBox1->isVisible());
+    EXPECT_FALSE(tokenList()->isVisible());
     EXPECT_EQ(rows().row(0).text, "Hello");
-    EXPECT_FALSE(window->sToolBar1->hasFocus());
+    EXPECT_FALSE(toolBar()->hasFocus());
 
     append(0, 1, "~");
-    ASSERT_TRUE(window->ListBox1->isVisible());
+    ASSERT_TRUE(tokenList()->isVisible());
     table()->goToCell(1, 0);
-    EXPECT_FALSE(window->ListBox1->isVisible());
+    EXPECT_FALSE(tokenList()->isVisible());
 
     // Focus leaving by other means keeps the list open.
     append(0, 1, "~");
-    window->sToolBar1->setFocus();
-    EXPECT_TRUE(window->ListBox1->isVisible());
+    toolBar()->setFocus();
+    EXPECT_TRUE(tokenList()->isVisible());
 }
 
 TEST_F(UiTokenPicker, ListStaysLeftOfTheWindowEdge)
@@ -220,19 +226,19 @@ TEST_F(UiTokenPicker, ListStaysLeftOfTheWindowEdge)
     ASSERT_EQ(window->frameGeometry().width(), 522);
     openFile("texts.fxt", "K " + QByteArray(300, 'w') + "\r\n");
     append(0, 1, "~"); // the caret far beyond the window's right edge
-    ASSERT_TRUE(window->ListBox1->isVisible());
-    EXPECT_EQ(window->ListBox1->x(), 274);
+    ASSERT_TRUE(tokenList()->isVisible());
+    EXPECT_EQ(tokenList()->x(), 274);
 
     // Near the left the list follows the caret.
-    QTest::keyClick(window->ListBox1, Qt::Key_Escape);
+    QTest::keyClick(tokenList(), Qt::Key_Escape);
     QLineEdit *editor = cell(0, 1);
     editor->home(false);
     QApplication::processEvents(); // the editor scrolls back on its next paint
     type(editor, "~");
     const QRect cellRect = table()->visualRect(table()->currentIndex());
     const int cellLeft = table()->viewport()->mapTo(window.get(), cellRect.topLeft()).x();
-    EXPECT_GE(window->ListBox1->x(), cellLeft);
-    EXPECT_LT(window->ListBox1->x(), cellLeft + 10);
+    EXPECT_GE(tokenList()->x(), cellLeft);
+    EXPECT_LT(tokenList()->x(), cellLeft + 10);
 }
 
 TEST_F(UiTokenPicker, OpensAboveTheCellForTheLastFourGridRows)
@@ -251,14 +257,14 @@ TEST_F(UiTokenPicker, OpensAboveTheCellForTheLastFourGridRows)
             file += "K" + QByteArray::number(i) + " t\r\n";
         openFile("rows.fxt", file);
         append(c.row - 1, 1, "~");
-        ASSERT_TRUE(window->ListBox1->isVisible());
+        ASSERT_TRUE(tokenList()->isVisible());
         const QRect cellRect = table()->visualRect(table()->currentIndex());
         const int cellTop = table()->viewport()->mapTo(window.get(), cellRect.topLeft()).y();
         if (c.above)
-            EXPECT_EQ(window->ListBox1->y(), cellTop - 81);
+            EXPECT_EQ(tokenList()->y(), cellTop - 81);
         else
-            EXPECT_EQ(window->ListBox1->y(), cellTop + h);
-        QTest::keyClick(window->ListBox1, Qt::Key_Escape);
+            EXPECT_EQ(tokenList()->y(), cellTop + h);
+        QTest::keyClick(tokenList(), Qt::Key_Escape);
     }
 }
 
@@ -267,16 +273,15 @@ TEST_F(UiTokenPicker, HintsExplainTheTokenUnderThePointer)
     start();
     openFile("texts.fxt", "KEY1 Hello\r\n");
     append(0, 1, "~");
-    QListView *list = window->ListBox1;
+    QListView *list = tokenList();
     ASSERT_TRUE(list->isVisible());
     list->scrollTo(list->model()->index(31, 0), QAbstractItemView::PositionAtTop);
     const QRect left = list->visualRect(list->model()->index(31, 0));
     ASSERT_EQ(list->model()->index(31, 0).data().toString(), "~k~~GO_LEFT~");
 
     QTest::mouseMove(list->viewport(), left.center());
-    EXPECT_EQ(window->HoverIndex, 31);
-    EXPECT_EQ(window->HoverHint, "00E1: player 0 pressed_key 0");
-    const QLabel *hint = window->sHintManager1->hintWindow();
+    EXPECT_EQ(window->hoveredToken(), 31);
+    const QLabel *hint = hints()->hintWindow();
     EXPECT_FALSE(hint->isVisible()); // only after the delay
     ASSERT_TRUE(QTest::qWaitFor([hint] { return hint->isVisible(); }, 3000));
     EXPECT_EQ(hint->text(), "00E1: player 0 pressed_key 0");
@@ -299,7 +304,7 @@ TEST_F(UiTokenPicker, HintsExplainTheTokenUnderThePointer)
     // Onto the next item: the hint goes, and comes back for the new item.
     const QRect right = list->visualRect(list->model()->index(32, 0));
     QTest::mouseMove(list->viewport(), right.center());
-    EXPECT_EQ(window->HoverIndex, 32);
+    EXPECT_EQ(window->hoveredToken(), 32);
     EXPECT_FALSE(hint->isVisible());
     ASSERT_TRUE(QTest::qWaitFor([hint] { return hint->isVisible(); }, 3000));
     EXPECT_EQ(hint->text(), "00E1: player 0 pressed_key 0");
@@ -314,9 +319,9 @@ TEST_F(UiTokenPicker, HintsShowWhereverThePointerRestsOnTheList)
     start();
     openFile("texts.fxt", "KEY1 Hello\r\n");
     append(0, 1, "~");
-    QListView *list = window->ListBox1;
+    QListView *list = tokenList();
     ASSERT_TRUE(list->isVisible());
-    const QLabel *hint = window->sHintManager1->hintWindow();
+    const QLabel *hint = hints()->hintWindow();
     EXPECT_TRUE(hint->windowFlags().testFlag(Qt::WindowTransparentForInput));
     EXPECT_TRUE(hint->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
     EXPECT_TRUE(hint->testAttribute(Qt::WA_TransparentForMouseEvents));
@@ -358,10 +363,10 @@ TEST_F(UiTokenPicker, HintsShowWhereverThePointerRestsOnTheList)
 TEST_F(UiTokenPicker, MenuItemHintsGetThroughTheHintManager)
 {
     start();
-    QMenu *edit = window->Edit1;
+    QMenu *edit = control<QMenu>("Edit1");
     edit->popup(window->mapToGlobal(QPoint(20, 20)));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(edit));
-    const QPoint at = edit->actionGeometry(window->asf1).center();
+    const QPoint at = edit->actionGeometry(control<QAction>("asf1")).center();
     QHelpEvent help(QEvent::ToolTip, at, edit->mapToGlobal(at));
     QApplication::sendEvent(edit, &help);
     EXPECT_TRUE(QToolTip::isVisible());
@@ -373,17 +378,17 @@ TEST_F(UiTokenPicker, MenuItemHintsGetThroughTheHintManager)
 TEST_F(UiTokenPicker, NoHintWithoutAnItemAndOtherControlsKeepTheirOwn)
 {
     start();
-    QListView *list = window->ListBox1;
+    QListView *list = tokenList();
     window->ListBox1MouseMove(5, 5);
     window->ListBox1MouseMove(-5, 5); // outside the list
-    EXPECT_EQ(window->HoverIndex, -1);
-    EXPECT_TRUE(window->HoverHint.empty());
-    EXPECT_FALSE(window->sHintManager1->showHintFor(list, QPoint(5, 5)));
-    EXPECT_FALSE(window->sHintManager1->hintWindow()->isVisible());
+    EXPECT_EQ(window->hoveredToken(), -1);
+    // No hint text is left over from the item: the list asks for none.
+    EXPECT_FALSE(hints()->showHintFor(list, QPoint(5, 5)));
+    EXPECT_FALSE(hints()->hintWindow()->isVisible());
 
-    QWidget *button = window->sToolBar1->widgetForAction(window->ToolButton3);
-    ASSERT_TRUE(window->sHintManager1->showHintFor(button, QPoint(3, 3)));
-    EXPECT_EQ(window->sHintManager1->hintWindow()->text(), "Open File");
-    EXPECT_EQ(window->sHintManager1->hintWindow()->pos(), button->mapToGlobal(QPoint(3, 23)));
-    EXPECT_LE(window->sHintManager1->hintWindow()->width(), 240);
+    QWidget *button = toolBar()->widgetForAction(control<QAction>("ToolButton3"));
+    ASSERT_TRUE(hints()->showHintFor(button, QPoint(3, 3)));
+    EXPECT_EQ(hints()->hintWindow()->text(), "Open File");
+    EXPECT_EQ(hints()->hintWindow()->pos(), button->mapToGlobal(QPoint(3, 23)));
+    EXPECT_LE(hints()->hintWindow()->width(), 240);
 }
