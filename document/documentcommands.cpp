@@ -19,64 +19,6 @@ DocumentCommands::DocumentCommands(CommandPrompts &prompts, RecentFileList &rece
 {
 }
 
-void DocumentCommands::noteChange()
-{
-    if (m_document.Modified() == 0)
-        m_document.noteChange();
-}
-
-NameCheck DocumentCommands::setName(int row, std::string_view name)
-{
-    const bool same = m_document.table().row(row).name == name;
-    const NameCheck check = m_document.table().setName(row, name);
-    if (check == NameCheck::Accepted && !same)
-        noteChange();
-    return check;
-}
-
-void DocumentCommands::setText(int row, std::string_view text)
-{
-    if (m_document.table().row(row).text == text)
-        return;
-    m_document.table().setText(row, text);
-    noteChange();
-}
-
-void DocumentCommands::insertRow(int row, std::string_view name, std::string_view text)
-{
-    m_document.table().insertRow(row, name, text);
-    noteChange();
-}
-
-void DocumentCommands::appendRow(std::string_view name, std::string_view text)
-{
-    m_document.table().appendRow(name, text);
-    noteChange();
-}
-
-void DocumentCommands::removeRow(int row)
-{
-    m_document.table().removeRow(row);
-    noteChange();
-}
-
-void DocumentCommands::replaceContents(const std::vector<Row> &rows)
-{
-    DocumentTable &table = m_document.table();
-    const bool hadRows = !table.isEmpty();
-    table.clear();
-    try {
-        for (const Row &r : rows)
-            table.appendRow(r.name, r.text);
-    } catch (...) {
-        if (hadRows || !table.isEmpty())
-            noteChange();
-        throw;
-    }
-    if (hadRows || !table.isEmpty())
-        noteChange(); // emptying an empty table is no change
-}
-
 bool DocumentCommands::New()
 {
     if (!mayReplaceRows())
@@ -107,7 +49,7 @@ bool DocumentCommands::OpenRecentFile(const std::string &path)
 bool DocumentCommands::openPath(const std::string &path)
 {
     return guarded([&] {
-        m_view.replaceRows([&] { m_document.load(path); });
+        m_view.replaceRows([&] { m_edits.replaceWith([&] { m_document.load(path); }); });
         m_view.showFileName(FileNameOfPath(m_document.CurrentFileName()));
         m_document.setModified(0);
         m_recent.store(m_document.CurrentFileName(), true);
@@ -150,7 +92,7 @@ bool DocumentCommands::Close()
 void DocumentCommands::OpenAtStartUp(const std::string &path)
 {
     guarded([&] {
-        m_view.replaceRows([&] { LoadFxtFile(path, m_document.table()); });
+        m_view.replaceRows([&] { m_edits.replaceWith([&] { LoadFxtFile(path, m_document.table()); }); });
         m_recent.store(path, true);
         m_view.showFileName(FileNameOfPath(path));
         m_document.setCurrentFileName(path);

@@ -13,13 +13,11 @@
 // Save replaces a file that changed on disk since it was last read or
 // written here, it asks whether to overwrite it.
 //
-// Edits of rows go through the row edits below (set name, set text,
-// insert, append, remove, replace contents), which set Modified themselves;
-// they are the steps an undo command wraps. The window's table model still
-// edits document().table() in place for its keystrokes and reports each
-// change through noteChange().
+// Every edit of the rows goes through the document's row edits (edits()),
+// which set Modified themselves.
 
 #include "document/opendocument.h"
+#include "document/rowedits.h"
 
 #include <functional>
 #include <optional>
@@ -81,27 +79,8 @@ public:
     OpenDocument &document() { return m_document; }
     const OpenDocument &document() const { return m_document; }
 
-    // Records a change of the table's contents: Modified becomes 1.
-    void noteChange();
-
-    // Row edits. Each sets Modified when it changes the table; names follow
-    // the table's rules (unique without regard to case, no "="). The views
-    // are not told: a caller with views in front of it tells them.
-    //
-    // Renames row. Returns the check; a refused name changes nothing.
-    NameCheck setName(int row, std::string_view name);
-    // Sets the text of row.
-    void setText(int row, std::string_view text);
-    // Inserts a row before row (0 ... row count). Throws PlatformError with
-    // the refusal message for a refused name; nothing changes then.
-    void insertRow(int row, std::string_view name, std::string_view text);
-    // Appends a row. Throws like insertRow.
-    void appendRow(std::string_view name, std::string_view text);
-    // Removes row.
-    void removeRow(int row);
-    // Replaces every row by rows. Throws PlatformError at the first refused
-    // name; the rows before it are then in the table.
-    void replaceContents(const std::vector<Row> &rows);
+    // The edits of the document's rows; each sets Modified itself.
+    RowEdits &edits() { return m_edits; }
 
     // New: empties the table; CurrentFileName = ""; Modified = 0. The
     // caption is kept. Returns false when the question stopped it.
@@ -149,6 +128,7 @@ private:
     RecentFileList &m_recent;
     DocumentView &m_view;
     OpenDocument m_document;
+    RowEdits m_edits {m_document};
 };
 
 } // namespace quillet::document

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 
 namespace quillet::ui {
 
@@ -27,9 +28,9 @@ std::pair<int, int> rowsOf(const document::CellChanges &changes)
 
 } // namespace
 
-ContentModel::ContentModel(document::DocumentTable &table, QObject *parent)
+ContentModel::ContentModel(document::RowEdits &edits, QObject *parent)
     : QAbstractTableModel(parent)
-    , m_table(table)
+    , m_edits(edits)
 {}
 
 ContentModel::~ContentModel() = default;
@@ -45,7 +46,7 @@ void ContentModel::setCyrillicLookAlikes(bool on)
 
 int ContentModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : std::max(1, m_table.rowCount());
+    return parent.isValid() ? 0 : std::max(1, table().rowCount());
 }
 
 int ContentModel::columnCount(const QModelIndex &parent) const
@@ -106,24 +107,24 @@ bool ContentModel::setData(const QModelIndex &index, const QVariant &value, int 
 
 int ContentModel::documentRowCount() const
 {
-    return m_table.rowCount();
+    return table().rowCount();
 }
 
 bool ContentModel::isDocumentRow(int row) const
 {
-    return row >= 0 && row < m_table.rowCount();
+    return row >= 0 && row < table().rowCount();
 }
 
 bool ContentModel::isEmptyDocumentRow(int row) const
 {
-    return isDocumentRow(row) && m_table.row(row).name.empty() && m_table.row(row).text.empty();
+    return isDocumentRow(row) && table().row(row).name.empty() && table().row(row).text.empty();
 }
 
 std::string ContentModel::cellBytes(int row, int column) const
 {
     if (!isDocumentRow(row))
         return {};
-    const document::RowView r = m_table.row(row);
+    const document::RowView r = table().row(row);
     return std::string(column == NameColumn ? r.name : r.text);
 }
 
@@ -135,7 +136,7 @@ ContentModel::Store ContentModel::storeCell(int row, int column, const QString &
     if (row < 0 || row >= rowCount())
         return Store::Stored;
     if (column == NameColumn) {
-        document::NameCheck check = m_table.checkName(*bytes, isDocumentRow(row) ? row : -1);
+        document::NameCheck check = table().checkName(*bytes, isDocumentRow(row) ? row : -1);
         if (check == document::NameCheck::ContainsEquals)
             return Store::ContainsEquals;
         if (check == document::NameCheck::Duplicate)
@@ -146,11 +147,11 @@ ContentModel::Store ContentModel::storeCell(int row, int column, const QString &
         return Store::Stored;
     const bool created = !isDocumentRow(row);
     if (created)
-        m_table.appendRow({}, {}); // the placeholder becomes the first row
+        m_edits.appendRow({}, {}); // the placeholder becomes the first row
     if (column == NameColumn)
-        m_table.setName(row, *bytes);
+        m_edits.setName(row, *bytes);
     else
-        m_table.setText(row, *bytes);
+        m_edits.setText(row, *bytes);
     if (m_history)
         m_history->cellTyped(row, column, std::move(before), std::move(*bytes), created);
     cellChanged(row, column);
@@ -159,30 +160,30 @@ ContentModel::Store ContentModel::storeCell(int row, int column, const QString &
 
 void ContentModel::appendEmptyRow()
 {
-    int row = m_table.rowCount();
+    int row = table().rowCount();
     if (m_history)
         m_history->rowInserted(row, QStringLiteral("Add Row"));
     if (row == 0) {
         // The placeholder row turns into the document's row: no new grid row.
-        m_table.appendRow({}, {});
+        m_edits.appendRow({}, {});
         cellChanged(0, NameColumn);
         return;
     }
     beginInsertRows(QModelIndex(), row, row);
-    m_table.appendRow({}, {});
+    m_edits.appendRow({}, {});
     endInsertRows();
     emit contentsChanged();
 }
 
 void ContentModel::insertEmptyRow(int row)
 {
-    if (m_table.isEmpty()) {
+    if (table().isEmpty()) {
         appendEmptyRow();
         return;
     }
-    row = std::clamp(row, 0, m_table.rowCount());
+    row = std::clamp(row, 0, table().rowCount());
     beginInsertRows(QModelIndex(), row, row);
-    m_table.insertRow(row, {}, {});
+    m_edits.insertRow(row, {}, {});
     endInsertRows();
     if (m_history)
         m_history->rowInserted(row, QStringLiteral("Insert Row"));
@@ -194,30 +195,30 @@ void ContentModel::removeDocumentRow(int row)
     if (!isDocumentRow(row))
         return;
     if (m_history) {
-        const document::RowView r = m_table.row(row);
+        const document::RowView r = table().row(row);
         m_history->rowRemoved(row, {std::string(r.name), std::string(r.text)}, QStringLiteral("Delete Row"));
     }
-    if (m_table.rowCount() == 1) {
+    if (table().rowCount() == 1) {
         // The last row goes; the placeholder takes its grid row.
-        m_table.removeRow(0);
+        m_edits.removeRow(0);
         emit dataChanged(index(0, 0), index(0, 1));
         emit contentsChanged();
         return;
     }
     beginRemoveRows(QModelIndex(), row, row);
-    m_table.removeRow(row);
+    m_edits.removeRow(row);
     endRemoveRows();
     emit contentsChanged();
 }
 
 void ContentModel::clearDocument()
 {
-    if (m_table.isEmpty())
+    if (table().isEmpty())
         return;
     std::optional<document::Row> single;
-    if (m_table.rowCount() == 1)
-        single = document::Row {std::string(m_table.row(0).name), std::string(m_table.row(0).text)};
-    replaceContents([this] { m_table.clear(); });
+    if (table().rowCount() == 1)
+        single = document::Row {std::string(table().row(0).name), std::string(table().row(0).text)};
+    replaceContents([this] { m_edits.clear(); });
     // Emptying a one-row document is Delete Row on its only row.
     if (single && m_history)
         m_history->rowRemoved(0, *single, QStringLiteral("Delete Row"));
@@ -227,8 +228,8 @@ void ContentModel::appendToText(int row, const std::string &bytes)
 {
     if (!isDocumentRow(row) || bytes.empty())
         return;
-    std::string before(m_table.row(row).text);
-    m_table.setText(row, before + bytes);
+    std::string before(table().row(row).text);
+    m_edits.setText(row, before + bytes);
     if (m_history)
         m_history->cellsChanged({{row, TextColumn, std::move(before)}}, QStringLiteral("Insert Token"));
     cellChanged(row, TextColumn);
@@ -236,7 +237,7 @@ void ContentModel::appendToText(int row, const std::string &bytes)
 
 void ContentModel::replaceContents(const std::function<void()> &change)
 {
-    const bool hadRows = !m_table.isEmpty();
+    const bool hadRows = !table().isEmpty();
     beginResetModel();
     try {
         change();
@@ -244,14 +245,14 @@ void ContentModel::replaceContents(const std::function<void()> &change)
         endResetModel();
         if (m_history)
             m_history->clear();
-        if (hadRows || !m_table.isEmpty())
+        if (hadRows || !table().isEmpty())
             emit contentsChanged();
         throw;
     }
     endResetModel();
     if (m_history)
         m_history->clear();
-    if (hadRows || !m_table.isEmpty())
+    if (hadRows || !table().isEmpty())
         emit contentsChanged();
 }
 
@@ -261,8 +262,10 @@ void ContentModel::beginCellVisit()
         m_history->beginVisit();
 }
 
-void ContentModel::cellsReplaced(document::CellChanges changes, const QString &text)
+void ContentModel::replaceCells(const std::function<document::CellChanges(document::DocumentTable &)> &replace,
+                                const QString &text)
 {
+    document::CellChanges changes = m_edits.changeCells(replace);
     if (changes.empty())
         return;
     const auto [firstRow, lastRow] = rowsOf(changes);
@@ -312,19 +315,18 @@ void ContentModel::appendRows(std::vector<document::Row> rows, const QString &te
 {
     if (rows.empty())
         return;
-    const int first = m_table.rowCount();
+    const int first = table().rowCount();
+    const std::span<const document::Row> all(rows);
     if (first == 0) {
         // The placeholder row becomes the first of them.
-        m_table.appendRow(rows.front().name, rows.front().text);
+        m_edits.appendRows(all.first(1));
         emit dataChanged(index(0, NameColumn), index(0, TextColumn));
     }
-    const int added = static_cast<int>(rows.size()) - (first == 0 ? 1 : 0);
-    if (added > 0) {
-        const int from = m_table.rowCount();
-        beginInsertRows(QModelIndex(), from, from + added - 1);
-        m_table.reserve(from + added);
-        for (size_t i = first == 0 ? 1 : 0; i < rows.size(); ++i)
-            m_table.appendRow(rows[i].name, rows[i].text);
+    const std::span<const document::Row> added = all.subspan(first == 0 ? 1 : 0);
+    if (!added.empty()) {
+        const int from = table().rowCount();
+        beginInsertRows(QModelIndex(), from, from + static_cast<int>(added.size()) - 1);
+        m_edits.appendRows(added);
         endInsertRows();
     }
     if (m_history)
@@ -337,20 +339,20 @@ void ContentModel::exchangeCells(document::CellChanges &changes, bool forward)
     if (changes.empty())
         return;
     const auto [firstRow, lastRow] = rowsOf(changes);
-    changes.exchangeWith(m_table, forward);
+    m_edits.exchangeCells(changes, forward);
     cellsChanged(firstRow, lastRow);
 }
 
 void ContentModel::restoreRow(int row, const document::Row &contents)
 {
-    if (m_table.isEmpty()) {
+    if (table().isEmpty()) {
         // The placeholder row becomes the row again.
-        m_table.appendRow(contents.name, contents.text);
+        m_edits.appendRow(contents.name, contents.text);
         cellsChanged(0, 0);
         return;
     }
     beginInsertRows(QModelIndex(), row, row);
-    m_table.insertRow(row, contents.name, contents.text);
+    m_edits.insertRow(row, contents.name, contents.text);
     endInsertRows();
     emit contentsChanged();
 }

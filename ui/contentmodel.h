@@ -1,11 +1,13 @@
 #pragma once
 
 // The table model of the open document: two columns (name, text) over the
-// DocumentTable, decoded from Windows-1251 only for the rows the view asks
+// document's rows, decoded from Windows-1251 only for the rows the view asks
 // for. An empty document shows one placeholder row that becomes the first
-// row of the document as soon as something is stored into it.
+// row of the document as soon as something is stored into it. Every change
+// goes through the document's row edits, which keep Modified.
 
 #include "document/documentedits.h"
+#include "document/rowedits.h"
 
 #include <QAbstractTableModel>
 
@@ -16,7 +18,6 @@
 
 namespace quillet::document {
 class CyrillicLookAlikes;
-class DocumentTable;
 class DocumentHistory;
 }
 
@@ -37,10 +38,10 @@ public:
         Duplicate,      // another row has that name: the row keeps its name
     };
 
-    explicit ContentModel(document::DocumentTable &table, QObject *parent = nullptr);
+    explicit ContentModel(document::RowEdits &edits, QObject *parent = nullptr);
     ~ContentModel() override;
 
-    document::DocumentTable &table() { return m_table; }
+    const document::DocumentTable &table() const { return m_edits.table(); }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -86,10 +87,11 @@ public:
     void setHistory(document::DocumentHistory *history) { m_history = history; }
     // Starts a new visit to a cell: typing there is an undo step of its own.
     void beginCellVisit();
-    // Cells the caller changed in the table itself (Replace, Replace All;
-    // each swap holds the old bytes): tells the views and records one step
-    // named text.
-    void cellsReplaced(document::CellChanges changes, const QString &text);
+    // Runs replace (Replace, Replace All) on the table through the row
+    // edits; the cells it returns (each with its old bytes) are told to the
+    // views and recorded as one step named text.
+    void replaceCells(const std::function<document::CellChanges(document::DocumentTable &)> &replace,
+                      const QString &text);
     // Sets what gives the cells their background (the find bar's marks).
     void setCellBackground(std::function<QVariant(int row, int column)> background);
 
@@ -128,7 +130,7 @@ private:
 
     void cellsChanged(int firstRow, int lastRow);
 
-    document::DocumentTable &m_table;
+    document::RowEdits &m_edits;
     document::DocumentHistory *m_history = nullptr;
     std::function<QVariant(int, int)> m_background;
     std::function<QVariant(int, int)> m_source;

@@ -408,7 +408,14 @@ void FindBar::replaceCurrent()
         findNext(); // names are replaced only when asked
         return;
     }
-    document::ReplaceOutcome outcome = document::ReplaceMatch(m_model->table(), m_search.matcher(), match, m_replaceText->text());
+    // The search counts the changed row again as the model tells of it.
+    document::ReplaceOutcome outcome;
+    m_model->replaceCells(
+        [&](document::DocumentTable &table) {
+            outcome = document::ReplaceMatch(table, m_search.matcher(), match, m_replaceText->text());
+            return std::move(outcome.changes);
+        },
+        QStringLiteral("Replace"));
     if (outcome.refusedNames) {
         m_prompts.platformError(window(), QString::fromStdString(outcome.firstRefusal));
         return;
@@ -418,8 +425,6 @@ void FindBar::replaceCurrent()
                                                         m_replaceText->text());
         return bytes ? static_cast<int>(bytes->size()) : 0;
     }();
-    // The search counts the changed row again as the model tells of it.
-    m_model->cellsReplaced(std::move(outcome.changes), QStringLiteral("Replace"));
     // Look on after the text just put in.
     refreshIfStale();
     m_current = m_search.firstFrom(match.row, match.column, match.span.start + replacedLength);
@@ -435,14 +440,20 @@ void FindBar::replaceAll()
     // need counting again afterwards.
     const bool current = !m_stale && m_search.matcher().isActive() && m_search.matcher().pattern() == matcher.pattern()
                       && m_search.matcher().options() == matcher.options();
-    document::ReplaceOutcome outcome = document::ReplaceAll(m_model->table(), matcher, m_replaceText->text(), m_replaceNames->isChecked());
+    document::ReplaceOutcome outcome;
+    std::vector<int> changedRows;
+    m_model->replaceCells(
+        [&](document::DocumentTable &table) {
+            outcome = document::ReplaceAll(table, matcher, m_replaceText->text(), m_replaceNames->isChecked());
+            changedRows.resize(outcome.changes.size());
+            for (size_t i = 0; i < changedRows.size(); ++i)
+                changedRows[i] = outcome.changes.row(i);
+            return std::move(outcome.changes);
+        },
+        QStringLiteral("Replace All"));
     const int replaced = outcome.replaced;
     const int refused = outcome.refusedNames;
-    const std::string refusal = outcome.firstRefusal;
-    std::vector<int> changedRows(outcome.changes.size());
-    for (size_t i = 0; i < changedRows.size(); ++i)
-        changedRows[i] = outcome.changes.row(i);
-    m_model->cellsReplaced(std::move(outcome.changes), QStringLiteral("Replace All"));
+    const std::string &refusal = outcome.firstRefusal;
     m_stale = false;
     if (current)
         m_search.updateRows(std::move(changedRows));

@@ -144,12 +144,11 @@ TMainF::TMainF(std::vector<std::string> arguments, UserPrompts &prompts, QWidget
 
     m_side = std::make_unique<CommandSide>(*this);
     m_commands = std::make_unique<document::DocumentCommands>(*m_side, *m_side, *m_side);
-    m_model = new ContentModel(document().table(), this);
+    m_model = new ContentModel(m_commands->edits(), this);
     Content = new ContentTable(this);
     Content->setObjectName(QStringLiteral("Content"));
     Content->setContentModel(m_model);
     setCentralWidget(Content);
-    connect(m_model, &ContentModel::contentsChanged, this, &TMainF::ContentStringsChange);
     connect(Content, &ContentTable::characterTyped, this, &TMainF::ContentKeyPress, Qt::DirectConnection);
     connect(Content, &ContentTable::cellClicked, this, &TMainF::ContentClick);
     // Reported once the keystroke or cell change that was refused has been
@@ -517,7 +516,7 @@ void TMainF::OpenRecentItem(QAction *item)
 
 void TMainF::ContentStringsChange()
 {
-    m_commands->noteChange();
+    m_commands->edits().noteChange();
 }
 
 void TMainF::ContentKeyPress(QChar &key)

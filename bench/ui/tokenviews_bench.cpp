@@ -6,7 +6,7 @@
 // 1,000,000 rows, with what the event loop then repaints, preview shown or
 // hidden.
 
-#include "document/documenttable.h"
+#include "document/rowedits.h"
 #include "ui/contentmodel.h"
 #include "ui/contenttable.h"
 #include "ui/hintmanager.h"
@@ -37,8 +37,9 @@ constexpr int kRows = 1000000;
 
 struct MarkedTable
 {
-    quillet::document::DocumentTable rows;
-    ContentModel model{rows};
+    quillet::document::OpenDocument document;
+    quillet::document::RowEdits edits{document};
+    ContentModel model{edits};
     ContentTable table;
     HintManager hints;
     std::unique_ptr<TokenMarkHints> marks;
@@ -46,11 +47,11 @@ struct MarkedTable
     explicit MarkedTable(bool tokens)
     {
         model.replaceContents([&] {
-            rows.reserve(kRows);
+            document.table().reserve(kRows);
             for (int i = 0; i < kRows; ++i) {
                 const std::string n = std::to_string(i);
                 // Windows-1251 Cyrillic around a colour, a key and a line break.
-                rows.appendRow("KEY_" + n, tokens
+                document.table().appendRow("KEY_" + n, tokens
                     ? "~r~\xc2\xed\xe8\xec\xe0\xed\xe8\xe5!~s~ \xcd\xe0\xe6\xec\xe8\xf2\xe5 ~k~~PED_FIREWEAPON~~n~ " + n
                     : "\xc2\xed\xe8\xec\xe0\xed\xe8\xe5! \xcd\xe0\xe6\xec\xe8\xf2\xe5 PED_FIREWEAPON " + n);
             }
@@ -120,12 +121,13 @@ void BM_TypeWithPreview(benchmark::State &state)
     while (text.size() < 1000)
         text += "~r~\xc2\xed\xe8\xec\xe0\xed\xe8\xe5!~s~ \xcd\xe0\xe6\xec\xe8\xf2\xe5 ~k~~PED_FIREWEAPON~ ~y~$~1~~n~";
     text.resize(1000);
-    quillet::document::DocumentTable rows;
-    ContentModel model(rows);
+    quillet::document::OpenDocument document;
+    quillet::document::RowEdits edits{document};
+    ContentModel model(edits);
     model.replaceContents([&] {
-        rows.reserve(kRows);
+        document.table().reserve(kRows);
         for (int i = 0; i < kRows; ++i)
-            rows.appendRow("KEY_" + std::to_string(i), i == kRows / 2 ? text : "~g~Some text ~n~ " + std::to_string(i));
+            document.table().appendRow("KEY_" + std::to_string(i), i == kRows / 2 ? text : "~g~Some text ~n~ " + std::to_string(i));
     });
     QMainWindow window;
     auto *table = new ContentTable(&window);

@@ -23,7 +23,7 @@ const std::string kSaveChanges = "Save changes to file?";
 const std::string kChangedOnDisk = "The file has changed on disk since it was opened. Overwrite it?";
 
 // Answers the commands as a scripted user would, and plays the recent list
-// and the views: replacing rows reports a change as the table model does.
+// and the views.
 class Side : public CommandPrompts, public RecentFileList, public DocumentView
 {
 public:
@@ -43,23 +43,11 @@ public:
         stored.emplace_back(path, putFirst);
     }
 
-    void replaceRows(const std::function<void()> &change) override
-    {
-        struct Note
-        {
-            Side &side;
-            ~Note()
-            {
-                if (side.commands && !side.commands->document().table().isEmpty())
-                    side.commands->noteChange();
-            }
-        } note {*this};
-        change();
-    }
+    void replaceRows(const std::function<void()> &change) override { change(); }
     void clearRows() override
     {
         ++cleared;
-        commands->document().table().clear();
+        commands->edits().clear();
     }
     void showFileName(const std::string &fileName) override { captions.push_back(fileName); }
 
@@ -99,7 +87,7 @@ protected:
         side.openNames.push_back(write(name, bytes));
         ASSERT_TRUE(commands.Open());
         doc().table().setText(0, "edited");
-        commands.noteChange();
+        commands.edits().noteChange();
         ASSERT_EQ(doc().Modified(), 1);
     }
 
@@ -160,7 +148,7 @@ TEST_F(DocumentCommandsTest, AFailedOrCancelledSaveStopsTheCommandWithNothingRep
         // A new document: Yes runs Save as, whose dialog is cancelled.
         ASSERT_TRUE(commands.New());
         doc().table().appendRow("NEW", "work");
-        commands.noteChange();
+        commands.edits().noteChange();
         side.yesNo = {true};
         side.saveNames = {std::nullopt};
         EXPECT_FALSE(run(commands, side, command, other));
@@ -193,7 +181,7 @@ TEST_F(DocumentCommandsTest, NothingToLoseAsksNothing)
 
     // A cancelled open dialog loses nothing and asks nothing.
     doc().table().appendRow("K", "v");
-    commands.noteChange();
+    commands.edits().noteChange();
     EXPECT_FALSE(commands.Open());
     EXPECT_TRUE(side.asked.empty());
     EXPECT_EQ(doc().table().rowCount(), 1);
@@ -219,7 +207,7 @@ TEST_F(DocumentCommandsTest, SaveAsksBeforeOverwritingAFileChangedOnDisk)
 
     // Written here last: the next save asks nothing.
     side.asked.clear();
-    commands.noteChange();
+    commands.edits().noteChange();
     EXPECT_TRUE(commands.Save());
     EXPECT_TRUE(side.asked.empty());
 }
@@ -229,7 +217,7 @@ TEST_F(DocumentCommandsTest, SaveAsksNothingWhenTheFileIsAsReadOrGone)
     openAndEdit("a.fxt", "A 1\r\n");
     EXPECT_TRUE(commands.Save());
     // Gone: nothing is replaced, so nothing is asked.
-    commands.noteChange();
+    commands.edits().noteChange();
     std::filesystem::remove(path("a.fxt"));
     EXPECT_TRUE(commands.Save());
     // Save as to another file: that file was never read here.
@@ -292,63 +280,6 @@ TEST_F(DocumentCommandsTest, FailedStartUpFileStepSkipsTheRest)
     EXPECT_EQ(fresh.document().CurrentFileName(), "");
     EXPECT_TRUE(other.captions.empty());
     EXPECT_EQ(other.errors, std::vector<std::string>{"File access denied"});
-}
-
-} // namespace
-
-namespace {
-
-// Every row edit sets Modified when it changes the table, and only then; a
-// refused name changes nothing.
-TEST_F(DocumentCommandsTest, RowEditsSetModifiedThemselves)
-{
-    struct Case
-    {
-        const char *what;
-        std::function<void(DocumentCommands &)> edit;
-        int modified;
-        std::vector<Row> rows;
-    };
-    const std::vector<Case> cases = {
-        {"append", [](DocumentCommands &c) { c.appendRow("C", "3"); }, 1, {{"A", "1"}, {"B", "2"}, {"C", "3"}}},
-        {"insert", [](DocumentCommands &c) { c.insertRow(0, "C", "3"); }, 1, {{"C", "3"}, {"A", "1"}, {"B", "2"}}},
-        {"remove", [](DocumentCommands &c) { c.removeRow(0); }, 1, {{"B", "2"}}},
-        {"rename", [](DocumentCommands &c) { c.setName(1, "Z"); }, 1, {{"A", "1"}, {"Z", "2"}}},
-        {"same name", [](DocumentCommands &c) { c.setName(1, "B"); }, 0, {{"A", "1"}, {"B", "2"}}},
-        {"duplicate name",
-         [](DocumentCommands &c) { EXPECT_EQ(c.setName(1, "a"), NameCheck::Duplicate); },
-         0,
-         {{"A", "1"}, {"B", "2"}}},
-        {"text", [](DocumentCommands &c) { c.setText(0, "x"); }, 1, {{"A", "x"}, {"B", "2"}}},
-        {"same text", [](DocumentCommands &c) { c.setText(0, "1"); }, 0, {{"A", "1"}, {"B", "2"}}},
-        {"refused insert",
-         [](DocumentCommands &c) { EXPECT_THROW(c.insertRow(0, "b", ""), quillet::files::PlatformError); },
-         0,
-         {{"A", "1"}, {"B", "2"}}},
-        {"replace", [](DocumentCommands &c) { c.replaceContents({{"N", "v"}}); }, 1, {{"N", "v"}}},
-        {"replace stopped",
-         [](DocumentCommands &c) {
-             EXPECT_THROW(c.replaceContents({{"N", "v"}, {"n", "w"}}), quillet::files::PlatformError);
-         },
-         1,
-         {{"N", "v"}}},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        Side s;
-        DocumentCommands commands(s, s, s);
-        commands.document().table().appendRow("A", "1");
-        commands.document().table().appendRow("B", "2");
-        c.edit(commands);
-        EXPECT_EQ(commands.document().Modified(), c.modified);
-        EXPECT_EQ(commands.document().table().copyRows(), c.rows);
-    }
-
-    // Emptying an empty table is no change.
-    Side s;
-    DocumentCommands commands(s, s, s);
-    commands.replaceContents({});
-    EXPECT_EQ(commands.document().Modified(), 0);
 }
 
 } // namespace

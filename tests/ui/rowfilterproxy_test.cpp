@@ -2,7 +2,7 @@
 // inserted, removed and restored in the document, and every signal it sends
 // is consistent (Qt's model tester watches it throughout).
 
-#include "document/documenttable.h"
+#include "document/rowedits.h"
 #include "ui/contentmodel.h"
 #include "ui/rowfilterproxy.h"
 
@@ -27,10 +27,11 @@ void collectTesterFailures(QtMsgType, const QMessageLogContext &, const QString 
 
 TEST(RowFilterProxy, FollowsTheDocumentAndKeepsItsSignalsConsistent)
 {
-    quillet::document::DocumentTable table;
+    quillet::document::OpenDocument document;
     for (const char *name : {"R0", "R1", "R2", "R3", "R4"})
-        table.appendRow(name, "text");
-    ContentModel model(table);
+        document.table().appendRow(name, "text");
+    quillet::document::RowEdits edits(document);
+    ContentModel model(edits);
     RowFilterProxy proxy(&model);
     g_testerFailures.clear();
     QtMessageHandler previous = qInstallMessageHandler(collectTesterFailures);
