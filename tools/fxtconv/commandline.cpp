@@ -272,23 +272,19 @@ void report(std::ostream &to, const std::vector<FileMessage> &messages, const ch
     }
 }
 
-int runPoExport(const Options &options, std::istream &in, std::ostream &out, std::ostream &err)
+// Reads the first input and the second one, when given. Returns false after
+// reporting a read that failed.
+bool readInputs(const Options &options, const std::optional<std::string> &second, std::istream &in,
+                std::string &firstBytes, std::string &secondBytes, std::ostream &err)
 {
-    const std::string &input = options.inputs.front();
-    std::string original, translation;
-    if (!readInput(input, in, original, err))
-        return ExitFailure;
-    if (options.translation && !readInput(*options.translation, in, translation, err))
-        return ExitFailure;
-    PoExportInput request;
-    request.original = original;
-    request.originalName = displayName(input);
-    if (options.translation) {
-        request.translation = translation;
-        request.translationName = displayName(*options.translation);
-    }
-    request.cyrillic = options.cyrillic;
-    PoResult result = ExportPo(request);
+    return readInput(options.inputs.front(), in, firstBytes, err)
+        && (!second || readInput(*second, in, secondBytes, err));
+}
+
+// Reports what a PO command found and writes its result when it found no
+// error. Returns the exit status.
+int finishPo(const Options &options, const PoResult &result, std::ostream &out, std::ostream &err)
+{
     report(err, result.errors);
     if (!result.errors.empty())
         return ExitFindings;
@@ -296,28 +292,36 @@ int runPoExport(const Options &options, std::istream &in, std::ostream &out, std
     return writeResult(options, result.bytes, out, err) ? ExitOk : ExitFailure;
 }
 
+int runPoExport(const Options &options, std::istream &in, std::ostream &out, std::ostream &err)
+{
+    std::string original, translation;
+    if (!readInputs(options, options.translation, in, original, translation, err))
+        return ExitFailure;
+    PoExportInput request;
+    request.original = original;
+    request.originalName = displayName(options.inputs.front());
+    if (options.translation) {
+        request.translation = translation;
+        request.translationName = displayName(*options.translation);
+    }
+    request.cyrillic = options.cyrillic;
+    return finishPo(options, ExportPo(request), out, err);
+}
+
 int runPoImport(const Options &options, std::istream &in, std::ostream &out, std::ostream &err)
 {
-    const std::string &input = options.inputs.front();
     std::string po, original;
-    if (!readInput(input, in, po, err))
-        return ExitFailure;
-    if (options.original && !readInput(*options.original, in, original, err))
+    if (!readInputs(options, options.original, in, po, original, err))
         return ExitFailure;
     PoImportInput request;
     request.po = po;
-    request.poName = displayName(input);
+    request.poName = displayName(options.inputs.front());
     if (options.original) {
         request.original = original;
         request.originalName = displayName(*options.original);
     }
     request.skipUntranslated = options.untranslated == "skip";
-    PoResult result = ImportPo(request);
-    report(err, result.errors);
-    if (!result.errors.empty())
-        return ExitFindings;
-    report(err, result.warnings, "warning: ");
-    return writeResult(options, result.bytes, out, err) ? ExitOk : ExitFailure;
+    return finishPo(options, ImportPo(request), out, err);
 }
 
 int runCheck(const Options &options, std::istream &in, std::ostream &out, std::ostream &err)
