@@ -10,6 +10,7 @@
 //   from DisplayToGame then GameToDisplay (nothing typed is silently lost).
 
 #include "encoding/gxt2rus.h"
+#include "fuzz/fuzzsupport.h"
 #include "fuzz/referencerules.h"
 
 #include <cstdint>
@@ -19,13 +20,7 @@
 
 namespace {
 
-void check(bool ok, const char *what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
-        std::abort();
-    }
-}
+using quillet::fuzz::check;
 
 } // namespace
 

@@ -23,6 +23,7 @@
 #include "document/fxtfile.h"
 #include "encoding/gxt2rus.h"
 #include "files/platformerror.h"
+#include "fuzz/fuzzsupport.h"
 #include "fuzz/referencerules.h"
 
 #include <cstdint>
@@ -36,15 +37,7 @@
 
 namespace {
 
-void check(bool ok, const char *what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
-        std::abort();
-    }
-}
-
-std::string g_shippedMap;
+using quillet::fuzz::check;
 
 std::string rstripSpaces(std::string s)
 {
@@ -74,13 +67,7 @@ std::vector<quillet::document::Row> expectedAfterSave(const quillet::document::D
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    std::FILE *f = std::fopen(QUILLET_SHIPPED_FONTS, "rb");
-    check(f != nullptr, "shipped FONTS.dtf opens");
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        g_shippedMap.append(buffer, n);
-    std::fclose(f);
+    quillet::fuzz::ShippedFontMap(); // read before the first input
     return 0;
 }
 
@@ -94,8 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         map = reference::FontMapOf(bytes.substr(0, lf));
         bytes = lf == std::string_view::npos ? std::string_view() : bytes.substr(lf + 1);
     } else {
-        GXT2Rus::LoadFontMapFromBytes(g_shippedMap);
-        map = reference::FontMapOf(g_shippedMap);
+        GXT2Rus::LoadFontMapFromBytes(quillet::fuzz::ShippedFontMap());
+        map = reference::FontMapOf(quillet::fuzz::ShippedFontMap());
     }
 
     reference::Accepted want = reference::AcceptedEntries(reference::FxtEntries(bytes));

@@ -12,6 +12,7 @@
 
 #include "fuzz/referencerules.h"
 #include "recent/recentlist.h"
+#include "fuzz/fuzzsupport.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -21,13 +22,7 @@
 
 namespace {
 
-void check(bool ok, const char *what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
-        std::abort();
-    }
-}
+using quillet::fuzz::check;
 
 bool samePath(const std::string &a, const std::string &b)
 {

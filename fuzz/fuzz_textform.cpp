@@ -20,6 +20,7 @@
 #include "files/platformerror.h"
 #include "tools/fxtconv/fxtconverter.h"
 #include "tools/fxtconv/pocatalog.h"
+#include "fuzz/fuzzsupport.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -34,15 +35,7 @@
 
 namespace {
 
-void check(bool ok, const char *what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
-        std::abort();
-    }
-}
-
-std::string g_shippedMap;
+using quillet::fuzz::check;
 
 // The editor's Save after it opened bytes; false when it refuses them.
 bool editorSave(std::string_view bytes, std::string &saved)
@@ -68,8 +61,7 @@ extern "C" const char *__asan_default_options()
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    std::ifstream in(QUILLET_SHIPPED_FONTS, std::ios::binary);
-    g_shippedMap.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    quillet::fuzz::ShippedFontMap(); // read before the first input
     return 0;
 }
 
@@ -82,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         GXT2Rus::LoadFontMapFromBytes(input.substr(0, end == std::string_view::npos ? input.size() : end + 1));
         file = end == std::string_view::npos ? std::string_view() : input.substr(end + 1);
     } else {
-        GXT2Rus::LoadFontMapFromBytes(g_shippedMap);
+        GXT2Rus::LoadFontMapFromBytes(quillet::fuzz::ShippedFontMap());
     }
 
     // As an FXT file.

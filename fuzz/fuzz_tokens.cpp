@@ -12,6 +12,7 @@
 
 #include "document/tokenreader.h"
 #include "document/tokens.h"
+#include "fuzz/fuzzsupport.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -22,13 +23,7 @@ using namespace quillet::document;
 
 namespace {
 
-void check(bool ok, const char *what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
-        std::abort();
-    }
-}
+using quillet::fuzz::check;
 
 // The token's body between its opening "~" (or "~k~~") and the end holds
 // no "~".
