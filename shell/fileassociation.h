@@ -5,10 +5,10 @@
 // test behind its check mark at start-up (step 3 of the start-up sequence).
 //
 // The logic is written once against RegistryBackend (registrybackend.h). The
-// functions without a backend argument use the platform's backend: the real
-// registry under HKEY_CLASSES_ROOT on Windows (windowsregistry.h), the
-// user's freedesktop.org MIME and desktop-entry folders elsewhere
-// (xdgregistry.h). Tests replace it with UseAssociationBackend.
+// main window holds a FileAssociation, which uses the platform's backend
+// unless it is given another: the real registry under HKEY_CLASSES_ROOT on
+// Windows (windowsregistry.h), the user's freedesktop.org MIME and
+// desktop-entry folders elsewhere (xdgregistry.h).
 //
 // Plain C++ standard library only (no Qt): this file is also built for
 // Windows with mingw-w64.
@@ -65,15 +65,6 @@ void RegisterAssociation(RegistryBackend &registry, const std::string &programPa
 // nothing, also when the key cannot be deleted. "Quillet_File" stays.
 void RemoveAssociation(RegistryBackend &registry) noexcept;
 
-// ---- The functions the main window calls ----
-
-// IsAssociated / RegisterAssociation / RemoveAssociation on the current
-// backend (the platform's unless replaced) with the current program path
-// (the running program file's full path unless replaced).
-bool IsAssociated();
-void RegisterAssociation(); // throws files::PlatformError
-void RemoveAssociation() noexcept;
-
 // The full path of the running program file (UTF-8): GetModuleFileNameW on
 // Windows, /proc/self/exe elsewhere. Empty if it cannot be found.
 std::string RunningProgramPath();
@@ -81,11 +72,28 @@ std::string RunningProgramPath();
 // The platform's backend (one per process, created on first use).
 RegistryBackend &PlatformRegistry();
 
-// Test seams. UseAssociationBackend makes the functions above use registry
-// (not owned; it must outlive its use) and nullptr restores the platform's
-// backend. UseProgramPath makes them use path as the program path, and
-// std::nullopt restores the running program's path.
-void UseAssociationBackend(RegistryBackend *registry);
-void UseProgramPath(std::optional<std::string> path);
+// ---- What the main window holds ----
+
+// The association the main window's item acts on: a backend and the path of
+// the program that it registers.
+class FileAssociation
+{
+public:
+    // The platform's backend and the running program file's full path.
+    FileAssociation();
+    // registry (not owned; it must outlive this object and its copies) and
+    // programPath in place of the running program's.
+    FileAssociation(RegistryBackend &registry, std::string programPath);
+
+    // IsAssociated, RegisterAssociation and RemoveAssociation on the
+    // backend, with the program path.
+    bool IsAssociated() const;
+    void Register() const; // throws files::PlatformError
+    void Remove() const noexcept;
+
+private:
+    RegistryBackend *m_registry; // nullptr: the platform's
+    std::optional<std::string> m_programPath; // none: the running program's
+};
 
 } // namespace quillet::shell

@@ -1,5 +1,5 @@
-// The platform's backend, the running program's path, and the functions the
-// main window calls.
+// The platform's backend, the running program's path, and the association
+// the main window holds.
 
 #include "shell/fileassociation.h"
 
@@ -14,23 +14,6 @@
 #endif
 
 namespace quillet::shell {
-
-namespace {
-
-RegistryBackend *g_backendOverride = nullptr;
-std::optional<std::string> g_programPathOverride;
-
-RegistryBackend &currentBackend()
-{
-    return g_backendOverride ? *g_backendOverride : PlatformRegistry();
-}
-
-std::string currentProgramPath()
-{
-    return g_programPathOverride ? *g_programPathOverride : RunningProgramPath();
-}
-
-} // namespace
 
 RegistryBackend &PlatformRegistry()
 {
@@ -70,29 +53,27 @@ std::string RunningProgramPath()
 #endif
 }
 
-bool IsAssociated()
+FileAssociation::FileAssociation() : m_registry(nullptr) {}
+
+FileAssociation::FileAssociation(RegistryBackend &registry, std::string programPath)
+    : m_registry(&registry), m_programPath(std::move(programPath))
 {
-    return IsAssociated(currentBackend());
 }
 
-void RegisterAssociation()
+bool FileAssociation::IsAssociated() const
 {
-    RegisterAssociation(currentBackend(), currentProgramPath());
+    return shell::IsAssociated(m_registry ? *m_registry : PlatformRegistry());
 }
 
-void RemoveAssociation() noexcept
+void FileAssociation::Register() const
 {
-    RemoveAssociation(currentBackend());
+    RegisterAssociation(m_registry ? *m_registry : PlatformRegistry(),
+                        m_programPath ? *m_programPath : RunningProgramPath());
 }
 
-void UseAssociationBackend(RegistryBackend *registry)
+void FileAssociation::Remove() const noexcept
 {
-    g_backendOverride = registry;
-}
-
-void UseProgramPath(std::optional<std::string> path)
-{
-    g_programPathOverride = std::move(path);
+    RemoveAssociation(m_registry ? *m_registry : PlatformRegistry());
 }
 
 } // namespace quillet::shell

@@ -200,6 +200,11 @@ void TMainF::setDialogs(TFonts *fonts, TAboutF *about)
     m_about = about;
 }
 
+void TMainF::setAssociation(const shell::FileAssociation &association)
+{
+    m_association = association;
+}
+
 QAction *TMainF::toolButton(const char *name, const char *hint, int image)
 {
     auto *action = new QAction(ToolImage(image), QString::fromLatin1(hint), this);
@@ -416,7 +421,7 @@ void TMainF::FormActivate()
     });
     sHintManager1->setShowsHints(ListBox1, true);
     // 3. The association's check mark, whichever program ".fxt" names.
-    asf1->setChecked(shell::IsAssociated());
+    asf1->setChecked(m_association.IsAssociated());
     // 4. The font map; without it the program cannot convert and ends.
     if (!GXT2Rus::LoadFontMap(document::FontMapFolder(document::ProgramSettingsLayout())))
         close();
@@ -492,12 +497,12 @@ void TMainF::asf1Click()
     // The item has already flipped its own mark; what it showed before the
     // click decides between removing and registering.
     if (!asf1->isChecked()) {
-        shell::RemoveAssociation();
+        m_association.Remove();
         return;
     }
     asf1->setChecked(false);
     guarded([&] {
-        shell::RegisterAssociation();
+        m_association.Register();
         asf1->setChecked(true);
     });
 }

@@ -5,6 +5,7 @@
 // leave the work to the open document and the table model.
 
 #include "document/documentcommands.h"
+#include "shell/fileassociation.h"
 #include "ui/promptreporter.h"
 
 #include <QMainWindow>
@@ -58,6 +59,10 @@ public:
     // Hands over the two dialogs the program created after the window; the
     // window shows them modally and does not own them.
     void setDialogs(TFonts *fonts, TAboutF *about);
+
+    // Makes the association item and its start-up mark act on association
+    // (the platform's unless set). Set it before the window is first shown.
+    void setAssociation(const shell::FileAssociation &association);
 
     // The open document (rows, CurrentFileName, Modified).
     document::OpenDocument &document() { return m_commands->document(); }
@@ -184,6 +189,7 @@ private:
     RecentMenu *m_recent = nullptr;
     EditCommands *m_editCommands = nullptr; // undo, redo, find, replace, go to name
     SourceColumn *m_sourceColumn = nullptr;
+    shell::FileAssociation m_association;
     bool m_started = false;
     bool m_sized = false;
     FramedPlacement *m_placement = nullptr;

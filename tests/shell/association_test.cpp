@@ -244,24 +244,20 @@ TEST(ShellAssociation, AfterRemovalAndNewStartNoMarkButQuilletFileStays)
               "\"D:\\Tools\\editor.exe\" \"%1\"");
 }
 
-TEST(ShellAssociation, WindowFunctionsUseTheInjectedBackendAndPath)
+TEST(ShellAssociation, WindowAssociationUsesTheGivenBackendAndPath)
 {
     MemoryRegistry registry;
-    UseAssociationBackend(&registry);
-    UseProgramPath("/opt/quillet/quillet");
+    const FileAssociation association(registry, "/opt/quillet/quillet");
 
-    EXPECT_FALSE(IsAssociated());
-    RegisterAssociation();
-    EXPECT_TRUE(IsAssociated());
+    EXPECT_FALSE(association.IsAssociated());
+    association.Register();
+    EXPECT_TRUE(association.IsAssociated());
     EXPECT_EQ(registry.DefaultValue({"Quillet_File", "DefaultIcon"}), "/opt/quillet/quillet,0");
-    RemoveAssociation();
-    EXPECT_FALSE(IsAssociated());
+    association.Remove();
+    EXPECT_FALSE(association.IsAssociated());
 
     registry.failingWrites = {registry.writesSoFar + 2};
-    EXPECT_THROW(RegisterAssociation(), quillet::files::PlatformError);
-
-    UseProgramPath(std::nullopt);
-    UseAssociationBackend(nullptr);
+    EXPECT_THROW(association.Register(), quillet::files::PlatformError);
 }
 
 TEST(ShellAssociation, RunningProgramPathIsAbsolute)

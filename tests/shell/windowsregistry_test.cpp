@@ -45,24 +45,24 @@ protected:
     {
         RegDeleteTreeW(HKEY_CLASSES_ROOT, L".fxt");
         RegDeleteTreeW(HKEY_CLASSES_ROOT, L"Quillet_File");
-        UseAssociationBackend(nullptr);
-        UseProgramPath(std::string("C:\\Tools\\\xD1\x80\xD0\xB5\xD0\xB4.exe")); // "ред", UTF-8
     }
     void TearDown() override
     {
         RegDeleteTreeW(HKEY_CLASSES_ROOT, L".fxt");
         RegDeleteTreeW(HKEY_CLASSES_ROOT, L"Quillet_File");
-        UseProgramPath(std::nullopt);
     }
+
+    // The platform's backend, registering a program named in Cyrillic.
+    const FileAssociation association{PlatformRegistry(), "C:\\Tools\\\xD1\x80\xD0\xB5\xD0\xB4.exe"}; // "ред", UTF-8
 };
 
 } // namespace
 
 TEST_F(WindowsRegistryTest, RegisterWritesTheFiveValuesAndRemoveTakesExtensionAway)
 {
-    EXPECT_FALSE(IsAssociated());
-    RegisterAssociation();
-    EXPECT_TRUE(IsAssociated());
+    EXPECT_FALSE(association.IsAssociated());
+    association.Register();
+    EXPECT_TRUE(association.IsAssociated());
 
     const std::wstring program = L"C:\\Tools\\\u0440\u0435\u0434.exe";
     EXPECT_EQ(defaultValue(L".fxt"), L"Quillet_File");
@@ -72,8 +72,8 @@ TEST_F(WindowsRegistryTest, RegisterWritesTheFiveValuesAndRemoveTakesExtensionAw
     EXPECT_EQ(defaultValue(L"Quillet_File\\Shell\\Open\\command"), L"\"" + program + L"\" \"%1\"");
     EXPECT_EQ(defaultValue(L"Quillet_File\\DefaultIcon"), program + L",0");
 
-    RemoveAssociation();
-    EXPECT_FALSE(IsAssociated());
+    association.Remove();
+    EXPECT_FALSE(association.IsAssociated());
     EXPECT_FALSE(keyExists(L".fxt"));
     // The program's own key stays.
     EXPECT_EQ(defaultValue(L"Quillet_File"), L"Quillet (Rus)");
@@ -87,21 +87,20 @@ TEST_F(WindowsRegistryTest, RegisteringOverAnotherProgramKeepsItsOtherValues)
               ERROR_SUCCESS);
     RegCloseKey(ext);
     ASSERT_EQ(RegSetValueW(HKEY_CLASSES_ROOT, L".fxt", REG_SZ, L"Other.File", 0), ERROR_SUCCESS);
-    EXPECT_TRUE(IsAssociated());
+    EXPECT_TRUE(association.IsAssociated());
 
-    RegisterAssociation();
-    RegisterAssociation(); // twice gives the same state
+    association.Register();
+    association.Register(); // twice gives the same state
     EXPECT_EQ(defaultValue(L".fxt"), L"Quillet_File");
     EXPECT_TRUE(keyExists(L".fxt\\OpenWithList"));
 
-    RemoveAssociation();
+    association.Remove();
     EXPECT_FALSE(keyExists(L".fxt\\OpenWithList"));
     EXPECT_FALSE(keyExists(L".fxt"));
 }
 
 TEST_F(WindowsRegistryTest, RunningProgramPathIsThisTestProgram)
 {
-    UseProgramPath(std::nullopt);
     const std::string path = RunningProgramPath();
     ASSERT_GE(path.size(), 4u);
     EXPECT_EQ(path.substr(path.size() - 4), ".exe");

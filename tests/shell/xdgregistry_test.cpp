@@ -502,15 +502,12 @@ TEST_F(ShellXdg, PlatformRegistryWorksThroughTheWindowFunctions)
     // The default backend reads the environment at its first use; this test
     // drives an explicit one the same way the window's functions do.
     XdgRegistry registry(XdgLocations::FromEnvironment(), false);
-    UseAssociationBackend(&registry);
-    UseProgramPath("/opt/quillet/quillet");
-    EXPECT_FALSE(IsAssociated());
-    RegisterAssociation();
-    EXPECT_TRUE(IsAssociated());
-    RemoveAssociation();
-    EXPECT_FALSE(IsAssociated());
-    UseProgramPath(std::nullopt);
-    UseAssociationBackend(nullptr);
+    const FileAssociation association(registry, "/opt/quillet/quillet");
+    EXPECT_FALSE(association.IsAssociated());
+    association.Register();
+    EXPECT_TRUE(association.IsAssociated());
+    association.Remove();
+    EXPECT_FALSE(association.IsAssociated());
 }
 
 // ---- An installed program: the package holds the entry, the type and the icon ----

@@ -63,6 +63,7 @@ void MainWindowFixture::startWithBytes(const std::vector<std::string> &arguments
     std::vector<std::string> commandLine{"quillet"};
     commandLine.insert(commandLine.end(), arguments.begin(), arguments.end());
     window = std::make_unique<TMainF>(commandLine, windowPrompts ? *windowPrompts : prompts);
+    prepareWindow(*window);
     window->show();
     QApplication::setActiveWindow(window.get());
     ASSERT_TRUE(QTest::qWaitFor([this] { return window->isActiveWindow() || !window->isVisible(); }));

@@ -56,6 +56,9 @@ protected:
     // The same with the arguments as the system's bytes, as main() passes
     // them.
     void startWithBytes(const std::vector<std::string> &arguments);
+    // Called by start with each new window before it is shown: a suite
+    // gives the window what it acts on here.
+    virtual void prepareWindow(quillet::ui::TMainF &) {}
 
     // Returns the window's control of type T named name; fails the test
     // when there is none.

@@ -16,18 +16,9 @@ namespace {
 class UiAssociation : public MainWindowFixture
 {
 protected:
-    void SetUp() override
+    void prepareWindow(TMainF &window) override
     {
-        MainWindowFixture::SetUp();
-        quillet::shell::UseAssociationBackend(&registry);
-        quillet::shell::UseProgramPath(std::string("/opt/quillet/quillet"));
-    }
-
-    void TearDown() override
-    {
-        MainWindowFixture::TearDown();
-        quillet::shell::UseAssociationBackend(nullptr);
-        quillet::shell::UseProgramPath(std::nullopt);
+        window.setAssociation(quillet::shell::FileAssociation(registry, "/opt/quillet/quillet"));
     }
 
     // Clicks the item in the opened Edit menu, as a user does.
