@@ -92,7 +92,9 @@ bool DocumentCommands::Close()
 void DocumentCommands::OpenAtStartUp(const std::string &path)
 {
     guarded([&] {
-        m_view.replaceRows([&] { m_edits.replaceWith([&] { LoadFxtFile(path, m_document.table()); }); });
+        m_view.replaceRows([&] {
+            m_edits.replaceWith([&] { LoadFxtFile(path, m_document.table(), m_document.ioLimits()); });
+        });
         m_recent.store(path, true);
         m_view.showFileName(FileNameOfPath(path));
         m_document.setCurrentFileName(path);

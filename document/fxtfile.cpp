@@ -82,10 +82,10 @@ void ReadFxtBytes(std::string_view bytes, DocumentTable &table)
     fillTable(std::move(copy), table);
 }
 
-void LoadFxtFile(const std::string &path, DocumentTable &table)
+void LoadFxtFile(const std::string &path, DocumentTable &table, files::IoLimits *limits)
 {
     table.clear();
-    fillTable(files::ReadFileBufferOrThrow(path), table);
+    fillTable(files::ReadFileBufferOrThrow(path, limits), table);
 }
 
 namespace {
@@ -187,10 +187,10 @@ std::string FxtFileBytes(const DocumentTable &table)
     return out;
 }
 
-void SaveFxtFile(const std::string &path, const DocumentTable &table)
+void SaveFxtFile(const std::string &path, const DocumentTable &table, files::IoLimits *limits)
 {
     FxtPieces pieces(table);
-    files::WriteFileSafely(path, [&pieces] { return pieces.next(); });
+    files::WriteFileSafely(path, [&pieces] { return pieces.next(); }, limits);
 }
 
 } // namespace quillet::document

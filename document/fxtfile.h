@@ -8,6 +8,10 @@
 #include <string>
 #include <string_view>
 
+namespace quillet::files {
+struct IoLimits;
+}
+
 namespace quillet::document {
 
 // Empties table, then appends one row per entry of the FXT bytes, texts
@@ -18,8 +22,9 @@ void ReadFxtBytes(std::string_view bytes, DocumentTable &table);
 
 // Empties table, then reads the FXT file at path into it as ReadFxtBytes
 // does. Throws PlatformError "Cannot open file "<full path>". <reason>" when the
-// file cannot be read (the table is then empty), or as ReadFxtBytes.
-void LoadFxtFile(const std::string &path, DocumentTable &table);
+// file cannot be read (the table is then empty), or as ReadFxtBytes. The
+// read spends limits when given.
+void LoadFxtFile(const std::string &path, DocumentTable &table, files::IoLimits *limits = nullptr);
 
 // Returns the bytes of the FXT file for table: two comment lines, an empty
 // line, then "NAME text" for each row with a name and a text, names
@@ -29,7 +34,7 @@ std::string FxtFileBytes(const DocumentTable &table);
 // Writes table to path as FxtFileBytes gives it, replacing the file only
 // once every byte is on disk. Throws PlatformError
 // "Cannot create file "<full path>". <reason>" or "Stream write error"; the
-// previous file is then unchanged.
-void SaveFxtFile(const std::string &path, const DocumentTable &table);
+// previous file is then unchanged. The write spends limits when given.
+void SaveFxtFile(const std::string &path, const DocumentTable &table, files::IoLimits *limits = nullptr);
 
 } // namespace quillet::document

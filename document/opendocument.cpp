@@ -27,7 +27,7 @@ void OpenDocument::load(const std::string &path)
 {
     m_currentFileName = path;
     try {
-        LoadFxtFile(path, m_table);
+        LoadFxtFile(path, m_table, m_limits);
     } catch (...) {
         m_currentFileName.clear();
         throw;
@@ -37,7 +37,7 @@ void OpenDocument::load(const std::string &path)
 
 void OpenDocument::save()
 {
-    SaveFxtFile(m_currentFileName, m_table);
+    SaveFxtFile(m_currentFileName, m_table, m_limits);
     rememberFileOnDisk();
     changeModified(0);
 }

@@ -6,6 +6,7 @@
 
 #include "document/documenttable.h"
 #include "files/filestamp.h"
+#include "files/textfile.h"
 
 #include <functional>
 #include <optional>
@@ -64,6 +65,11 @@ public:
     // Notes the file now at CurrentFileName as the one read or written here.
     void rememberFileOnDisk();
 
+    // Makes the document's reads and writes spend limits (not owned; it must
+    // outlive their use); nullptr, the default, is no limits.
+    void setIoLimits(files::IoLimits *limits) { m_limits = limits; }
+    files::IoLimits *ioLimits() const { return m_limits; }
+
 private:
     void changeModified(int modified)
     {
@@ -80,6 +86,7 @@ private:
     std::string m_stampPath; // the path m_stamp was taken of
     std::optional<files::FileStamp> m_stamp;
     std::function<void(int)> m_modifiedObserver;
+    files::IoLimits *m_limits = nullptr;
 };
 
 } // namespace quillet::document

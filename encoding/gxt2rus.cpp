@@ -127,13 +127,13 @@ std::string PadToLength(std::string_view text, int length)
     return result;
 }
 
-bool LoadFontMap(const std::string &folder)
+bool LoadFontMap(const std::string &folder, quillet::files::IoLimits *limits)
 {
     const std::string path = quillet::files::FolderWithSeparator(folder) + "FONTS.dtf";
 
     resetMap();
     std::vector<std::string> lines;
-    quillet::files::ReadStatus status = quillet::files::ReadSettingsLines(path, lines);
+    quillet::files::ReadStatus status = quillet::files::ReadSettingsLines(path, lines, limits);
     Reporter *reporter = state().reporter;
     if (status == quillet::files::ReadStatus::CannotOpen) {
         rebuildTables();
@@ -164,9 +164,10 @@ std::string FontMapFileBytes(std::string_view slots)
     return "SYMB=" + PadToLength(slots, kSlotCount) + "\r\n";
 }
 
-void SaveFontMapFile(const std::string &folder, std::string_view slots)
+void SaveFontMapFile(const std::string &folder, std::string_view slots, quillet::files::IoLimits *limits)
 {
-    quillet::files::WriteFileSafely(quillet::files::FolderWithSeparator(folder) + "FONTS.dtf", FontMapFileBytes(slots));
+    quillet::files::WriteFileSafely(quillet::files::FolderWithSeparator(folder) + "FONTS.dtf", FontMapFileBytes(slots),
+                                    limits);
 }
 
 char SearchGameToDisplay(char ch)

@@ -9,6 +9,10 @@
 #include <string>
 #include <string_view>
 
+namespace quillet::files {
+struct IoLimits;
+}
+
 namespace GXT2Rus {
 
 constexpr int kSlotCount = 144;
@@ -48,7 +52,8 @@ std::string PadToLength(std::string_view text, int length);
 // current directory). Returns true when the file was read to its end, with
 // or without a map line; false, after reporting, when it cannot be opened or
 // a line cannot be read. The map is reset to spaces first in every case.
-bool LoadFontMap(const std::string &folder);
+// The read spends limits when given.
+bool LoadFontMap(const std::string &folder, quillet::files::IoLimits *limits = nullptr);
 
 // Sets the map from a file's bytes without touching the disk, with the same
 // line rules as LoadFontMap.
@@ -62,8 +67,8 @@ std::string FontMapFileBytes(std::string_view slots);
 // Writes FontMapFileBytes(slots) to folder + "FONTS.dtf" (folder checked as
 // LoadFontMap does), replacing the file only once every byte is on disk.
 // Throws PlatformError when it cannot be written; the previous file is then
-// unchanged.
-void SaveFontMapFile(const std::string &folder, std::string_view slots);
+// unchanged. The write spends limits when given.
+void SaveFontMapFile(const std::string &folder, std::string_view slots, quillet::files::IoLimits *limits = nullptr);
 
 // Returns game codes converted to display text; same length.
 std::string GameToDisplay(std::string_view text);

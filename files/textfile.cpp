@@ -21,7 +21,7 @@ namespace {
 // The reason given for a path that names no regular file (a pipe, a device).
 constexpr const char *kNotRegularFile = "Not a regular file";
 
-int writeAll(int fd, const ByteSource &next);
+int writeAll(int fd, const ByteSource &next, IoLimits *limits);
 
 std::string g_programFolderOverride;
 int (*g_sync)(int fd) = ::fsync;
@@ -87,12 +87,12 @@ void removeLeftTemporaries(const std::string &folder, const std::string &name)
 // Writes bytes over the file at target itself, for a folder where no new
 // file can be made: the file is emptied first, so a failure part-way leaves
 // it incomplete. Throws as WriteFileSafely does.
-void writeInPlace(const std::string &path, const std::string &target, const ByteSource &bytes)
+void writeInPlace(const std::string &path, const std::string &target, const ByteSource &bytes, IoLimits *limits)
 {
     FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0)
         throw PlatformError(cannotCreate(path, errno));
-    int error = writeAll(fd.get(), bytes);
+    int error = writeAll(fd.get(), bytes, limits);
     if (error == 0 && g_sync(fd.get()) != 0)
         error = errno;
     if (::close(fd.release()) != 0 && error == 0)
@@ -101,8 +101,8 @@ void writeInPlace(const std::string &path, const std::string &target, const Byte
         throw PlatformError("Stream write error");
 }
 
-// Writes all of bytes, honouring the test budget. Returns 0 or an errno.
-int writeBytes(int fd, std::string_view bytes)
+// Writes all of bytes, spending limits. Returns 0 or an errno.
+int writeBytes(int fd, std::string_view bytes, IoLimits *limits)
 {
     return detail::WriteAll(bytes, [fd](const char *data, size_t size, int &error) -> long long {
         for (;;) {
@@ -112,14 +112,14 @@ int writeBytes(int fd, std::string_view bytes)
                 return n;
             }
         }
-    }, ENOSPC);
+    }, ENOSPC, limits);
 }
 
 // Writes every piece that next hands out. Returns 0 or an errno.
-int writeAll(int fd, const ByteSource &next)
+int writeAll(int fd, const ByteSource &next, IoLimits *limits)
 {
     for (std::string_view piece = next(); !piece.empty(); piece = next())
-        if (int error = writeBytes(fd, piece))
+        if (int error = writeBytes(fd, piece, limits))
             return error;
     return 0;
 }
@@ -149,7 +149,7 @@ namespace detail {
 // straight into its memory: the size the file has when opened is read in
 // one call, and a file that turns out longer grows out by doubling.
 template<typename Out>
-ReadStatus ReadWholeFile(const std::string &path, Out &out, std::string *reason)
+ReadStatus ReadWholeFile(const std::string &path, Out &out, std::string *reason, IoLimits *limits)
 {
     out.resize(0);
     // O_NONBLOCK: opening a named pipe must not wait for a writer.
@@ -184,15 +184,15 @@ ReadStatus ReadWholeFile(const std::string &path, Out &out, std::string *reason)
                 return -1;
             }
         }
-    }, reason, SystemErrorText(EIO));
+    }, reason, SystemErrorText(EIO), limits);
 }
 
-template ReadStatus ReadWholeFile<std::string>(const std::string &, std::string &, std::string *);
-template ReadStatus ReadWholeFile<ByteBuffer>(const std::string &, ByteBuffer &, std::string *);
+template ReadStatus ReadWholeFile<std::string>(const std::string &, std::string &, std::string *, IoLimits *);
+template ReadStatus ReadWholeFile<ByteBuffer>(const std::string &, ByteBuffer &, std::string *, IoLimits *);
 
 } // namespace detail
 
-void WriteFileSafely(const std::string &path, const ByteSource &bytes)
+void WriteFileSafely(const std::string &path, const ByteSource &bytes, IoLimits *limits)
 {
     const std::string target = resolveTarget(path);
     const std::string folder = std::filesystem::path(target).parent_path().string();
@@ -218,7 +218,7 @@ void WriteFileSafely(const std::string &path, const ByteSource &bytes)
         // may not write): write the file itself, as a plain save would.
         if ((error == EACCES || error == EPERM) && exists
             && std::filesystem::is_regular_file(target, ec))
-            return writeInPlace(path, target, bytes);
+            return writeInPlace(path, target, bytes, limits);
         throw PlatformError(cannotCreate(path, error));
     }
     const std::string temp = pattern;
@@ -240,7 +240,7 @@ void WriteFileSafely(const std::string &path, const ByteSource &bytes)
 
     int error = 0;
     try {
-        error = writeAll(fd.get(), bytes);
+        error = writeAll(fd.get(), bytes, limits);
     } catch (...) {
         ::unlink(temp.c_str()); // the pieces could not be made
         throw;

@@ -14,6 +14,18 @@
 
 namespace quillet::files {
 
+// Limits that make the file layer fail as a full or a bad disk does, for
+// tests. The reads and writes given them spend them: once writable more
+// bytes are written, the next write fails as on a full disk; once readable
+// more bytes are read, the next read fails as on a bad disk (EIO). A
+// negative value is no limit. The calls below take them as an optional
+// last argument (nullptr: no limits).
+struct IoLimits
+{
+    long long writable = -1;
+    long long readable = -1;
+};
+
 enum class ReadStatus {
     Ok,
     CannotOpen, // missing, no access, or a folder
@@ -24,19 +36,21 @@ enum class ReadStatus {
 // reason (if given) receives the system's text for the cause. Only regular
 // files are read: a folder, a pipe or a device is CannotOpen (reason "Is a
 // directory" or "Not a regular file"), and opening never waits on a pipe.
-ReadStatus ReadFileBytes(const std::string &path, std::string &out, std::string *reason = nullptr);
+ReadStatus ReadFileBytes(const std::string &path, std::string &out, std::string *reason = nullptr,
+                         IoLimits *limits = nullptr);
 
 // Reads the whole file at path into out, as the form above does, straight
 // into one block without a copy.
-ReadStatus ReadFileBytes(const std::string &path, ByteBuffer &out, std::string *reason = nullptr);
+ReadStatus ReadFileBytes(const std::string &path, ByteBuffer &out, std::string *reason = nullptr,
+                         IoLimits *limits = nullptr);
 
 // Returns the whole file at path. Throws PlatformError
 // "Cannot open file "<full path>". <reason>" when it cannot be opened or
 // read (the path made absolute as FullPathOf does).
-std::string ReadFileOrThrow(const std::string &path);
+std::string ReadFileOrThrow(const std::string &path, IoLimits *limits = nullptr);
 
 // Returns the whole file at path in one block; fails as ReadFileOrThrow.
-ByteBuffer ReadFileBufferOrThrow(const std::string &path);
+ByteBuffer ReadFileBufferOrThrow(const std::string &path, IoLimits *limits = nullptr);
 
 // Returns the lines of a settings-style text file ("FONTS.dtf",
 // "QUILLET.ini"): LF ends a line, every CR is dropped, a byte 0x1A ends the
@@ -47,7 +61,8 @@ std::vector<std::string> SplitSettingsLines(std::string_view bytes);
 // SplitSettingsLines does. Returns the status; after a read that fails
 // part-way, lines holds the lines read whole before the failure (and the
 // status is Ok when a Ctrl-Z read before it had already ended the file).
-ReadStatus ReadSettingsLines(const std::string &path, std::vector<std::string> &lines);
+ReadStatus ReadSettingsLines(const std::string &path, std::vector<std::string> &lines,
+                             IoLimits *limits = nullptr);
 
 // Returns folder with "/" appended unless it is empty or already ends with
 // "\" or "/".
@@ -63,7 +78,7 @@ std::string FolderWithSeparator(const std::string &folder);
 // in the folder are removed first. Where the folder takes no new file but
 // the target exists and may be written, the bytes are written into the
 // target itself, which a failure part-way then leaves incomplete.
-void WriteFileSafely(const std::string &path, std::string_view bytes);
+void WriteFileSafely(const std::string &path, std::string_view bytes, IoLimits *limits = nullptr);
 
 // Hands out a file's bytes in pieces: each call returns the next piece
 // (valid until the next call), and an empty piece at the end.
@@ -72,7 +87,7 @@ using ByteSource = std::function<std::string_view()>;
 // Writes the bytes that bytes hands out as the form above does, without
 // holding them all at once. Fails as the form above; an exception from the
 // source is passed on, with nothing left behind.
-void WriteFileSafely(const std::string &path, const ByteSource &bytes);
+void WriteFileSafely(const std::string &path, const ByteSource &bytes, IoLimits *limits = nullptr);
 
 // Returns path made absolute against the current folder, for messages; an
 // absolute or empty path is returned as it is. Never fails.
@@ -84,14 +99,6 @@ std::string FullPathOf(const std::string &path);
 #ifndef _WIN32
 void SetSyncForTesting(int (*sync)(int fd));
 #endif
-
-// Test seam: after this many more bytes are written by WriteFileSafely, the
-// next write fails as on a full disk. A negative value turns it off.
-void SetWriteBudgetForTesting(long long bytes);
-
-// Test seam: after this many more bytes are read by ReadFileBytes, the next
-// read fails as on a bad disk (EIO). A negative value turns it off.
-void SetReadBudgetForTesting(long long bytes);
 
 // Returns the system's text for an errno value, such as "Permission denied".
 std::string SystemErrorText(int error);

@@ -22,21 +22,10 @@ std::string cannotOpen(const std::string &path, const std::string &reason)
 
 namespace detail {
 
-long long &WriteBudget()
+int WriteAll(std::string_view bytes, const WriteCall &write, int fullDisk, IoLimits *limits)
 {
-    static long long budget = -1;
-    return budget;
-}
-
-long long &ReadBudget()
-{
-    static long long budget = -1;
-    return budget;
-}
-
-int WriteAll(std::string_view bytes, const WriteCall &write, int fullDisk)
-{
-    long long &budget = WriteBudget();
+    long long unlimited = -1;
+    long long &budget = limits ? limits->writable : unlimited;
     size_t done = 0;
     while (done < bytes.size()) {
         size_t chunk = std::min<size_t>(bytes.size() - done, 1 << 20);
@@ -58,43 +47,33 @@ int WriteAll(std::string_view bytes, const WriteCall &write, int fullDisk)
 
 } // namespace detail
 
-ReadStatus ReadFileBytes(const std::string &path, std::string &out, std::string *reason)
+ReadStatus ReadFileBytes(const std::string &path, std::string &out, std::string *reason, IoLimits *limits)
 {
-    ReadStatus status = detail::ReadWholeFile(path, out, reason);
+    ReadStatus status = detail::ReadWholeFile(path, out, reason, limits);
     if (out.capacity() > 2 * out.size() + 4096)
         out.shrink_to_fit();
     return status;
 }
 
-ReadStatus ReadFileBytes(const std::string &path, ByteBuffer &out, std::string *reason)
+ReadStatus ReadFileBytes(const std::string &path, ByteBuffer &out, std::string *reason, IoLimits *limits)
 {
-    return detail::ReadWholeFile(path, out, reason);
+    return detail::ReadWholeFile(path, out, reason, limits);
 }
 
-void SetWriteBudgetForTesting(long long bytes)
-{
-    detail::WriteBudget() = bytes < 0 ? -1 : bytes;
-}
-
-void SetReadBudgetForTesting(long long bytes)
-{
-    detail::ReadBudget() = bytes < 0 ? -1 : bytes;
-}
-
-std::string ReadFileOrThrow(const std::string &path)
+std::string ReadFileOrThrow(const std::string &path, IoLimits *limits)
 {
     std::string bytes;
     std::string reason;
-    if (ReadFileBytes(path, bytes, &reason) != ReadStatus::Ok)
+    if (ReadFileBytes(path, bytes, &reason, limits) != ReadStatus::Ok)
         throw PlatformError(cannotOpen(path, reason));
     return bytes;
 }
 
-ByteBuffer ReadFileBufferOrThrow(const std::string &path)
+ByteBuffer ReadFileBufferOrThrow(const std::string &path, IoLimits *limits)
 {
     ByteBuffer bytes;
     std::string reason;
-    if (ReadFileBytes(path, bytes, &reason) != ReadStatus::Ok)
+    if (ReadFileBytes(path, bytes, &reason, limits) != ReadStatus::Ok)
         throw PlatformError(cannotOpen(path, reason));
     return bytes;
 }
@@ -124,10 +103,10 @@ std::vector<std::string> SplitSettingsLines(std::string_view bytes)
     return lines;
 }
 
-ReadStatus ReadSettingsLines(const std::string &path, std::vector<std::string> &lines)
+ReadStatus ReadSettingsLines(const std::string &path, std::vector<std::string> &lines, IoLimits *limits)
 {
     std::string bytes;
-    ReadStatus status = ReadFileBytes(path, bytes);
+    ReadStatus status = ReadFileBytes(path, bytes, nullptr, limits);
     if (status == ReadStatus::CannotOpen) {
         lines.clear();
         return status;
@@ -152,14 +131,14 @@ std::string FolderWithSeparator(const std::string &folder)
     return folder + '/';
 }
 
-void WriteFileSafely(const std::string &path, std::string_view bytes)
+void WriteFileSafely(const std::string &path, std::string_view bytes, IoLimits *limits)
 {
     bool given = false;
     WriteFileSafely(path, [&] {
         const std::string_view piece = given ? std::string_view() : bytes;
         given = true;
         return piece;
-    });
+    }, limits);
 }
 
 } // namespace quillet::files

@@ -1,9 +1,9 @@
 #pragma once
 
 // What both sides of the file layer share (textfile.cpp on POSIX,
-// textfile_win.cpp on Windows): the test budgets, and the loops that read a
-// whole file and write all bytes around one system call each. Internal to
-// files/.
+// textfile_win.cpp on Windows): the loops that read a whole file and write
+// all bytes around one system call each, spending the IoLimits given.
+// Internal to files/.
 
 #include "files/textfile.h"
 
@@ -13,11 +13,6 @@
 #include <string_view>
 
 namespace quillet::files::detail {
-
-// The budgets of SetWriteBudgetForTesting and SetReadBudgetForTesting: -1
-// for none.
-long long &WriteBudget();
-long long &ReadBudget();
 
 // One read of at most size bytes into data: returns the bytes read, 0 at the
 // end of the file, or -1 with error set to the system's text.
@@ -29,17 +24,18 @@ using WriteCall = std::function<long long(const char *data, size_t size, int &er
 
 // Reads with read into out until the end of the file; expected is the size
 // the file had when opened. Returns Ok, or ReadFailed with out holding what
-// was read and reason (if given) the system's text; a spent read budget
+// was read and reason (if given) the system's text; a spent read limit
 // fails with budgetText.
 template<typename Out>
 ReadStatus ReadAll(Out &out, size_t expected, const ReadCall &read, std::string *reason,
-                   const std::string &budgetText)
+                   const std::string &budgetText, IoLimits *limits)
 {
     // One byte more than the size, so that the end of the file is seen by a
     // read of 0 bytes without regrowing.
     out.resize(std::max<size_t>(expected + 1, 1 << 16));
     size_t done = 0;
-    long long &budget = ReadBudget();
+    long long unlimited = -1;
+    long long &budget = limits ? limits->readable : unlimited;
     for (;;) {
         if (done == out.size())
             out.resize(2 * out.size());
@@ -67,11 +63,11 @@ ReadStatus ReadAll(Out &out, size_t expected, const ReadCall &read, std::string 
 // Reads the whole file at path into out, as ReadFileBytes does; defined
 // by each side of the layer for std::string and ByteBuffer.
 template<typename Out>
-ReadStatus ReadWholeFile(const std::string &path, Out &out, std::string *reason);
+ReadStatus ReadWholeFile(const std::string &path, Out &out, std::string *reason, IoLimits *limits);
 
 // Writes all of bytes with write, in pieces of at most 1 MiB. Returns 0, the
-// system's code of a failed write, or fullDisk once the write budget is
-// spent.
-int WriteAll(std::string_view bytes, const WriteCall &write, int fullDisk);
+// system's code of a failed write, or fullDisk once the writable bytes of
+// limits (if given) are spent.
+int WriteAll(std::string_view bytes, const WriteCall &write, int fullDisk, IoLimits *limits);
 
 } // namespace quillet::files::detail

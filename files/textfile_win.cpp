@@ -89,9 +89,8 @@ std::string cannotCreate(const std::string &path, DWORD error)
     return "Cannot create file \"" + FullPathOf(path) + "\". " + SystemErrorText(static_cast<int>(error));
 }
 
-// Writes all of bytes, honouring the test budget. Returns 0 or a system
-// error code.
-DWORD writeBytes(HANDLE file, std::string_view bytes)
+// Writes all of bytes, spending limits. Returns 0 or a system error code.
+DWORD writeBytes(HANDLE file, std::string_view bytes, IoLimits *limits)
 {
     return static_cast<DWORD>(detail::WriteAll(bytes, [file](const char *data, size_t size, int &error) -> long long {
         DWORD written = 0;
@@ -100,14 +99,14 @@ DWORD writeBytes(HANDLE file, std::string_view bytes)
             return -1;
         }
         return written;
-    }, ERROR_DISK_FULL));
+    }, ERROR_DISK_FULL, limits));
 }
 
 // Writes every piece that next hands out. Returns 0 or a system error code.
-DWORD writeAll(HANDLE file, const ByteSource &next)
+DWORD writeAll(HANDLE file, const ByteSource &next, IoLimits *limits)
 {
     for (std::string_view piece = next(); !piece.empty(); piece = next())
-        if (DWORD error = writeBytes(file, piece))
+        if (DWORD error = writeBytes(file, piece, limits))
             return error;
     return 0;
 }
@@ -162,13 +161,14 @@ void removeLeftTemporaries(const std::wstring &target)
 // Writes bytes over the file at target itself, for a folder where no new
 // file can be made: the file is emptied first, so a failure part-way leaves
 // it incomplete. Throws as WriteFileSafely does.
-void writeInPlace(const std::string &path, const std::wstring &target, const ByteSource &bytes)
+void writeInPlace(const std::string &path, const std::wstring &target, const ByteSource &bytes,
+                  IoLimits *limits)
 {
     Handle file(::CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid())
         throw PlatformError(cannotCreate(path, ::GetLastError()));
-    DWORD error = writeAll(file.get(), bytes);
+    DWORD error = writeAll(file.get(), bytes, limits);
     if (error == 0 && !::FlushFileBuffers(file.get()))
         error = ::GetLastError();
     if (!file.reset() && error == 0)
@@ -184,7 +184,7 @@ namespace detail {
 // Reads the whole file at path into out (a std::string or a ByteBuffer),
 // straight into its memory.
 template<typename Out>
-ReadStatus ReadWholeFile(const std::string &path, Out &out, std::string *reason)
+ReadStatus ReadWholeFile(const std::string &path, Out &out, std::string *reason, IoLimits *limits)
 {
     out.resize(0);
     Handle file(::CreateFileW(widePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -212,11 +212,11 @@ ReadStatus ReadWholeFile(const std::string &path, Out &out, std::string *reason)
             return -1;
         }
         return n;
-    }, reason, SystemErrorText(ERROR_READ_FAULT));
+    }, reason, SystemErrorText(ERROR_READ_FAULT), limits);
 }
 
-template ReadStatus ReadWholeFile<std::string>(const std::string &, std::string &, std::string *);
-template ReadStatus ReadWholeFile<ByteBuffer>(const std::string &, ByteBuffer &, std::string *);
+template ReadStatus ReadWholeFile<std::string>(const std::string &, std::string &, std::string *, IoLimits *);
+template ReadStatus ReadWholeFile<ByteBuffer>(const std::string &, ByteBuffer &, std::string *, IoLimits *);
 
 } // namespace detail
 
@@ -239,7 +239,7 @@ std::string SystemErrorText(int error)
     return narrow(text);
 }
 
-void WriteFileSafely(const std::string &path, const ByteSource &bytes)
+void WriteFileSafely(const std::string &path, const ByteSource &bytes, IoLimits *limits)
 {
     const std::wstring target = widePath(path);
     const DWORD attributes = ::GetFileAttributesW(target.c_str());
@@ -260,13 +260,13 @@ void WriteFileSafely(const std::string &path, const ByteSource &bytes)
         // No new file can be made beside a writable file (a folder the user
         // may not write): write the file itself, as a plain save would.
         if (error == ERROR_ACCESS_DENIED && exists)
-            return writeInPlace(path, target, bytes);
+            return writeInPlace(path, target, bytes, limits);
         throw PlatformError(cannotCreate(path, error));
     }
 
     DWORD error = 0;
     try {
-        error = writeAll(file.get(), bytes);
+        error = writeAll(file.get(), bytes, limits);
     } catch (...) {
         file.reset();
         ::DeleteFileW(temp.c_str()); // the pieces could not be made

@@ -124,10 +124,11 @@ std::string RecentFileBytes(const std::string &path, bool putFirst,
     return out;
 }
 
-RecentLoad LoadRecentList(const std::string &folder, std::vector<std::string> &recentFiles)
+RecentLoad LoadRecentList(const std::string &folder, std::vector<std::string> &recentFiles,
+                          files::IoLimits *limits)
 {
     std::vector<std::string> lines;
-    const files::ReadStatus status = files::ReadSettingsLines(RecentSettingsPath(folder), lines);
+    const files::ReadStatus status = files::ReadSettingsLines(RecentSettingsPath(folder), lines, limits);
     if (status == files::ReadStatus::CannotOpen)
         return RecentLoad::Missing;
     appendEntries(std::move(lines), recentFiles);
@@ -135,15 +136,15 @@ RecentLoad LoadRecentList(const std::string &folder, std::vector<std::string> &r
 }
 
 RecentLoad StoreRecentList(const std::string &folder, const std::string &path, bool putFirst,
-                           std::vector<std::string> &recentFiles)
+                           std::vector<std::string> &recentFiles, files::IoLimits *limits)
 {
     // A path that would read back as another one (such as the first half of
     // a name with a line break) must never be offered as a recent file.
     if (putFirst && !RecentListCanHold(path))
         throw files::PlatformError("The path \"" + path + "\" cannot be kept in the recent-files list");
-    files::WriteFileSafely(RecentSettingsPath(folder), RecentFileBytes(path, putFirst, recentFiles));
+    files::WriteFileSafely(RecentSettingsPath(folder), RecentFileBytes(path, putFirst, recentFiles), limits);
     recentFiles.clear();
-    return LoadRecentList(folder, recentFiles);
+    return LoadRecentList(folder, recentFiles, limits);
 }
 
 } // namespace quillet::recent

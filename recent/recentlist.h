@@ -9,6 +9,10 @@
 #include <string_view>
 #include <vector>
 
+namespace quillet::files {
+struct IoLimits;
+}
+
 namespace quillet::recent {
 
 // How a read of the settings file ended.
@@ -53,7 +57,9 @@ std::string RecentFileBytes(const std::string &path, bool putFirst,
 // recentFiles, which it does not empty first. Returns Missing when the file
 // cannot be opened (nothing appended) and ReadFailed when a read fails
 // part-way (the entries of the lines read whole before it are appended).
-RecentLoad LoadRecentList(const std::string &folder, std::vector<std::string> &recentFiles);
+// The read spends limits when given.
+RecentLoad LoadRecentList(const std::string &folder, std::vector<std::string> &recentFiles,
+                          files::IoLimits *limits = nullptr);
 
 // Rewrites the settings file in folder from path, putFirst and recentFiles
 // as RecentFileBytes gives it, then empties recentFiles and reads the new
@@ -61,8 +67,9 @@ RecentLoad LoadRecentList(const std::string &folder, std::vector<std::string> &r
 // PlatformError when the file cannot be written, and
 // "The path "<path>" cannot be kept in the recent-files list" when putFirst
 // and the file cannot hold path (RecentListCanHold); the previous file and
-// recentFiles are then unchanged.
+// recentFiles are then unchanged. The write and the read-back spend limits
+// when given.
 RecentLoad StoreRecentList(const std::string &folder, const std::string &path, bool putFirst,
-                           std::vector<std::string> &recentFiles);
+                           std::vector<std::string> &recentFiles, files::IoLimits *limits = nullptr);
 
 } // namespace quillet::recent

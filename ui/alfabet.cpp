@@ -121,8 +121,8 @@ void TFonts::BitBtn1Click()
         return; // closed before the click's turn came
     const std::string folder = files::FolderWithSeparator(QDir::currentPath().toStdString());
     try {
-        GXT2Rus::SaveFontMapFile(folder, SlotBytes());
-        GXT2Rus::LoadFontMap(folder);
+        GXT2Rus::SaveFontMapFile(folder, SlotBytes(), m_limits);
+        GXT2Rus::LoadFontMap(folder, m_limits);
     } catch (const files::PlatformError &e) {
         m_prompts.platformError(this, QString::fromStdString(e.what()));
         return;

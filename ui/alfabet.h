@@ -30,6 +30,10 @@ public:
     explicit TFonts(QWidget *parent = nullptr);
     explicit TFonts(UserPrompts &prompts, QWidget *parent = nullptr);
 
+    // Makes the save's write and the map's reload spend limits (not owned;
+    // nullptr, the default, is no limits).
+    void setIoLimits(quillet::files::IoLimits *limits) { m_limits = limits; }
+
     // Returns the hint of box slot (1-based): the game code of its glyph.
     static QString SlotHint(int slot);
 
@@ -57,6 +61,7 @@ private:
     QPushButton *BitBtn1 = nullptr;
     QPushButton *BitBtn2 = nullptr;
     UserPrompts &m_prompts;
+    quillet::files::IoLimits *m_limits = nullptr;
 };
 
 } // namespace quillet::ui

@@ -205,6 +205,13 @@ void TMainF::setAssociation(const shell::FileAssociation &association)
     m_association = association;
 }
 
+void TMainF::setIoLimits(files::IoLimits *limits)
+{
+    m_limits = limits;
+    document().setIoLimits(limits);
+    m_recent->setIoLimits(limits);
+}
+
 QAction *TMainF::toolButton(const char *name, const char *hint, int image)
 {
     auto *action = new QAction(ToolImage(image), QString::fromLatin1(hint), this);
@@ -423,7 +430,7 @@ void TMainF::FormActivate()
     // 3. The association's check mark, whichever program ".fxt" names.
     asf1->setChecked(m_association.IsAssociated());
     // 4. The font map; without it the program cannot convert and ends.
-    if (!GXT2Rus::LoadFontMap(document::FontMapFolder(document::ProgramSettingsLayout())))
+    if (!GXT2Rus::LoadFontMap(document::FontMapFolder(document::ProgramSettingsLayout()), m_limits))
         close();
     // 5. Nothing unsaved yet; the program's name as the caption.
     document().setModified(0);

@@ -64,6 +64,11 @@ public:
     // (the platform's unless set). Set it before the window is first shown.
     void setAssociation(const shell::FileAssociation &association);
 
+    // Makes the window's file reads and writes (the document, the
+    // recent-files list, the font map at start-up) spend limits (not owned;
+    // it must outlive their use); nullptr, the default, is no limits.
+    void setIoLimits(files::IoLimits *limits);
+
     // The open document (rows, CurrentFileName, Modified).
     document::OpenDocument &document() { return m_commands->document(); }
     ContentModel *contentModel() const { return m_model; }
@@ -190,6 +195,7 @@ private:
     EditCommands *m_editCommands = nullptr; // undo, redo, find, replace, go to name
     SourceColumn *m_sourceColumn = nullptr;
     shell::FileAssociation m_association;
+    files::IoLimits *m_limits = nullptr;
     bool m_started = false;
     bool m_sized = false;
     FramedPlacement *m_placement = nullptr;

@@ -73,7 +73,7 @@ void RecentMenu::startUp()
 
 bool RecentMenu::load()
 {
-    return finishLoad(recent::LoadRecentList(settingsFolder(), m_recentFiles));
+    return finishLoad(recent::LoadRecentList(settingsFolder(), m_recentFiles, m_limits));
 }
 
 void RecentMenu::store(const std::string &path, bool putFirst)
@@ -81,7 +81,7 @@ void RecentMenu::store(const std::string &path, bool putFirst)
     // An installed program's first list creates the user's settings folder;
     // when that fails, the write below reports why.
     document::MakeRecentListFolder(document::ProgramSettingsLayout());
-    finishLoad(recent::StoreRecentList(settingsFolder(), path, putFirst, m_recentFiles));
+    finishLoad(recent::StoreRecentList(settingsFolder(), path, putFirst, m_recentFiles, m_limits));
 }
 
 bool RecentMenu::finishLoad(recent::RecentLoad status)

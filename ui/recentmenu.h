@@ -4,6 +4,7 @@
 // list: one item per entry of the main window's list, the messages of a
 // settings file that cannot be read, and the check of a chosen item.
 
+#include "files/textfile.h"
 #include "recent/recentlist.h"
 
 #include <QObject>
@@ -48,6 +49,10 @@ public:
     // submenu are then unchanged.
     void store(const std::string &path, bool putFirst);
 
+    // Makes the reads and writes of the settings file spend limits (not
+    // owned; nullptr, the default, is no limits).
+    void setIoLimits(files::IoLimits *limits) { m_limits = limits; }
+
     // Replaces the submenu's items by items "opr0", "opr1", ... captioned
     // "0: path", ... for the list's entries, and enables the submenu.
     void rebuild();
@@ -74,6 +79,7 @@ private:
     std::vector<std::string> &m_recentFiles;
     QWidget *m_window;
     UserPrompts &m_prompts;
+    files::IoLimits *m_limits = nullptr;
 };
 
 } // namespace quillet::ui

@@ -100,7 +100,6 @@ protected:
 
     void TearDown() override
     {
-        quillet::files::SetWriteBudgetForTesting(-1);
         QFile::setPermissions(workDir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QDir::setCurrent(savedCurrent);
         quillet::files::SetProgramFolderForTesting("");
@@ -134,6 +133,7 @@ protected:
     QString savedCurrent;
     FakePrompts prompts;
     QWidget mainWindow;
+    quillet::files::IoLimits disk; // what the dialog's save spends
     TFonts dialog{prompts, &mainWindow};
 };
 
@@ -333,7 +333,8 @@ TEST_F(FontsDialogTest, FailedWriteKeepsTheOldFileAndTheDialogAsTyped)
 {
     const std::string oldFile = "SYMB=old map\r\n";
     writeFile(savedFile(), oldFile);
-    quillet::files::SetWriteBudgetForTesting(0);
+    disk.writable = 0;
+    dialog.setIoLimits(&disk);
 
     dialog.show();
     retype(96, QString::fromUtf8("Ж"));
@@ -351,7 +352,7 @@ TEST_F(FontsDialogTest, FailedWriteKeepsTheOldFileAndTheDialogAsTyped)
     EXPECT_EQ(GXT2Rus::FontMap(), startupMap());
 
     // Once the disk has room again, the same click saves what was typed.
-    quillet::files::SetWriteBudgetForTesting(-1);
+    disk.writable = -1;
     clickSave();
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(static_cast<unsigned char>(GXT2Rus::FontMap()[95]), 0xC6);

@@ -43,7 +43,6 @@ class DocumentFxt : public ::testing::Test
 {
 protected:
     void SetUp() override { ASSERT_TRUE(GXT2Rus::LoadFontMap(QUILLET_DATA_DIR)); }
-    void TearDown() override { quillet::files::SetWriteBudgetForTesting(-1); }
 
     static Rows read(std::string_view bytes)
     {
@@ -302,12 +301,12 @@ TEST_F(DocumentFxt, FailedSaveKeepsThePreviousFile)
     const std::string previous = "OLD file\r\n";
     const std::string path = folder.write("doc.fxt", previous);
     for (long long budget : {0LL, 10LL, 1LL << 19}) {
-        quillet::files::SetWriteBudgetForTesting(budget);
-        EXPECT_EQ(errorOf([&] { quillet::document::SaveFxtFile(path, t); }), "Stream write error") << budget;
+        quillet::files::IoLimits disk;
+        disk.writable = budget;
+        EXPECT_EQ(errorOf([&] { quillet::document::SaveFxtFile(path, t, &disk); }), "Stream write error") << budget;
         EXPECT_EQ(TempFolder::read(path), previous) << budget;
         EXPECT_EQ(folder.entries(), std::vector<std::string>{"doc.fxt"}) << budget;
     }
-    quillet::files::SetWriteBudgetForTesting(-1);
 
     fs::create_directory(folder.file("dir.fxt"));
     std::vector<std::pair<std::string, std::string>> cases = {

@@ -174,9 +174,9 @@ TEST_F(EncodingLoadFontMap, ReadFailingPartWayKeepsTheLinesReadWhole)
     folder.write("FONTS.dtf", map + "SYMB=XYZ\r\n");
     for (long long readable : {static_cast<long long>(map.size()) + 3, static_cast<long long>(map.size()) - 3}) {
         reporter.messages.clear();
-        quillet::files::SetReadBudgetForTesting(readable);
-        const bool loaded = GXT2Rus::LoadFontMap(folder.path().string());
-        quillet::files::SetReadBudgetForTesting(-1);
+        quillet::files::IoLimits disk;
+        disk.readable = readable;
+        const bool loaded = GXT2Rus::LoadFontMap(folder.path().string(), &disk);
         EXPECT_FALSE(loaded) << readable;
         EXPECT_EQ(reporter.messages, std::vector<std::string>{kReadFailed}) << readable;
         // The map line read whole fills its slots; one cut off by the failure does not.

@@ -103,10 +103,10 @@ TEST(EncodingReadSettingsLines, KeepsTheWholeLinesReadBeforeAFailure)
     TempFolder folder;
     for (const Case &c : cases) {
         const std::string path = folder.write("settings.ini", c.bytes);
-        quillet::files::SetReadBudgetForTesting(c.readable);
+        quillet::files::IoLimits disk;
+        disk.readable = c.readable;
         std::vector<std::string> lines{"stale"};
-        const quillet::files::ReadStatus status = quillet::files::ReadSettingsLines(path, lines);
-        quillet::files::SetReadBudgetForTesting(-1);
+        const quillet::files::ReadStatus status = quillet::files::ReadSettingsLines(path, lines, &disk);
         EXPECT_EQ(status, c.status) << c.label;
         EXPECT_EQ(lines, c.lines) << c.label;
     }
@@ -161,17 +161,14 @@ TEST(EncodingFileMessages, NameTheFullPath)
 class EncodingWriteFileSafely : public ::testing::Test
 {
 protected:
-    void TearDown() override
-    {
-        quillet::files::SetWriteBudgetForTesting(-1);
-        quillet::files::SetSyncForTesting(nullptr);
-    }
+    void TearDown() override { quillet::files::SetSyncForTesting(nullptr); }
 
-    // Runs the write and returns the error's message, or "" when it worked.
-    static std::string writeError(const std::string &path, std::string_view bytes)
+    // Runs the write on disk and returns the error's message, or "" when it
+    // worked.
+    std::string writeError(const std::string &path, std::string_view bytes)
     {
         try {
-            quillet::files::WriteFileSafely(path, bytes);
+            quillet::files::WriteFileSafely(path, bytes, &disk);
         } catch (const quillet::files::PlatformError &e) {
             return e.what();
         }
@@ -179,6 +176,7 @@ protected:
     }
 
     TempFolder folder;
+    quillet::files::IoLimits disk; // what writeError's writes spend
 };
 
 TEST_F(EncodingWriteFileSafely, CreatesAndReplaces)
@@ -362,9 +360,9 @@ TEST_F(EncodingWriteFileSafely, NoAccessFolderWithAWritableFileIsWrittenInPlace)
 
     // A write that fails part-way is still reported; in place, the file is
     // then incomplete.
-    quillet::files::SetWriteBudgetForTesting(2);
+    disk.writable = 2;
     EXPECT_EQ(writeError(target, "newer"), "Stream write error");
-    quillet::files::SetWriteBudgetForTesting(-1);
+    disk.writable = -1;
     EXPECT_EQ(TempFolder::read(target), "ne");
     fs::permissions(folder.path(), fs::perms::owner_all);
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"doc.fxt"});
@@ -375,18 +373,18 @@ TEST_F(EncodingWriteFileSafely, FailurePartWayKeepsThePreviousFile)
     const std::string previous = "previous contents\r\n";
     const std::string path = folder.write("doc.fxt", previous);
     for (long long budget : {0LL, 1LL, 4096LL, (1LL << 20) + 5}) {
-        quillet::files::SetWriteBudgetForTesting(budget);
+        disk.writable = budget;
         EXPECT_EQ(writeError(path, std::string(2 << 20, 'n')), "Stream write error") << budget;
         EXPECT_EQ(TempFolder::read(path), previous) << budget;
         EXPECT_EQ(folder.entries(), std::vector<std::string>{"doc.fxt"}) << budget;
     }
     // A new file that fails part-way is not left behind either.
-    quillet::files::SetWriteBudgetForTesting(3);
+    disk.writable = 3;
     EXPECT_EQ(writeError(folder.file("new.fxt"), "0123456789"), "Stream write error");
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"doc.fxt"});
 
     // The budget covers exactly that many bytes.
-    quillet::files::SetWriteBudgetForTesting(10);
+    disk.writable = 10;
     EXPECT_EQ(writeError(path, "0123456789"), "");
     EXPECT_EQ(TempFolder::read(path), "0123456789");
 }

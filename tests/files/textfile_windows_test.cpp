@@ -91,9 +91,9 @@ TEST(WindowsFiles, SafeReplaceKeepsTheOldFileOnEveryFailure)
     const std::string path = folder.write("t.fxt", "old\r\n");
 
     // A failed write part-way: the old file stays, the new one is gone.
-    quillet::files::SetWriteBudgetForTesting(2);
-    EXPECT_EQ(thrown([&] { quillet::files::WriteFileSafely(path, "new contents\r\n"); }), "Stream write error");
-    quillet::files::SetWriteBudgetForTesting(-1);
+    quillet::files::IoLimits disk;
+    disk.writable = 2;
+    EXPECT_EQ(thrown([&] { quillet::files::WriteFileSafely(path, "new contents\r\n", &disk); }), "Stream write error");
     EXPECT_EQ(TempFolder::read(path), "old\r\n");
     EXPECT_EQ(folder.entries(), std::vector<std::string>({"t.fxt"}));
 

@@ -208,10 +208,10 @@ TEST_F(RecentSettingsFile, ReadFailingPartWayKeepsTheEntriesReadWhole)
 {
     const std::string first = "FilePass=/texts/a.fxt\r\n";
     writeSettings(first + "FilePass=/texts/b.fxt\r\n");
-    quillet::files::SetReadBudgetForTesting(static_cast<long long>(first.size()) + 8);
+    quillet::files::IoLimits disk;
+    disk.readable = static_cast<long long>(first.size()) + 8;
     Paths list{"/kept"};
-    const RecentLoad status = quillet::recent::LoadRecentList(folder, list);
-    quillet::files::SetReadBudgetForTesting(-1);
+    const RecentLoad status = quillet::recent::LoadRecentList(folder, list, &disk);
     EXPECT_EQ(status, RecentLoad::ReadFailed);
     EXPECT_EQ(list, (Paths{"/kept", "/texts/a.fxt"}));
 }
@@ -291,9 +291,9 @@ TEST_F(RecentSettingsFile, FailedWriteKeepsFileAndList)
     writeSettings(before);
     Paths list{"/a", "/b"};
 
-    quillet::files::SetWriteBudgetForTesting(0);
-    EXPECT_THROW(quillet::recent::StoreRecentList(folder, "/c", true, list), quillet::files::PlatformError);
-    quillet::files::SetWriteBudgetForTesting(-1);
+    quillet::files::IoLimits fullDisk;
+    fullDisk.writable = 0;
+    EXPECT_THROW(quillet::recent::StoreRecentList(folder, "/c", true, list, &fullDisk), quillet::files::PlatformError);
 
     EXPECT_EQ(settings(), before);
     EXPECT_EQ(list, (Paths{"/a", "/b"}));

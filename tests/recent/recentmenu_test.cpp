@@ -39,6 +39,7 @@ protected:
         fileMenu = new QMenu(QStringLiteral("File"), window.get());
         openRecent = fileMenu->addMenu(QStringLiteral("Open Recent"));
         recent = new RecentMenu(openRecent, recentFiles, window.get(), prompts);
+        recent->setIoLimits(&disk);
         // What the main window's OpenRecentItem does with a chosen item.
         QObject::connect(recent, &RecentMenu::itemClicked, recent, [this](QAction *item) {
             try {
@@ -87,6 +88,7 @@ protected:
     std::string fxt(const std::string &name) { return writeFile(name, "KEY text\r\n"); }
 
     FakePrompts prompts;
+    quillet::files::IoLimits disk; // what the menu's reads and writes spend
     Paths recentFiles;
     std::unique_ptr<QWidget> window;
     QMenu *fileMenu = nullptr;
@@ -296,7 +298,7 @@ TEST_F(RecentMenuTest, FailedWriteLeavesFileListAndMenu)
     const auto itemsBefore = items();
     const std::string before = settings();
 
-    quillet::files::SetWriteBudgetForTesting(0);
+    disk.writable = 0;
     EXPECT_THROW(recent->store("/t/new.fxt", true), quillet::files::PlatformError);
     EXPECT_EQ(recentFiles, (Paths{a, gone}));
     EXPECT_EQ(items(), itemsBefore);
@@ -305,7 +307,7 @@ TEST_F(RecentMenuTest, FailedWriteLeavesFileListAndMenu)
     // Through the menu: the window's handler reports the error, nothing changes.
     clickItem(0);
     clickItem(1);
-    quillet::files::SetWriteBudgetForTesting(-1);
+    disk.writable = -1;
 
     EXPECT_EQ(opened, Paths{a});
     EXPECT_EQ(prompts.texts("message"), QStringList{QString::fromStdString("Couldn't find " + gone + ".")});

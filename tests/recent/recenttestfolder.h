@@ -18,7 +18,6 @@ protected:
 
     void TearDown() override
     {
-        quillet::files::SetWriteBudgetForTesting(-1);
         quillet::files::SetProgramFolderForTesting("");
     }
 

@@ -126,9 +126,9 @@ TEST_F(RecentWindow, SettingsThatCannotBeWrittenLeaveTheListAsItWas)
     openFile("a.fxt", "A one\r\n");
     const QByteArray before = readFile("QUILLET.ini");
 
-    quillet::files::SetWriteBudgetForTesting(0);
+    disk.writable = 0;
     openFile("b.fxt", "B two\r\n");
-    quillet::files::SetWriteBudgetForTesting(-1);
+    disk.writable = -1;
 
     EXPECT_EQ(prompts.texts("platformError"), QStringList{"Stream write error."});
     EXPECT_EQ(rows().row(0).name, "B") << "the file itself was opened";
@@ -170,9 +170,9 @@ TEST_F(RecentWindow, SettingsThatCannotBeWrittenAfterAnItemClickLeaveTheListAsIt
     const QStringList listed = captions();
     prompts.shown.clear();
 
-    quillet::files::SetWriteBudgetForTesting(0);
+    disk.writable = 0;
     clickRecentItem(1); // a.fxt
-    quillet::files::SetWriteBudgetForTesting(-1);
+    disk.writable = -1;
 
     EXPECT_EQ(prompts.texts("platformError"), QStringList{"Stream write error."});
     ASSERT_EQ(rows().rowCount(), 1);

@@ -2,8 +2,9 @@
 
 // A temporary folder for fault-injection tests, with the faults a disk can
 // show: a read-only folder, a small file system that fills up, and the
-// write seam that fails part-way. Everything is undone when the folder goes
-// away, so a failed test leaves no read-only or mounted folder behind.
+// limits that make a write given them fail part-way. Everything is undone
+// when the folder goes away, so a failed test leaves no read-only or
+// mounted folder behind.
 
 #include "files/textfile.h"
 #include "tests/support/tempfolder.h"
@@ -21,7 +22,6 @@ class FaultFolder : public TempFolder
 public:
     ~FaultFolder()
     {
-        quillet::files::SetWriteBudgetForTesting(-1);
         if (m_mounted)
             ::umount2(path().c_str(), MNT_DETACH);
     }
@@ -37,6 +37,10 @@ public:
     }
 
     void makeWritable() { std::filesystem::permissions(path(), std::filesystem::perms::owner_all); }
+
+    // The disk as the writes given it see it: set writable to make it fill
+    // up part-way.
+    quillet::files::IoLimits disk;
 
     // Mounts a file system of the given size on the folder (empty at first).
     // Returns false when mounting is not possible here.

@@ -193,7 +193,7 @@ TEST_F(ReliabilityWindowClose, FailedSaveKeepsTheWorkUntilItIsWritten)
 {
     openAndEdit();
     // The disk fills half-way through the save.
-    quillet::files::SetWriteBudgetForTesting(20);
+    disk.writable = 20;
     prompts.yesNo = {true};
     EXPECT_FALSE(closeWithKeys());
     EXPECT_EQ(prompts.reports(), QStringList{"Stream write error."});
@@ -201,7 +201,7 @@ TEST_F(ReliabilityWindowClose, FailedSaveKeepsTheWorkUntilItIsWritten)
     EXPECT_EQ(TempFolder::read(stdPath("texts.fxt")), "A 1\r\nB 2\r\n");
 
     // Still working: the next close asks again and the save goes through.
-    quillet::files::SetWriteBudgetForTesting(-1);
+    disk.writable = -1;
     prompts.yesNo = {true};
     EXPECT_TRUE(closeWithKeys());
     EXPECT_EQ(prompts.texts("ask").size(), 2);
@@ -277,6 +277,7 @@ protected:
         mapBefore = GXT2Rus::FontMap();
         fileBefore = TempFolder::read(stdPath("FONTS.dtf"));
         dialog = std::make_unique<TFonts>(prompts, window.get());
+        dialog->setIoLimits(&disk);
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
         QLineEdit *edit1 = dialog->findChild<QLineEdit *>(QStringLiteral("Edit1"));
@@ -315,12 +316,12 @@ protected:
 
 TEST_F(ReliabilityFontsDialogSave, FullDiskKeepsTheDialogAndTheMapThenSaves)
 {
-    quillet::files::SetWriteBudgetForTesting(60);
+    disk.writable = 60;
     clickSave();
     EXPECT_EQ(prompts.reports(), QStringList{"Stream write error."});
     expectNothingChanged();
 
-    quillet::files::SetWriteBudgetForTesting(-1);
+    disk.writable = -1;
     clickSave();
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
@@ -381,7 +382,7 @@ protected:
 
 TEST_F(ReliabilityRecentListWrite, FullDiskOnOpenShowsTheFileAndKeepsTheList)
 {
-    quillet::files::SetWriteBudgetForTesting(10);
+    disk.writable = 10;
     openWithKeys("new.fxt");
     EXPECT_EQ(prompts.reports(), QStringList{"Stream write error."});
     expectListKept();
@@ -392,7 +393,7 @@ TEST_F(ReliabilityRecentListWrite, FullDiskOnOpenShowsTheFileAndKeepsTheList)
     EXPECT_EQ(window->document().Modified(), 0);
 
     // Still working: the next open writes the list.
-    quillet::files::SetWriteBudgetForTesting(-1);
+    disk.writable = -1;
     openWithKeys("new.fxt");
     EXPECT_EQ(recentItems().value(0), "0: " + path("new.fxt"));
     EXPECT_EQ(TempFolder::read(stdPath("QUILLET.ini")),

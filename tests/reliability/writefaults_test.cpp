@@ -74,21 +74,21 @@ std::string streamError(const std::string &) { return "Stream write error"; }
 std::function<std::string(FaultFolder &, const std::string &, size_t)> budget(long long share)
 {
     // share: bytes allowed, or -k for "size minus k".
-    return [share](FaultFolder &, const std::string &, size_t size) {
-        quillet::files::SetWriteBudgetForTesting(share >= 0 ? share : static_cast<long long>(size) + share);
+    return [share](FaultFolder &f, const std::string &, size_t size) {
+        f.disk.writable = share >= 0 ? share : static_cast<long long>(size) + share;
         return std::string();
     };
 }
 
-void clearBudget(FaultFolder &, const std::string &) { quillet::files::SetWriteBudgetForTesting(-1); }
+void clearBudget(FaultFolder &f, const std::string &) { f.disk.writable = -1; }
 
 const SaveFault kFaults[] = {
     {"FullDiskAtFirstByte", true, budget(0), streamError, clearBudget},
     {"FullDiskAfterOneByte", true, budget(1), streamError, clearBudget},
     {"FullDiskInHeader", true, budget(40), streamError, clearBudget},
     {"FullDiskHalfWay", true,
-     [](FaultFolder &, const std::string &, size_t size) {
-         quillet::files::SetWriteBudgetForTesting(static_cast<long long>(size / 2));
+     [](FaultFolder &f, const std::string &, size_t size) {
+         f.disk.writable = static_cast<long long>(size / 2);
          return std::string();
      },
      streamError, clearBudget},
@@ -144,8 +144,8 @@ struct Writer
     std::string fileName;
     std::string previous; // an earlier file of the same kind
     std::string bytes;    // what the write puts there
-    // Writes into folder (ending with "/"); throws PlatformError.
-    std::function<void(const std::string &folder)> write;
+    // Writes into folder (ending with "/") on disk; throws PlatformError.
+    std::function<void(const std::string &folder, IoLimits *disk)> write;
     // Returns what the program holds in memory beside the file.
     std::function<std::string()> memory;
     std::string memoryAfter; // what memory() returns after a good write
@@ -169,7 +169,9 @@ Writer fxtWriter()
         return out;
     };
     return {"texts.fxt", quillet::document::FxtFileBytes(makeDocument(3)), quillet::document::FxtFileBytes(*table),
-            [table](const std::string &folder) { quillet::document::SaveFxtFile(folder + "texts.fxt", *table); },
+            [table](const std::string &folder, IoLimits *disk) {
+                quillet::document::SaveFxtFile(folder + "texts.fxt", *table, disk);
+            },
             rows, rows()};
 }
 
@@ -179,7 +181,7 @@ Writer fontMapWriter()
     for (int i = 0; i < 144; ++i)
         slots[static_cast<size_t>(i)] = static_cast<char>(0x21 + i % 90);
     return {"FONTS.dtf", GXT2Rus::FontMapFileBytes("ABC"), GXT2Rus::FontMapFileBytes(slots),
-            [slots](const std::string &folder) { GXT2Rus::SaveFontMapFile(folder, slots); },
+            [slots](const std::string &folder, IoLimits *disk) { GXT2Rus::SaveFontMapFile(folder, slots, disk); },
             [] { return GXT2Rus::FontMap(); }, GXT2Rus::FontMap()};
 }
 
@@ -189,8 +191,8 @@ Writer recentWriter()
     auto list = std::make_shared<std::vector<std::string>>(before);
     return {"QUILLET.ini", quillet::recent::RecentFileBytes(before[0], true, {before[1]}),
             quillet::recent::RecentFileBytes("/texts/new.fxt", true, before),
-            [list](const std::string &folder) {
-                quillet::recent::StoreRecentList(folder, "/texts/new.fxt", true, *list);
+            [list](const std::string &folder, IoLimits *disk) {
+                quillet::recent::StoreRecentList(folder, "/texts/new.fxt", true, *list, disk);
             },
             [list] { return joined(*list); }, "/texts/new.fxt|/texts/a.fxt|/texts/b.fxt|"};
 }
@@ -224,7 +226,7 @@ TEST_P(ReliabilityWriteFault, ReportsKeepsPreviousFileAndMemoryThenWrites)
     const std::string memoryBefore = writer.memory();
 
     try {
-        writer.write(where);
+        writer.write(where, &folder.disk);
         ADD_FAILURE() << "the write reported success";
     } catch (const quillet::files::PlatformError &e) {
         EXPECT_EQ(e.what(), fault.message(target));
@@ -234,7 +236,7 @@ TEST_P(ReliabilityWriteFault, ReportsKeepsPreviousFileAndMemoryThenWrites)
     EXPECT_EQ(writer.memory(), memoryBefore);
 
     fault.clear(folder, target);
-    writer.write(where);
+    writer.write(where, &folder.disk);
     EXPECT_EQ(TempFolder::read(target), writer.bytes);
     EXPECT_EQ(writer.memory(), writer.memoryAfter);
 }

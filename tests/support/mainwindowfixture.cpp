@@ -19,7 +19,6 @@ void MainWindowFixture::SetUp()
 
 void MainWindowFixture::TearDown()
 {
-    quillet::files::SetWriteBudgetForTesting(-1);
     if (window)
         window->document().setModified(0); // no question at teardown
     window.reset();
@@ -63,6 +62,7 @@ void MainWindowFixture::startWithBytes(const std::vector<std::string> &arguments
     std::vector<std::string> commandLine{"quillet"};
     commandLine.insert(commandLine.end(), arguments.begin(), arguments.end());
     window = std::make_unique<TMainF>(commandLine, windowPrompts ? *windowPrompts : prompts);
+    window->setIoLimits(&disk);
     prepareWindow(*window);
     window->show();
     QApplication::setActiveWindow(window.get());

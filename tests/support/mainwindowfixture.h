@@ -34,7 +34,7 @@ protected:
     // "FONTS.dtf" in it; the window is not started yet.
     void SetUp() override;
     // Closes the window without a question, then gives back the program
-    // folder, the current folder and the write budget.
+    // folder and the current folder.
     void TearDown() override;
 
     // Returns the program folder (no "/" at the end).
@@ -51,7 +51,8 @@ protected:
     // Starts the window with the given command-line arguments after the
     // program's own path, and waits for its first activation (or for the
     // close of a start-up that ends the program). The window shows its
-    // prompts through windowPrompts when set, else through prompts.
+    // prompts through windowPrompts when set, else through prompts, and its
+    // file reads and writes spend disk.
     void start(const QStringList &arguments = {});
     // The same with the arguments as the system's bytes, as main() passes
     // them.
@@ -102,5 +103,8 @@ protected:
     QString savedCurrent;
     FakePrompts prompts;
     quillet::ui::UserPrompts *windowPrompts = nullptr;
+    // The window's disk: set writable or readable to make it fail as a
+    // full or bad disk does.
+    quillet::files::IoLimits disk;
     std::unique_ptr<quillet::ui::TMainF> window;
 };

@@ -68,10 +68,10 @@ TEST_F(UiClose, FailedSaveOnYesKeepsTheProgramOpen)
     start();
     openFile("texts.fxt", "A 1\r\n");
     append(0, 1, "2");
-    quillet::files::SetWriteBudgetForTesting(0);
+    disk.writable = 0;
     prompts.yesNo.push_back(true);
     EXPECT_FALSE(window->close());
-    quillet::files::SetWriteBudgetForTesting(-1);
+    disk.writable = -1;
     EXPECT_EQ(prompts.texts("platformError"), QStringList{"Stream write error."});
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(doc().Modified(), 1);

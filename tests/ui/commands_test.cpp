@@ -141,9 +141,9 @@ TEST_F(UiCommands, FailedSavesReportAndKeepTheState)
     start();
     openFile("texts.fxt", "A 1\r\n");
     append(0, 1, "2");
-    quillet::files::SetWriteBudgetForTesting(3);
+    disk.writable = 3;
     window->ToolButton6Click();
-    quillet::files::SetWriteBudgetForTesting(-1);
+    disk.writable = -1;
     EXPECT_EQ(prompts.texts("platformError"), QStringList{"Stream write error."});
     EXPECT_EQ(doc().Modified(), 1);
     EXPECT_EQ(readFile("texts.fxt"), "A 1\r\n");
