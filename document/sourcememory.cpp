@@ -16,11 +16,11 @@ using Pairs = std::vector<std::pair<std::string, std::string>>;
 
 // Returns the (document, source) pairs of the file, in order; lines that
 // are not such a pair are skipped.
-Pairs ReadPairs(const std::string &folder)
+Pairs ReadPairs(const std::string &folder, files::IoLimits *limits)
 {
     Pairs pairs;
     std::vector<std::string> lines;
-    if (files::ReadSettingsLines(folder + "SOURCES.ini", lines) != files::ReadStatus::Ok)
+    if (files::ReadSettingsLines(folder + "SOURCES.ini", lines, limits) != files::ReadStatus::Ok)
         return pairs;
     for (size_t i = 0; i + 1 < lines.size(); ++i) {
         if (lines[i].rfind(kDocument, 0) == 0 && lines[i + 1].rfind(kSource, 0) == 0) {
@@ -33,21 +33,22 @@ Pairs ReadPairs(const std::string &folder)
 
 } // namespace
 
-std::string RememberedSource(const std::string &folder, const std::string &documentPath)
+std::string RememberedSource(const std::string &folder, const std::string &documentPath, files::IoLimits *limits)
 {
-    for (const auto &[document, source] : ReadPairs(folder))
+    for (const auto &[document, source] : ReadPairs(folder, limits))
         if (document == documentPath)
             return source;
     return {};
 }
 
-void RememberSource(const std::string &folder, const std::string &documentPath, const std::string &sourcePath)
+void RememberSource(const std::string &folder, const std::string &documentPath, const std::string &sourcePath,
+                    files::IoLimits *limits)
 {
     // A path with a line end in it cannot be a line of the file.
     auto oneLine = [](const std::string &path) { return path.find_first_of("\r\n") == std::string::npos; };
     if (!oneLine(documentPath) || !oneLine(sourcePath))
         return;
-    Pairs pairs = ReadPairs(folder);
+    Pairs pairs = ReadPairs(folder, limits);
     std::string bytes;
     int written = 0;
     if (!sourcePath.empty()) {
@@ -60,7 +61,7 @@ void RememberSource(const std::string &folder, const std::string &documentPath, 
         bytes += kDocument + document + "\r\n" + kSource + source + "\r\n";
         ++written;
     }
-    files::WriteFileSafely(folder + "SOURCES.ini", bytes);
+    files::WriteFileSafely(folder + "SOURCES.ini", bytes, limits);
 }
 
 } // namespace quillet::document

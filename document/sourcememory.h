@@ -7,6 +7,10 @@
 
 #include <string>
 
+namespace quillet::files {
+struct IoLimits;
+}
+
 namespace quillet::document {
 
 // The most documents the file remembers a source for.
@@ -14,13 +18,16 @@ constexpr int kRememberedSources = 30;
 
 // Returns the source last used with the document at documentPath, as read
 // from "SOURCES.ini" in folder (ending with "/"); empty when none is
-// remembered or the file cannot be read.
-std::string RememberedSource(const std::string &folder, const std::string &documentPath);
+// remembered or the file cannot be read. The read spends limits when given.
+std::string RememberedSource(const std::string &folder, const std::string &documentPath,
+                             files::IoLimits *limits = nullptr);
 
 // Remembers sourcePath as the source of documentPath, first in the file;
 // an empty sourcePath forgets the document's source. Writes the file anew
 // the safe way (the old one stays whole until the new one is on disk).
-// Throws PlatformError when it cannot be written.
-void RememberSource(const std::string &folder, const std::string &documentPath, const std::string &sourcePath);
+// Throws PlatformError when it cannot be written. The read and the write
+// spend limits when given.
+void RememberSource(const std::string &folder, const std::string &documentPath, const std::string &sourcePath,
+                    files::IoLimits *limits = nullptr);
 
 } // namespace quillet::document

@@ -32,10 +32,11 @@ bool SameName(std::string_view a, std::string_view b, const char *upper)
 
 } // namespace
 
-void TranslationStates::openSource(const std::string &path, const DocumentTable &document)
+void TranslationStates::openSource(const std::string &path, const DocumentTable &document,
+                                   files::IoLimits *limits)
 {
     DocumentTable source;
-    LoadFxtFile(path, source); // throws before anything of ours changes
+    LoadFxtFile(path, source, limits); // throws before anything of ours changes
     setSource(std::move(source), path, document);
 }
 

@@ -14,6 +14,10 @@
 #include <string_view>
 #include <vector>
 
+namespace quillet::files {
+struct IoLimits;
+}
+
 namespace quillet::document {
 
 struct TranslationCounts
@@ -32,8 +36,9 @@ public:
     // Reads the FXT file at path as the source, by the same rules and font
     // map as any FXT file, and computes every row of document against it.
     // Throws PlatformError as LoadFxtFile does (a duplicate name included);
-    // nothing is changed then, an open source included.
-    void openSource(const std::string &path, const DocumentTable &document);
+    // nothing is changed then, an open source included. The read spends
+    // limits when given.
+    void openSource(const std::string &path, const DocumentTable &document, files::IoLimits *limits = nullptr);
     // Takes source as the source (for tests and benchmarks).
     void setSource(DocumentTable source, std::string path, const DocumentTable &document);
     // Forgets the source; only long names are found from now on.

@@ -64,9 +64,10 @@ public:
     // (the platform's unless set). Set it before the window is first shown.
     void setAssociation(const shell::FileAssociation &association);
 
-    // Makes the window's file reads and writes (the document, the
-    // recent-files list, the font map at start-up) spend limits (not owned;
-    // it must outlive their use); nullptr, the default, is no limits.
+    // Makes the window's file reads and writes (the document, the source
+    // text and its memory, the recent-files list, the font map at start-up)
+    // spend limits (not owned; it must outlive their use); nullptr, the
+    // default, is no limits.
     void setIoLimits(files::IoLimits *limits);
 
     // The open document (rows, CurrentFileName, Modified).

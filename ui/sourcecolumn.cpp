@@ -133,7 +133,7 @@ void SourceColumn::OpenSourceText1Click()
 bool SourceColumn::openSource(const std::string &path)
 {
     try {
-        m_states.openSource(path, m_document.table());
+        m_states.openSource(path, m_document.table(), m_document.ioLimits());
     } catch (const files::PlatformError &error) {
         m_prompts.platformError(m_window, QString::fromUtf8(error.what()));
         return false;
@@ -160,7 +160,7 @@ void SourceColumn::remember(const std::string &sourcePath)
     // A convenience: a folder that cannot be written costs only the memory.
     try {
         MakeRecentListFolder(ProgramSettingsLayout());
-        RememberSource(SettingsFolder(), documentPath, sourcePath);
+        RememberSource(SettingsFolder(), documentPath, sourcePath, m_document.ioLimits());
     } catch (const files::PlatformError &) {
     }
     m_seenDocument = documentPath;
@@ -285,7 +285,7 @@ void SourceColumn::reopenRememberedSource()
     if (documentPath.empty() || documentPath == m_seenDocument)
         return;
     m_seenDocument = documentPath;
-    const std::string source = RememberedSource(SettingsFolder(), documentPath);
+    const std::string source = RememberedSource(SettingsFolder(), documentPath, m_document.ioLimits());
     if (source.empty() || source == m_states.sourcePath())
         return;
     if (!QFileInfo(QString::fromStdString(source)).isFile())
