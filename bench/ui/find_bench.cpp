@@ -3,6 +3,7 @@
 // searched, "N of M" updated, the table moved to the match and repainted),
 // Replace All with the table repainted, and its undo.
 
+#include "bench/ui/benchwindow.h"
 #include "encoding/gxt2rus.h"
 #include "files/textfile.h"
 #include "ui/contentmodel.h"
@@ -10,7 +11,6 @@
 #include "ui/editcommands.h"
 #include "ui/findbar.h"
 #include "ui/mainu.h"
-#include "ui/userprompts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -33,19 +33,6 @@ namespace {
 
 constexpr int kEntries = 1000000;
 
-class BenchPrompts : public UserPrompts
-{
-public:
-    QString path;
-    void platformError(QWidget *, const QString &) override {}
-    void error(QWidget *, const QString &) override {}
-    void message(QWidget *, const QString &) override {}
-    bool askYesNo(QWidget *, const QString &) override { return false; }
-    std::string openFileName(QWidget *) override { return path.toStdString(); }
-    std::string saveFileName(QWidget *) override { return {}; }
-    void openUrl(const QString &) override {}
-};
-
 // A game text of Latin words and Cyrillic ones in game codes, 10 to 120
 // bytes long.
 std::string gameText(std::mt19937 &rng)
@@ -67,32 +54,23 @@ std::string gameText(std::mt19937 &rng)
 
 struct Setup
 {
-    QTemporaryDir dir;
-    BenchPrompts prompts;
+    quillet::bench::BenchProgramFolder folder;
+    quillet::bench::BenchPrompts prompts;
     std::unique_ptr<TMainF> window;
     ContentTable *table = nullptr; // the window's table, found by its name
 
     Setup()
     {
-        QFile::copy(QDir(QCoreApplication::applicationDirPath()).filePath("FONTS.dtf"),
-                    dir.filePath("FONTS.dtf"));
-        quillet::files::SetProgramFolderForTesting(dir.path().toStdString());
-        GXT2Rus::LoadFontMap(quillet::files::ProgramFolder());
         std::mt19937 rng(11);
         std::string bytes;
         for (int i = 0; i < kEntries; ++i)
             bytes += "KEY_" + std::to_string(i) + " " + gameText(rng) + "\r\n";
-        const std::string file = dir.filePath("big.fxt").toStdString();
+        const std::string file = folder.path(QStringLiteral("big.fxt"));
         quillet::files::WriteFileSafely(file, bytes);
         prompts.path = QString::fromStdString(file);
-        window = std::make_unique<TMainF>(QStringList {QStringLiteral("quillet")}, prompts);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        (void)QTest::qWaitForWindowActive(window.get());
+        window = quillet::bench::ShowWindow(prompts);
         window->ToolButton3Click();
-        table = window->findChild<ContentTable *>(QStringLiteral("Content"));
-        if (!table)
-            qFatal("the window has no table named Content");
+        table = quillet::bench::WindowTable(*window);
         table->setFocus();
         QApplication::processEvents();
     }

@@ -4,13 +4,13 @@
 // includes what the event loop then runs for it: the repaint and the
 // deletion of closed cell editors.
 
+#include "bench/ui/benchwindow.h"
 #include "document/fxtfile.h"
 #include "encoding/gxt2rus.h"
 #include "files/textfile.h"
 #include "ui/contentmodel.h"
 #include "ui/contenttable.h"
 #include "ui/mainu.h"
-#include "ui/userprompts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,36 +27,16 @@
 
 using namespace quillet::document;
 using namespace quillet::ui;
+using quillet::bench::Settle;
+using quillet::bench::WindowTable;
 
 namespace {
 
-// Answers the open dialog with one path; every other prompt is silent.
-class BenchPrompts : public UserPrompts
-{
-public:
-    QString path;
-    void platformError(QWidget *, const QString &) override {}
-    void error(QWidget *, const QString &) override {}
-    void message(QWidget *, const QString &) override {}
-    bool askYesNo(QWidget *, const QString &) override { return false; }
-    std::string openFileName(QWidget *) override { return path.toStdString(); }
-    std::string saveFileName(QWidget *) override { return {}; }
-    void openUrl(const QString &) override {}
-};
-
 struct Setup
 {
-    QTemporaryDir dir;
-    BenchPrompts prompts;
+    quillet::bench::BenchProgramFolder folder;
+    quillet::bench::BenchPrompts prompts;
     std::map<int, std::string> files;
-
-    Setup()
-    {
-        QFile::copy(QDir(QCoreApplication::applicationDirPath()).filePath("FONTS.dtf"),
-                    dir.filePath("FONTS.dtf"));
-        quillet::files::SetProgramFolderForTesting(dir.path().toStdString());
-        GXT2Rus::LoadFontMap(quillet::files::ProgramFolder());
-    }
 
     // Returns the file of entries entries, made once, and answers the open
     // dialog with it.
@@ -67,7 +47,7 @@ struct Setup
             std::string bytes;
             for (int i = 0; i < entries; ++i)
                 bytes += "KEY_" + std::to_string(i) + " Some text of the game ~n~ number " + std::to_string(i) + "\r\n";
-            path = dir.filePath(QStringLiteral("big%1.fxt").arg(entries)).toStdString();
+            path = folder.path(QStringLiteral("big%1.fxt").arg(entries));
             quillet::files::WriteFileSafely(path, bytes);
         }
         prompts.path = QString::fromStdString(path);
@@ -81,43 +61,21 @@ Setup &setup()
     return s;
 }
 
-// Runs what the event loop runs after a keystroke: the repaint it caused
-// and the deletion of closed cell editors. Timed with the keystroke.
-void settle()
-{
-    QApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QApplication::processEvents();
-}
-
-// Returns the window's table, found by its name as a test finds it.
-ContentTable *table(TMainF &window)
-{
-    auto *content = window.findChild<ContentTable *>(QStringLiteral("Content"));
-    if (!content)
-        qFatal("the window has no table named Content");
-    return content;
-}
-
 // Makes the middle row of the document current, shown in the middle of the
 // view: a row command there moves half the rows on screen.
 void goToMiddle(TMainF &window, int entries, int column)
 {
-    table(window)->goToCell(entries / 2, column);
-    table(window)->scrollTo(window.contentModel()->index(entries / 2, column), QAbstractItemView::PositionAtCenter);
+    WindowTable(window)->goToCell(entries / 2, column);
+    WindowTable(window)->scrollTo(window.contentModel()->index(entries / 2, column), QAbstractItemView::PositionAtCenter);
 }
 
 std::unique_ptr<TMainF> openWindow(int entries)
 {
     setup().file(entries);
-    auto window = std::make_unique<TMainF>(QStringList{QStringLiteral("quillet")}, setup().prompts);
-    window->show();
-    QApplication::setActiveWindow(window.get());
-    if (!QTest::qWaitForWindowActive(window.get()))
-        qFatal("the window did not become active");
+    auto window = quillet::bench::ShowWindow(setup().prompts);
     window->ToolButton3Click();
-    table(*window)->setFocus();
-    settle();
+    WindowTable(*window)->setFocus();
+    Settle();
     return window;
 }
 
@@ -135,14 +93,10 @@ BENCHMARK(BM_LoadFxtFileAlone)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMill
 void BM_OpenInWindow(benchmark::State &state)
 {
     setup().file(static_cast<int>(state.range(0)));
-    auto window = std::make_unique<TMainF>(QStringList{QStringLiteral("quillet")}, setup().prompts);
-    window->show();
-    QApplication::setActiveWindow(window.get());
-    if (!QTest::qWaitForWindowActive(window.get()))
-        qFatal("the window did not become active");
+    auto window = quillet::bench::ShowWindow(setup().prompts);
     for (auto _ : state) {
         window->ToolButton3Click();
-        settle(); // the first paint of the filled table
+        Settle(); // the first paint of the filled table
     }
     state.counters["rows"] = window->contentModel()->documentRowCount();
 }
@@ -155,7 +109,7 @@ void BM_AddRow(benchmark::State &state)
     goToMiddle(*window, entries, 1);
     for (auto _ : state) {
         window->ToolButton8Click();
-        settle();
+        Settle();
     }
 }
 BENCHMARK(BM_AddRow)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
@@ -167,11 +121,11 @@ void BM_DeleteRow(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         window->ToolButton8Click(); // keeps the document at its size
-        table(*window)->goToCell(window->contentModel()->rowCount() - 1, 1);
-        settle();
+        WindowTable(*window)->goToCell(window->contentModel()->rowCount() - 1, 1);
+        Settle();
         state.ResumeTiming();
         window->ToolButton10Click();
-        settle();
+        Settle();
     }
 }
 BENCHMARK(BM_DeleteRow)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
@@ -184,10 +138,10 @@ void BM_DeleteMiddleRow(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         window->ToolButton8Click(); // keeps the document at its size
-        settle();
+        Settle();
         state.ResumeTiming();
         window->ToolButton10Click();
-        settle();
+        Settle();
     }
 }
 BENCHMARK(BM_DeleteMiddleRow)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
@@ -199,14 +153,14 @@ void BM_InsertKeyMiddleRow(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         goToMiddle(*window, entries, 0);
-        settle();
-        QLineEdit *editor = table(*window)->cellEditor();
+        Settle();
+        QLineEdit *editor = WindowTable(*window)->cellEditor();
         state.ResumeTiming();
         QTest::keyClick(editor, Qt::Key_Insert);
-        settle();
+        Settle();
         state.PauseTiming();
-        QTest::keyClick(table(*window)->cellEditor(), Qt::Key_Escape); // drops the empty row
-        settle();
+        QTest::keyClick(WindowTable(*window)->cellEditor(), Qt::Key_Escape); // drops the empty row
+        Settle();
         state.ResumeTiming();
     }
 }
@@ -219,13 +173,13 @@ void BM_EscapeDropsMiddleRow(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         goToMiddle(*window, entries, 0);
-        settle();
-        QTest::keyClick(table(*window)->cellEditor(), Qt::Key_Insert); // an empty row to drop
-        settle();
-        QLineEdit *editor = table(*window)->cellEditor();
+        Settle();
+        QTest::keyClick(WindowTable(*window)->cellEditor(), Qt::Key_Insert); // an empty row to drop
+        Settle();
+        QLineEdit *editor = WindowTable(*window)->cellEditor();
         state.ResumeTiming();
         QTest::keyClick(editor, Qt::Key_Escape);
-        settle();
+        Settle();
     }
 }
 BENCHMARK(BM_EscapeDropsMiddleRow)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
@@ -235,7 +189,7 @@ void BM_TypeCharacter(benchmark::State &state)
     const int entries = static_cast<int>(state.range(0));
     auto window = openWindow(entries);
     goToMiddle(*window, entries, 0);
-    QLineEdit *editor = table(*window)->cellEditor();
+    QLineEdit *editor = WindowTable(*window)->cellEditor();
     editor->end(false);
     bool add = true;
     for (auto _ : state) {
@@ -243,7 +197,7 @@ void BM_TypeCharacter(benchmark::State &state)
         // through the case-blind uniqueness check.
         QTest::keyClick(editor, add ? Qt::Key_X : Qt::Key_Backspace);
         add = !add;
-        settle();
+        Settle();
     }
 }
 BENCHMARK(BM_TypeCharacter)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
