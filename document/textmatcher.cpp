@@ -4,7 +4,6 @@
 #include "encoding/gxt2rus.h"
 
 #include <QStringDecoder>
-#include <QStringEncoder>
 
 #include <algorithm>
 #include <numeric>
@@ -49,15 +48,6 @@ QString decoded(std::string_view bytes)
     for (size_t i = 0; i < bytes.size(); ++i)
         out[i] = QChar(page.unicode[byteOf(bytes[i])]);
     return text;
-}
-
-std::optional<std::string> encoded(const QString &text)
-{
-    QStringEncoder encode("windows-1251");
-    QByteArray bytes = encode(text);
-    if (encode.hasError())
-        return std::nullopt;
-    return bytes.toStdString();
 }
 
 // The game code the current map writes for each byte, or a key of the byte
@@ -138,7 +128,7 @@ void appendEscaped(QString &out, QChar c)
 // or is not a Windows-1251 character.
 QString othersOf(QChar c, const std::array<std::string, 256> &alikes)
 {
-    std::optional<std::string> byte = encoded(QString(c));
+    std::optional<std::string> byte = ToCp1251(QString(c));
     if (!byte || byte->size() != 1)
         return {};
     QString others;
@@ -277,7 +267,7 @@ TextMatcher::TextMatcher(const QString &pattern, const SearchOptions &options)
         m_active = true;
         return;
     }
-    std::optional<std::string> bytes = encoded(pattern);
+    std::optional<std::string> bytes = ToCp1251(pattern);
     if (!bytes)
         return;
     m_fold = foldTable(!options.exactLetters, !options.matchCase);
@@ -366,16 +356,6 @@ void TextMatcher::scan(std::string_view cell, int from, OnMatch &&onMatch) const
     }
 }
 
-std::optional<MatchSpan> TextMatcher::find(std::string_view cell, int from) const
-{
-    std::optional<MatchSpan> found;
-    scan(cell, from, [&](const MatchSpan &m, const QRegularExpressionMatch *) {
-        found = m;
-        return false;
-    });
-    return found;
-}
-
 bool TextMatcher::isWholeWord(std::string_view cell, const MatchSpan &match) const
 {
     const auto &word = codePage().wordChar;
@@ -409,7 +389,7 @@ const std::optional<std::string> &TextMatcher::encodedReplacement(const QString 
 {
     if (!m_replacementReady || replacement != m_replacementText) {
         m_replacementText = replacement;
-        m_replacementBytes = encoded(replacement);
+        m_replacementBytes = ToCp1251(replacement);
         m_replacementReady = true;
     }
     return m_replacementBytes;
@@ -436,7 +416,7 @@ std::optional<std::string> TextMatcher::expanded(const QRegularExpressionMatch &
         }
         result += c;
     }
-    return encoded(result);
+    return ToCp1251(result);
 }
 
 std::optional<std::string> TextMatcher::replacementFor(std::string_view cell, const MatchSpan &match,
@@ -450,20 +430,6 @@ std::optional<std::string> TextMatcher::replacementFor(std::string_view cell, co
             result = expanded(*regexMatch, replacement);
         return false;
     });
-    return result;
-}
-
-std::optional<std::string> TextMatcher::replaceAll(std::string_view cell, const QString &replacement,
-                                                   int *count) const
-{
-    std::string result;
-    const int n = replaceAllInto(cell, replacement, result);
-    if (n < 0)
-        return std::nullopt;
-    if (count)
-        *count = n;
-    if (n == 0)
-        return std::string(cell);
     return result;
 }
 

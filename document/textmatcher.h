@@ -70,8 +70,6 @@ public:
     // Returns why the regular expression does not compile; empty otherwise.
     const QString &errorString() const { return m_errorString; }
 
-    // Returns the first match that starts at or after byte from, if any.
-    std::optional<MatchSpan> find(std::string_view cell, int from = 0) const;
     // Returns every match in cell, in order and not overlapping.
     std::vector<MatchSpan> matches(std::string_view cell) const;
     // Returns the number of matches in cell.
@@ -84,15 +82,10 @@ public:
     std::optional<std::string> replacementFor(std::string_view cell, const MatchSpan &match,
                                               const QString &replacement) const;
 
-    // Returns cell with every match replaced; nothing when a replacement
-    // cannot be written in Windows-1251. count receives the matches replaced.
-    std::optional<std::string> replaceAll(std::string_view cell, const QString &replacement,
-                                          int *count = nullptr) const;
-
-    // Like replaceAll, for many cells: writes the new cell into out only
-    // when something matched (out is otherwise left as it was). Returns the
-    // matches replaced, or -1 when a replacement cannot be written in
-    // Windows-1251 (out is then unchanged).
+    // Replaces every match in cell, writing the new cell into out only when
+    // something matched (out is otherwise left as it was), so one out serves
+    // many cells. Returns the matches replaced, or -1 when a replacement
+    // cannot be written in Windows-1251 (out is then unchanged).
     int replaceAllInto(std::string_view cell, const QString &replacement, std::string &out) const;
 
 private:
