@@ -232,6 +232,17 @@ std::string UpperCp1251(std::string_view text)
     return result;
 }
 
+bool EqualsIgnoringCaseCp1251(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    const Table &table = upperTable();
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && table[static_cast<unsigned char>(a[i])] != table[static_cast<unsigned char>(b[i])])
+            return false;
+    return true;
+}
+
 std::string Cp1251ToUtf8(std::string_view text)
 {
     std::string out;

@@ -62,4 +62,8 @@ const char *UpperCp1251Table();
 // Returns text with every byte upper-cased as UpperCp1251 does.
 std::string UpperCp1251(std::string_view text);
 
+// Returns whether a and b are equal once upper-cased as UpperCp1251 does:
+// how names compare.
+bool EqualsIgnoringCaseCp1251(std::string_view a, std::string_view b);
+
 } // namespace quillet::document

@@ -231,18 +231,8 @@ int FindNameRow(const DocumentTable &table, std::string_view name)
 {
     if (name.empty())
         return -1;
-    const char *upper = UpperCp1251Table();
-    auto same = [upper](std::string_view a, std::string_view b) {
-        if (a.size() != b.size())
-            return false;
-        for (size_t i = 0; i < a.size(); ++i)
-            if (a[i] != b[i]
-                && upper[static_cast<unsigned char>(a[i])] != upper[static_cast<unsigned char>(b[i])])
-                return false;
-        return true;
-    };
     for (int r = 0; r < table.rowCount(); ++r)
-        if (same(table.row(r).name, name))
+        if (EqualsIgnoringCaseCp1251(table.row(r).name, name))
             return r;
     return -1;
 }

@@ -35,17 +35,6 @@ std::string NameCheckMessage(NameCheck check, std::string_view name)
 
 namespace {
 
-bool sameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    const auto *table = reinterpret_cast<const unsigned char *>(UpperCp1251Table());
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i] && table[static_cast<unsigned char>(a[i])] != table[static_cast<unsigned char>(b[i])])
-            return false;
-    return true;
-}
-
 uint64_t mix(uint64_t h)
 {
     h ^= h >> 33;
@@ -137,7 +126,7 @@ uint32_t DocumentTable::findName(std::string_view name, uint64_t hash) const
         if (e == kEmpty)
             return kNoSlot;
         const uint32_t id = static_cast<uint32_t>(e);
-        if (static_cast<uint32_t>(e >> 32) == tag && sameName(view(slot(id)).name, name))
+        if (static_cast<uint32_t>(e >> 32) == tag && EqualsIgnoringCaseCp1251(view(slot(id)).name, name))
             return id;
     }
 }

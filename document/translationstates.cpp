@@ -20,16 +20,6 @@ uint64_t UpperHash(std::string_view name, const char *upper)
     return h ^ (h >> 29);
 }
 
-bool SameName(std::string_view a, std::string_view b, const char *upper)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i] && upper[static_cast<unsigned char>(a[i])] != upper[static_cast<unsigned char>(b[i])])
-            return false;
-    return true;
-}
-
 } // namespace
 
 void TranslationStates::openSource(const std::string &path, const DocumentTable &document,
@@ -100,7 +90,7 @@ int TranslationStates::findSourceName(std::string_view name) const
         if ((m_index[at] >> 32) != (hash >> 32))
             continue;
         const int j = static_cast<int>(m_index[at] & 0xFFFFFFFFu) - 1;
-        if (SameName(m_sourceNames[static_cast<size_t>(j)], name, upper))
+        if (EqualsIgnoringCaseCp1251(m_sourceNames[static_cast<size_t>(j)], name))
             return j;
     }
     return -1;
