@@ -60,27 +60,4 @@ void CellChanges::exchangeWith(DocumentTable &table, bool forward)
     m_bytes = std::move(taken);
 }
 
-bool TableEditor::setCell(DocumentTable &table, int row, int column, const std::string &bytes)
-{
-    if (column == 0)
-        return table.setName(row, bytes) == NameCheck::Accepted;
-    table.setText(row, bytes);
-    return true;
-}
-
-void TableEditor::exchangeCells(CellChanges &changes, bool forward)
-{
-    changes.exchangeWith(m_table, forward);
-}
-
-void TableEditor::restoreRow(int row, const Row &contents)
-{
-    m_table.insertRow(row, contents.name, contents.text);
-}
-
-void TableEditor::dropRow(int row)
-{
-    m_table.removeRow(row);
-}
-
 } // namespace quillet::document

@@ -77,21 +77,4 @@ public:
     virtual void dropRow(int row) = 0;
 };
 
-// Carries the edits out on the table itself, for work without views.
-class TableEditor : public DocumentEditor
-{
-public:
-    explicit TableEditor(DocumentTable &table) : m_table(table) {}
-    void exchangeCells(CellChanges &changes, bool forward) override;
-    void restoreRow(int row, const Row &contents) override;
-    void dropRow(int row) override;
-
-    // Sets one cell of table to bytes; a refused name is left as it was.
-    // Returns whether the cell holds bytes afterwards.
-    static bool setCell(DocumentTable &table, int row, int column, const std::string &bytes);
-
-private:
-    DocumentTable &m_table;
-};
-
 } // namespace quillet::document

@@ -5,6 +5,7 @@
 
 #include "document/documenthistory.h"
 #include "document/documentsearch.h"
+#include "document/rowedits.h"
 #include "encoding/gxt2rus.h"
 
 #include <QStringDecoder>
@@ -40,19 +41,25 @@ std::string displayText(std::mt19937 &rng)
     return text;
 }
 
-quillet::document::DocumentTable &bigTable()
+OpenDocument &bigDocument()
 {
-    static quillet::document::DocumentTable *table = [] {
+    static OpenDocument *document = [] {
         if (!GXT2Rus::LoadFontMap(QUILLET_DATA_DIR))
             throw std::runtime_error("cannot load the shipped FONTS.dtf");
-        auto *t = new quillet::document::DocumentTable;
-        t->reserve(kRows);
+        auto *d = new OpenDocument;
+        DocumentTable &t = d->table();
+        t.reserve(kRows);
         std::mt19937 rng(7);
         for (int i = 0; i < kRows; ++i)
-            t->appendRow("KEY" + std::to_string(i), displayText(rng));
-        return t;
+            t.appendRow("KEY" + std::to_string(i), displayText(rng));
+        return d;
     }();
-    return *table;
+    return *document;
+}
+
+quillet::document::DocumentTable &bigTable()
+{
+    return bigDocument().table();
 }
 
 // One typed character: the whole document searched again, then the match
@@ -82,7 +89,7 @@ BENCHMARK(BM_FindAsYouType)
 void BM_ReplaceAllAndUndo(benchmark::State &state)
 {
     quillet::document::DocumentTable &table = bigTable();
-    TableEditor editor(table);
+    RowEdits editor(bigDocument());
     DocumentHistory history(editor);
     const TextMatcher matcher(QStringLiteral("car"), {});
     const bool timeUndo = state.range(0) != 0;

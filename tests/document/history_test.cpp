@@ -4,6 +4,7 @@
 
 #include "document/documenthistory.h"
 #include "document/documentsearch.h"
+#include "document/rowedits.h"
 #include "encoding/gxt2rus.h"
 
 #include <gtest/gtest.h>
@@ -36,13 +37,22 @@ protected:
             const auto r = table.row(row);
             std::string before(column == 0 ? r.name : r.text);
             std::string after = before + c;
-            TableEditor::setCell(table, row, column, after);
+            setCell(row, column, after);
             history.cellTyped(row, column, before, after);
         }
     }
 
-    DocumentTable table;
-    TableEditor editor {table};
+    void setCell(int row, int column, const std::string &bytes)
+    {
+        if (column == 0)
+            editor.setName(row, bytes);
+        else
+            editor.setText(row, bytes);
+    }
+
+    OpenDocument document;
+    DocumentTable &table = document.table();
+    RowEdits editor {document};
     DocumentHistory history {editor};
 };
 
@@ -96,7 +106,7 @@ TEST_F(History, TypingBackToTheStartLeavesNoStep)
     history.beginVisit();
     type(1, 0, "X");
     ASSERT_EQ(history.stack().count(), 1);
-    TableEditor::setCell(table, 1, 0, "B");
+    setCell(1, 0, "B");
     history.cellTyped(1, 0, "BX", "B");
     EXPECT_EQ(history.stack().count(), 0);
     EXPECT_FALSE(history.stack().canUndo());
@@ -108,7 +118,7 @@ TEST_F(History, TypingIntoAnEmptyDocumentUndoesItsRow)
     history.clear();
     history.beginVisit();
     table.appendRow({}, {});
-    TableEditor::setCell(table, 0, 1, "h");
+    setCell(0, 1, "h");
     history.cellTyped(0, 1, "", "h", true);
     type(0, 1, "i");
     EXPECT_EQ(history.stack().count(), 1);
