@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <numeric>
 
 namespace quillet::ui {
@@ -128,7 +129,17 @@ FindBar::FindBar(ContentModel *model, ContentTable *table, QWidget *window, User
                              QStringLiteral("Show only the rows with a match"));
 
     m_findRow = row(body, {m_findText, previous, next, m_status, close}, 0);
-    m_optionsRow = row(body, {m_scope, m_matchCase, m_wholeWords, m_regularExpression, m_exactLetters, m_filterRows});
+    // Options that other parts add take a line of their own under the bar's
+    // own, so the bar never needs more width than its own options do.
+    m_addedOptions = row(body, {});
+    m_addedOptions->hide();
+    m_optionsRow = new QWidget(body);
+    auto *options = new QVBoxLayout(m_optionsRow);
+    options->setContentsMargins(0, 0, 0, 0);
+    options->setSpacing(2);
+    options->addWidget(row(m_optionsRow, {m_scope, m_matchCase, m_wholeWords, m_regularExpression, m_exactLetters,
+                                          m_filterRows}));
+    options->addWidget(m_addedOptions);
     m_replaceRow = row(body, {m_replaceText, replace, all, m_replaceNames}, 0);
     m_nameRow = row(body, {new QLabel(QStringLiteral("Go to name:"), body), m_nameText, go, m_nameStatus}, 1);
     auto *layout = new QVBoxLayout(body);
@@ -264,9 +275,17 @@ void FindBar::addRowTest(RowTest test)
 
 void FindBar::addOption(QWidget *option)
 {
-    auto *layout = static_cast<QHBoxLayout *>(m_optionsRow->layout());
-    option->setParent(m_optionsRow);
-    layout->insertWidget(layout->indexOf(m_filterRows) + 1, option);
+    auto *layout = static_cast<QHBoxLayout *>(m_addedOptions->layout());
+    option->setParent(m_addedOptions);
+    layout->insertWidget(layout->count() - 1, option); // before the closing stretch
+    option->installEventFilter(this);
+    showAddedOptions();
+}
+
+void FindBar::showAddedOptions()
+{
+    const QList<QWidget *> options = m_addedOptions->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    m_addedOptions->setVisible(std::any_of(options.begin(), options.end(), [](QWidget *w) { return !w->isHidden(); }));
 }
 
 void FindBar::setFilterOn(bool on)
@@ -510,6 +529,9 @@ void FindBar::repaintCells()
 
 bool FindBar::eventFilter(QObject *watched, QEvent *event)
 {
+    if ((event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
+        && watched->parent() == m_addedOptions)
+        showAddedOptions(); // the line of added options shows while one of them does
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;

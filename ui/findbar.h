@@ -71,8 +71,8 @@ public:
     // Adds test to the filter; it takes part from the next time the filter
     // is applied (see applyFilter).
     void addRowTest(RowTest test);
-    // Puts option into the row of the search options, after the Filter
-    // toggle; the bar takes it over.
+    // Puts option on a line under the search options, shown while one of
+    // its options is; the bar takes it over.
     void addOption(QWidget *option);
     // Turns the filter on or off (as its toggle does).
     void setFilterOn(bool on);
@@ -108,12 +108,15 @@ private:
     void showCurrent(bool moveTable);
     void setStatus(const QString &text, bool problem = false);
     void repaintCells();
+    // Shows the line of added options while one of them is shown.
+    void showAddedOptions();
 
     ContentModel *m_model;
     ContentTable *m_table;
     UserPrompts &m_prompts;
     QWidget *m_findRow;
     QWidget *m_optionsRow;
+    QWidget *m_addedOptions; // the options addOption added, on a line of their own
     QWidget *m_replaceRow;
     QWidget *m_nameRow;
     QLineEdit *m_findText;

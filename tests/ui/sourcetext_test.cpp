@@ -365,3 +365,34 @@ TEST_F(UiSourceFilters, KeepAFilterTurnedOnByHandAndFollowANewDocument)
     EXPECT_FALSE(untranslatedOnly()->isChecked());
     EXPECT_EQ(shownNames(), QStringList({"BYE", "OK", "GONE"}));
 }
+
+// The source toggles take a line of the bar's own, shown only while a
+// source is open: opening the bar with a source open leaves the window at
+// the size the user gave it.
+TEST_F(UiSourceFilters, LeaveTheWindowItsWidth)
+{
+    start();
+    openFile("ru.fxt", kDocument);
+    const QSize before = window->size();
+    press(Qt::Key_F, Qt::ControlModifier);
+    QApplication::processEvents();
+    const int heightWithoutSource = bar()->sizeHint().height();
+
+    openSource("en.fxt", kSource);
+    ASSERT_TRUE(untranslatedOnly()->isVisible() && problemsOnly()->isVisible());
+    EXPECT_EQ(window->size().width(), before.width());
+    EXPECT_LE(bar()->minimumSizeHint().width(), before.width());
+    EXPECT_GT(bar()->sizeHint().height(), heightWithoutSource);
+
+    // Go to name shows none of the options.
+    press(Qt::Key_G, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_FALSE(untranslatedOnly()->isVisible());
+    EXPECT_FALSE(bar()->findChild<QCheckBox *>(QStringLiteral("matchCase"))->isVisible());
+
+    // Without the source the bar is as it was.
+    press(Qt::Key_F, Qt::ControlModifier);
+    source()->closeSource();
+    QApplication::processEvents();
+    EXPECT_EQ(bar()->sizeHint().height(), heightWithoutSource);
+}
