@@ -21,8 +21,6 @@ namespace {
 // The reason given for a path that names no regular file (a pipe, a device).
 constexpr const char *kNotRegularFile = "Not a regular file";
 
-int writeAll(int fd, const ByteSource &next, IoLimits *limits);
-
 std::string g_programFolderOverride;
 int (*g_sync)(int fd) = ::fsync;
 
@@ -84,6 +82,21 @@ void removeLeftTemporaries(const std::string &folder, const std::string &name)
     ::closedir(dir);
 }
 
+// Writes every piece that bytes hands out, spending limits. Returns 0 or an
+// errno.
+int writeAll(int fd, const ByteSource &bytes, IoLimits *limits)
+{
+    return detail::WriteAll(bytes, [fd](const char *data, size_t size, int &error) -> long long {
+        for (;;) {
+            const ssize_t n = ::write(fd, data, size);
+            if (n >= 0 || errno != EINTR) {
+                error = errno;
+                return n;
+            }
+        }
+    }, ENOSPC, limits);
+}
+
 // Writes bytes over the file at target itself, for a folder where no new
 // file can be made: the file is emptied first, so a failure part-way leaves
 // it incomplete. Throws as WriteFileSafely does.
@@ -99,29 +112,6 @@ void writeInPlace(const std::string &path, const std::string &target, const Byte
         error = errno;
     if (error != 0)
         throw PlatformError("Stream write error");
-}
-
-// Writes all of bytes, spending limits. Returns 0 or an errno.
-int writeBytes(int fd, std::string_view bytes, IoLimits *limits)
-{
-    return detail::WriteAll(bytes, [fd](const char *data, size_t size, int &error) -> long long {
-        for (;;) {
-            const ssize_t n = ::write(fd, data, size);
-            if (n >= 0 || errno != EINTR) {
-                error = errno;
-                return n;
-            }
-        }
-    }, ENOSPC, limits);
-}
-
-// Writes every piece that next hands out. Returns 0 or an errno.
-int writeAll(int fd, const ByteSource &next, IoLimits *limits)
-{
-    for (std::string_view piece = next(); !piece.empty(); piece = next())
-        if (int error = writeBytes(fd, piece, limits))
-            return error;
-    return 0;
 }
 
 // The file that a save really replaces: a link is followed to its target.

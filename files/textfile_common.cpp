@@ -22,25 +22,27 @@ std::string cannotOpen(const std::string &path, const std::string &reason)
 
 namespace detail {
 
-int WriteAll(std::string_view bytes, const WriteCall &write, int fullDisk, IoLimits *limits)
+int WriteAll(const ByteSource &bytes, const WriteCall &write, int fullDisk, IoLimits *limits)
 {
     long long unlimited = -1;
     long long &budget = limits ? limits->writable : unlimited;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        size_t chunk = std::min<size_t>(bytes.size() - done, 1 << 20);
-        if (budget >= 0) {
-            if (budget == 0)
-                return fullDisk;
-            chunk = std::min<size_t>(chunk, static_cast<size_t>(budget));
+    for (std::string_view piece = bytes(); !piece.empty(); piece = bytes()) {
+        size_t done = 0;
+        while (done < piece.size()) {
+            size_t chunk = std::min<size_t>(piece.size() - done, 1 << 20);
+            if (budget >= 0) {
+                if (budget == 0)
+                    return fullDisk;
+                chunk = std::min<size_t>(chunk, static_cast<size_t>(budget));
+            }
+            int error = 0;
+            const long long n = write(piece.data() + done, chunk, error);
+            if (n < 0)
+                return error;
+            if (budget >= 0)
+                budget -= n;
+            done += static_cast<size_t>(n);
         }
-        int error = 0;
-        const long long n = write(bytes.data() + done, chunk, error);
-        if (n < 0)
-            return error;
-        if (budget >= 0)
-            budget -= n;
-        done += static_cast<size_t>(n);
     }
     return 0;
 }

@@ -65,9 +65,10 @@ ReadStatus ReadAll(Out &out, size_t expected, const ReadCall &read, std::string 
 template<typename Out>
 ReadStatus ReadWholeFile(const std::string &path, Out &out, std::string *reason, IoLimits *limits);
 
-// Writes all of bytes with write, in pieces of at most 1 MiB. Returns 0, the
-// system's code of a failed write, or fullDisk once the writable bytes of
-// limits (if given) are spent.
-int WriteAll(std::string_view bytes, const WriteCall &write, int fullDisk, IoLimits *limits);
+// Writes every piece that bytes hands out with write, in calls of at most
+// 1 MiB. Returns 0, the system's code of a failed write, or fullDisk once
+// the writable bytes of limits (if given) are spent. An exception from the
+// source is passed on.
+int WriteAll(const ByteSource &bytes, const WriteCall &write, int fullDisk, IoLimits *limits);
 
 } // namespace quillet::files::detail

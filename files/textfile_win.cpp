@@ -89,8 +89,9 @@ std::string cannotCreate(const std::string &path, DWORD error)
     return "Cannot create file \"" + FullPathOf(path) + "\". " + SystemErrorText(static_cast<int>(error));
 }
 
-// Writes all of bytes, spending limits. Returns 0 or a system error code.
-DWORD writeBytes(HANDLE file, std::string_view bytes, IoLimits *limits)
+// Writes every piece that bytes hands out, spending limits. Returns 0 or a
+// system error code.
+DWORD writeAll(HANDLE file, const ByteSource &bytes, IoLimits *limits)
 {
     return static_cast<DWORD>(detail::WriteAll(bytes, [file](const char *data, size_t size, int &error) -> long long {
         DWORD written = 0;
@@ -100,15 +101,6 @@ DWORD writeBytes(HANDLE file, std::string_view bytes, IoLimits *limits)
         }
         return written;
     }, ERROR_DISK_FULL, limits));
-}
-
-// Writes every piece that next hands out. Returns 0 or a system error code.
-DWORD writeAll(HANDLE file, const ByteSource &next, IoLimits *limits)
-{
-    for (std::string_view piece = next(); !piece.empty(); piece = next())
-        if (DWORD error = writeBytes(file, piece, limits))
-            return error;
-    return 0;
 }
 
 // The temporary file of a safe replace of name: "." + name + "." and a
