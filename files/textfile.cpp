@@ -190,12 +190,14 @@ void WriteFileSafely(const std::string &path, const ByteSource &bytes, IoLimits 
     std::string pattern = (folder.empty() ? std::string() : folder + "/") + "." + name
                           + std::string(kTempSuffix);
 
-    std::error_code ec;
-    if (std::filesystem::is_directory(target, ec))
+    // What is at the target now, looked at once: a folder is refused, and a
+    // replaced file keeps its permissions.
+    struct stat st {};
+    const bool exists = ::stat(target.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode))
         throw PlatformError(cannotCreate(path, EISDIR));
 
     // A file the user has made read-only is not replaced behind their back.
-    const bool exists = ::access(target.c_str(), F_OK) == 0;
     if (exists && ::access(target.c_str(), W_OK) != 0)
         throw PlatformError(cannotCreate(path, errno));
 
@@ -206,8 +208,7 @@ void WriteFileSafely(const std::string &path, const ByteSource &bytes, IoLimits 
         const int error = errno;
         // No new file can be made beside a writable file (a folder the user
         // may not write): write the file itself, as a plain save would.
-        if ((error == EACCES || error == EPERM) && exists
-            && std::filesystem::is_regular_file(target, ec))
+        if ((error == EACCES || error == EPERM) && exists && S_ISREG(st.st_mode))
             return writeInPlace(path, target, bytes, limits);
         throw PlatformError(cannotCreate(path, error));
     }
@@ -217,9 +218,8 @@ void WriteFileSafely(const std::string &path, const ByteSource &bytes, IoLimits 
     ::flock(fd.get(), LOCK_EX | LOCK_NB);
 
     // A replaced file keeps its permissions; a new one gets the usual ones.
-    struct stat st {};
     mode_t mode;
-    if (::stat(target.c_str(), &st) == 0) {
+    if (exists) {
         mode = st.st_mode & 07777;
     } else {
         mode_t mask = ::umask(0);
