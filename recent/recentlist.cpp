@@ -38,15 +38,22 @@ void appendLine(std::string &out, std::string_view path)
     out.append(kLineEnd);
 }
 
+// Returns the entry that line gives, as a part of it; empty when it gives
+// none.
+std::string_view entryIn(std::string_view line)
+{
+    line = stripped(line);
+    if (!line.starts_with(kPrefix))
+        return {};
+    return stripped(line.substr(kPrefix.size()));
+}
+
 // Appends the entries that lines give, in order. Each entry is cut out of
 // its own line in place, so a huge line is never copied.
 void appendEntries(std::vector<std::string> &&lines, std::vector<std::string> &entries)
 {
     for (std::string &line : lines) {
-        std::string_view view = stripped(line);
-        if (!view.starts_with(kPrefix))
-            continue;
-        const std::string_view rest = stripped(view.substr(kPrefix.size()));
+        const std::string_view rest = entryIn(line);
         if (rest.empty())
             continue;
         const size_t from = static_cast<size_t>(rest.data() - line.data());
@@ -71,13 +78,10 @@ bool RecentSettingsExist(const std::string &folder)
 
 std::optional<std::string> RecentEntryFromLine(std::string_view line)
 {
-    line = stripped(line);
-    if (!line.starts_with(kPrefix))
+    const std::string_view entry = entryIn(line);
+    if (entry.empty())
         return std::nullopt;
-    std::string_view rest = stripped(line.substr(kPrefix.size()));
-    if (rest.empty())
-        return std::nullopt;
-    return std::string(rest);
+    return std::string(entry);
 }
 
 std::vector<std::string> ReadRecentEntries(std::string_view bytes)
@@ -104,8 +108,8 @@ bool RecentListCanHold(std::string_view path)
         return false;
     std::string line(kPrefix);
     line.append(path);
-    const std::optional<std::string> entry = RecentEntryFromLine(line);
-    return entry && *entry == path;
+    const std::string_view entry = entryIn(line);
+    return !entry.empty() && entry == path;
 }
 
 std::string RecentFileBytes(const std::string &path, bool putFirst,
