@@ -233,9 +233,9 @@ TEST_F(RecentSettingsFile, StoreWritesTheFileAndReadsItBack)
 TEST_F(RecentSettingsFile, PathTheFileCannotHoldIsRefusedAndTheListKept)
 {
     // Each would read back as another path: split at the line end, cut at
-    // Ctrl-Z, or stripped at its ends.
+    // Ctrl-Z, or stripped at its ends; an empty one reads back as none.
     const Paths refused = {"/t/notes\n.fxt", "/t/notes\r\n.fxt", "/t/a\r.fxt",
-                           "/t/a\x1A.fxt", " /t/lead.fxt", "/t/trail.fxt\t"};
+                           "/t/a\x1A.fxt", " /t/lead.fxt", "/t/trail.fxt\t", ""};
     const std::string before = lines({"/a", "/b"});
     for (const std::string &path : refused) {
         SCOPED_TRACE(path);
