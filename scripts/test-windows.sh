@@ -2,13 +2,14 @@
 # Cross-builds the Windows parts (the core, fxtconv.exe and their suites)
 # with mingw-w64, runs the suites under Wine in a fresh prefix, and checks
 # that fxtconv.exe writes the same bytes as the Linux fxtconv.
-#   Usage: scripts/test-windows.sh [LINUX_BUILD_FOLDER]   (default: build)
+#   Usage: [JOBS=N] scripts/test-windows.sh [LINUX_BUILD_FOLDER]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 linux_build=${1:-build}
+JOBS=${JOBS:-$(nproc)}
 
 cmake --preset windows-cross >/dev/null
-cmake --build build-windows -j "$(nproc)"
+cmake --build build-windows -j "$JOBS"
 
 WINEPREFIX=$(mktemp -d)
 work=$(mktemp -d)

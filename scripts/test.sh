@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine, builds Quillet (Rus) and runs every test:
 # the suite, the suite again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the Windows cross-build of the association
-# code, a bounded run of each fuzzer, and the Debian package installed,
-# started and removed again.
+# UndefinedBehaviorSanitizer, the Windows build of the core and fxtconv with
+# its suites under Wine, a bounded run of each fuzzer, and the Debian package
+# installed, started and removed again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,7 +30,7 @@ LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0 \
   ctest --test-dir build-asan -j "$JOBS" --timeout 1200 | tee "$LOG_DIR/asan.log"
 
 echo "== Windows build of the core and fxtconv, tested under Wine"
-./scripts/test-windows.sh build
+JOBS=$JOBS ./scripts/test-windows.sh build
 
 if [ -x scripts/run-fuzzers.sh ]; then
   echo "== fuzzers"

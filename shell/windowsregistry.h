@@ -2,7 +2,7 @@
 
 // The Windows backend of the registry layer: the real registry under
 // HKEY_CLASSES_ROOT and the shell's change notification. Standard library and
-// Windows API only (built with mingw-w64 by scripts/check-windows-build.sh).
+// Windows API only (built with mingw-w64 by scripts/test-windows.sh).
 
 #ifdef _WIN32
 
