@@ -77,18 +77,27 @@ std::optional<size_t> NameRules::find(std::string_view name) const
     return std::nullopt;
 }
 
+std::optional<size_t> FxtRows::find(std::string_view name) const
+{
+    std::optional<size_t> taken = names.find(name);
+    if (!taken)
+        return std::nullopt;
+    return namedRows[*taken];
+}
+
 FxtRows ReadFxtRows(std::string_view fxtBytes)
 {
     FxtRows result;
-    NameRules names;
     document::ForEachFxtLine(fxtBytes, [&](int number, std::string_view raw) {
         document::FxtEntry e = document::ParseFxtLine(raw);
         if (!e.isEntry)
             return;
-        if (auto refused = names.check(number, e.name, static_cast<int>(e.contentOffset) + 1)) {
+        if (auto refused = result.names.check(number, e.name, static_cast<int>(e.contentOffset) + 1)) {
             result.errors.push_back(std::move(*refused));
             return;
         }
+        if (!e.name.empty())
+            result.namedRows.push_back(result.rows.size());
         FxtRow row {number, std::string(e.name), std::string(e.text),
                     static_cast<int>(e.textOffset) + 1};
         GXT2Rus::GameToDisplayInPlace(row.text);

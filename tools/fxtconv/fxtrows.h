@@ -21,12 +21,6 @@ struct FxtRow
     int textColumn = 0; // column of the text's first byte in its line, from 1
 };
 
-struct FxtRows
-{
-    std::vector<FxtRow> rows;
-    std::vector<LineMessage> errors; // entries the editor refuses
-};
-
 // The editor's rules for the names of one file, met one after the other:
 // no "=", and no name twice when compared without regard to case.
 class NameRules
@@ -56,6 +50,19 @@ private:
     std::vector<Entry> m_entries;
     std::vector<uint32_t> m_index;
     mutable std::string m_upper;
+};
+
+struct FxtRows
+{
+    std::vector<FxtRow> rows;
+    std::vector<LineMessage> errors; // entries the editor refuses
+
+    // Returns the index in rows of the row named name, compared without
+    // regard to case; nothing when there is none or name is empty.
+    std::optional<size_t> find(std::string_view name) const;
+
+    NameRules names;               // the rows' names, as ReadFxtRows took them
+    std::vector<size_t> namedRows; // the index in rows of each name taken
 };
 
 // Returns the rows of the FXT bytes in file order, texts converted with the

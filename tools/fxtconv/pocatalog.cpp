@@ -24,7 +24,6 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <unordered_map>
 
 namespace quillet::fxtconv {
 
@@ -424,16 +423,9 @@ PoResult ExportPo(const PoExportInput &input)
     for (FxtRow &row : original.rows)
         if (!row.name.empty())
             prepare(row, input.originalName);
-    NameRules translationNames; // the translation's names, in the order of namedRows
-    std::vector<size_t> namedRows;
-    for (size_t i = 0; i < translation.rows.size(); ++i) {
-        FxtRow &row = translation.rows[i];
-        if (row.name.empty())
-            continue;
-        prepare(row, input.translationName);
-        translationNames.check(row.line, row.name, 1); // the names were read unique
-        namedRows.push_back(i);
-    }
+    for (FxtRow &row : translation.rows)
+        if (!row.name.empty())
+            prepare(row, input.translationName);
     if (!result.errors.empty())
         return result;
 
@@ -446,10 +438,9 @@ PoResult ExportPo(const PoExportInput &input)
         if (row.name.empty())
             continue; // the editor never saves a row without a name
         MessageSpec m {&row, nullptr, false};
-        if (std::optional<size_t> found = translationNames.find(row.name)) {
-            size_t i = namedRows[*found];
-            matched[i] = true;
-            m.translation = &translation.rows[i];
+        if (std::optional<size_t> found = translation.find(row.name)) {
+            matched[*found] = true;
+            m.translation = &translation.rows[*found];
         }
         messages.push_back(m);
     }
@@ -773,7 +764,7 @@ PoResult ImportPo(const PoImportInput &input)
     std::vector<std::string> names(entries.size());
     std::vector<bool> nameTaken(entries.size(), false);
     NameRules nameRules;
-    std::unordered_map<std::string, size_t> entryByName; // with an original only
+    std::vector<size_t> takenEntries; // the entry of each name nameRules took
     for (size_t i = 0; i < entries.size(); ++i) {
         const PoEntry &e = entries[i];
         std::vector<document::Utf8Problem> problems;
@@ -794,8 +785,7 @@ PoResult ImportPo(const PoImportInput &input)
             continue;
         }
         nameTaken[i] = true;
-        if (input.original)
-            entryByName.emplace(document::UpperCp1251(names[i]), i);
+        takenEntries.push_back(i);
     }
 
     // What is written, in order: the entry's name and where its text is.
@@ -811,16 +801,15 @@ PoResult ImportPo(const PoImportInput &input)
         for (const FxtRow &row : original.rows) {
             if (row.name.empty())
                 continue;
-            auto found = entryByName.find(document::UpperCp1251(row.name));
-            const PoEntry *e = nullptr;
-            if (found != entryByName.end()) {
-                used[found->second] = true;
-                e = &entries[found->second];
-            }
+            std::optional<size_t> taken = nameRules.find(row.name);
+            const size_t i = taken ? takenEntries[*taken] : 0;
+            const PoEntry *e = taken ? &entries[i] : nullptr;
+            if (e)
+                used[i] = true;
             if (e && e->translated)
-                plan.push_back({names[found->second], e, nullptr});
+                plan.push_back({names[i], e, nullptr});
             else if (!input.skipUntranslated)
-                plan.push_back({e ? names[found->second] : row.name, nullptr, &row});
+                plan.push_back({e ? names[i] : row.name, nullptr, &row});
         }
         for (size_t i = 0; i < entries.size(); ++i)
             if (!used[i] && nameTaken[i])
