@@ -163,6 +163,22 @@ TEST_F(FxtConverter, DecodeRefusesWhatTheEditorRefusesWithLinesAndColumns)
     EXPECT_EQ(DecodeFxt("\xEA\xEB\xFE\xF7 a\n\xCA\xCB\xDE\xD7 b\n").errors.size(), 1u);
 }
 
+TEST_F(FxtConverter, DuplicatesAreFoundAmongManyNames)
+{
+    // Enough names for the name index to grow several times: every name is
+    // still found after it moved.
+    std::string fxt;
+    for (int i = 0; i < 5000; ++i)
+        fxt += "N" + std::to_string(i) + " t\r\n";
+    EXPECT_TRUE(DecodeFxt(fxt).errors.empty());
+    fxt += "n0 again\r\nn4999 again\r\nn2500 again\r\n";
+    EXPECT_EQ(DecodeFxt(fxt).errors, (std::vector<LineMessage>{
+                                         {5001, 1, "A key with the name of \"n0\" already exists (line 1)"},
+                                         {5002, 1, "A key with the name of \"n4999\" already exists (line 5000)"},
+                                         {5003, 1, "A key with the name of \"n2500\" already exists (line 2501)"},
+                                     }));
+}
+
 TEST_F(FxtConverter, EncodeWritesWhatTheEditorsSaveWrites)
 {
     EncodeResult r = EncodeText("\xEF\xBB\xBF# comment 😀 ignored\nkey1 Привет, мир\n"

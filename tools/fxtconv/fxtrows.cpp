@@ -24,12 +24,7 @@ std::optional<LineMessage> NameRules::check(int line, std::string_view name, int
         std::vector<uint32_t> index(std::max<size_t>(1024, 2 * m_index.size()), 0);
         const size_t mask = index.size() - 1;
         for (size_t e = 0; e < m_entries.size(); ++e) {
-            std::string_view known(m_names.data() + m_entries[e].at, m_entries[e].size);
-            uint64_t h = 0xcbf29ce484222325ull;
-            for (char c : known)
-                h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
-            h ^= h >> 29;
-            size_t at = h & mask;
+            size_t at = m_entries[e].hash & mask;
             while (index[at] != 0)
                 at = (at + 1) & mask;
             index[at] = static_cast<uint32_t>(e + 1);
@@ -40,12 +35,12 @@ std::optional<LineMessage> NameRules::check(int line, std::string_view name, int
     size_t at = hash & mask;
     for (; m_index[at] != 0; at = (at + 1) & mask) {
         const Entry &e = m_entries[m_index[at] - 1];
-        if (std::string_view(m_names.data() + e.at, e.size) == m_upper)
+        if (e.hash == hash && std::string_view(m_names.data() + e.at, e.size) == m_upper)
             return LineMessage {line, column,
                                 document::DuplicateNameMessage(name) + " (line " + std::to_string(e.line) + ")"};
     }
     m_index[at] = static_cast<uint32_t>(m_entries.size() + 1);
-    m_entries.push_back({static_cast<uint32_t>(m_names.size()), static_cast<uint32_t>(name.size()), line});
+    m_entries.push_back({hash, static_cast<uint32_t>(m_names.size()), static_cast<uint32_t>(name.size()), line});
     m_names += m_upper;
     return std::nullopt;
 }
@@ -71,7 +66,7 @@ std::optional<size_t> NameRules::find(std::string_view name) const
     const size_t mask = m_index.size() - 1;
     for (size_t at = hash & mask; m_index[at] != 0; at = (at + 1) & mask) {
         const Entry &e = m_entries[m_index[at] - 1];
-        if (std::string_view(m_names.data() + e.at, e.size) == m_upper)
+        if (e.hash == hash && std::string_view(m_names.data() + e.at, e.size) == m_upper)
             return m_index[at] - 1;
     }
     return std::nullopt;

@@ -43,6 +43,7 @@ private:
     // index with linear probing holds 1 + the entry of each, 0 when empty.
     struct Entry
     {
+        uint64_t hash; // of the upper-cased name, to place it again as the index grows
         uint32_t at, size;
         int line;
     };
