@@ -102,10 +102,20 @@ const std::string_view *TranslationStates::sourceTextOf(int row) const
     return j < 0 ? nullptr : &m_sourceTexts[static_cast<size_t>(j)];
 }
 
-void TranslationStates::computeRow(const DocumentTable &document, int row, uint8_t &flags, int32_t &match) const
+int TranslationStates::findSourceNameNear(std::string_view name, int hint) const
+{
+    // Source names are unique, so the row at hint is the one when it has the name.
+    if (!name.empty() && hint >= 0 && static_cast<size_t>(hint) < m_sourceNames.size()
+        && EqualsIgnoringCaseCp1251(m_sourceNames[static_cast<size_t>(hint)], name))
+        return hint;
+    return findSourceName(name);
+}
+
+void TranslationStates::computeRow(const DocumentTable &document, int row, int hint, uint8_t &flags,
+                                   int32_t &match) const
 {
     const RowView r = document.row(row);
-    match = r.name.empty() ? -1 : findSourceName(r.name);
+    match = r.name.empty() ? -1 : findSourceNameNear(r.name, hint);
     flags = RowFlagsOf(r.name, r.text, match < 0 ? nullptr : &m_sourceTexts[static_cast<size_t>(match)], m_open);
 }
 
@@ -126,6 +136,12 @@ void TranslationStates::count(uint8_t flags, int32_t match, int sign)
         m_counts.problems += sign;
 }
 
+int TranslationStates::hintFor(int row) const
+{
+    const int before = row > 0 ? m_match[static_cast<size_t>(row - 1)] : -1;
+    return before >= 0 ? before + 1 : row;
+}
+
 void TranslationStates::recompute(const DocumentTable &document)
 {
     const int sourceEntries = m_counts.sourceEntries;
@@ -137,7 +153,7 @@ void TranslationStates::recompute(const DocumentTable &document)
     m_flags.resize(n);
     m_match.resize(n);
     for (size_t i = 0; i < n; ++i) {
-        computeRow(document, static_cast<int>(i), m_flags[i], m_match[i]);
+        computeRow(document, static_cast<int>(i), hintFor(static_cast<int>(i)), m_flags[i], m_match[i]);
         count(m_flags[i], m_match[i], +1);
     }
 }
@@ -146,7 +162,7 @@ void TranslationStates::rowChanged(const DocumentTable &document, int row)
 {
     const size_t i = static_cast<size_t>(row);
     count(m_flags[i], m_match[i], -1);
-    computeRow(document, row, m_flags[i], m_match[i]);
+    computeRow(document, row, hintFor(row), m_flags[i], m_match[i]);
     count(m_flags[i], m_match[i], +1);
 }
 
@@ -155,7 +171,7 @@ void TranslationStates::rowInserted(const DocumentTable &document, int row)
     const size_t i = static_cast<size_t>(row);
     m_flags.insert(m_flags.begin() + static_cast<std::ptrdiff_t>(i), 0);
     m_match.insert(m_match.begin() + static_cast<std::ptrdiff_t>(i), -1);
-    computeRow(document, row, m_flags[i], m_match[i]);
+    computeRow(document, row, hintFor(row), m_flags[i], m_match[i]);
     count(m_flags[i], m_match[i], +1);
 }
 

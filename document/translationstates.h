@@ -81,7 +81,12 @@ public:
 
 private:
     void buildIndex();
-    void computeRow(const DocumentTable &document, int row, uint8_t &flags, int32_t &match) const;
+    // Returns the source row named name, trying the source row hint first:
+    // a translation mostly keeps the order of its source.
+    int findSourceNameNear(std::string_view name, int hint) const;
+    // Returns the hint for row: the source row after the previous row's.
+    int hintFor(int row) const;
+    void computeRow(const DocumentTable &document, int row, int hint, uint8_t &flags, int32_t &match) const;
     void count(uint8_t flags, int32_t match, int sign);
 
     bool m_open = false;

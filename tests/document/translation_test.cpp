@@ -145,6 +145,37 @@ TEST_F(TranslationStatesTest, MatchesNamesAsNamesCompareAndCounts)
     EXPECT_EQ(states.counts(), (TranslationCounts {0, 0, 0, 1, 0}));
 }
 
+TEST_F(TranslationStatesTest, FindsEachRowsSourceWhateverTheOrder)
+{
+    // Source rows: GREET 0, BYE 1, КЛЮЧ 2, JUMP 3, EXTRA 4, a nameless row 5,
+    // LAST 6. The document runs backwards, one row out of step, and holds a
+    // nameless row and a row the source lacks.
+    m_sourceRows.push_back({"", "no name"});
+    m_sourceRows.push_back({"LAST", "End"});
+    DocumentTable doc = table({{"last", "Konec"}, {"", "x"}, {"extra", "y"}, {"NEW", "z"}, {"jump", "~k~~PED_JUMPING~"},
+                               {"\xEA\xEB\xFE\xF7", "k"}, {"bye", "Poka"}, {"GREET", "Privet~n~"}});
+    states.setSource(table(m_sourceRows), "src.fxt", doc);
+    const std::vector<int> expected {6, -1, 4, -1, 3, 2, 1, 0};
+    for (int r = 0; r < doc.rowCount(); ++r)
+        EXPECT_EQ(states.sourceRowOf(r), expected[static_cast<size_t>(r)]) << "row " << r;
+
+    // Edits look the name up again wherever the row stands.
+    doc.setName(7, "Greet2");
+    states.rowChanged(doc, 7);
+    EXPECT_EQ(states.sourceRowOf(7), -1);
+    EXPECT_EQ(states.onlyInSourceRows(), std::vector<int> {0});
+    doc.insertRow(1, "greet", "Privet~n~");
+    states.rowInserted(doc, 1);
+    EXPECT_EQ(states.sourceRowOf(1), 0);
+    EXPECT_EQ(states.sourceRowOf(0), 6);
+    EXPECT_TRUE(states.onlyInSourceRows().empty());
+    states.recompute(doc);
+    const std::vector<int> after {6, 0, -1, 4, -1, 3, 2, 1, -1};
+    for (int r = 0; r < doc.rowCount(); ++r)
+        EXPECT_EQ(states.sourceRowOf(r), after[static_cast<size_t>(r)]) << "row " << r;
+    expectCountsFresh(doc);
+}
+
 TEST_F(TranslationStatesTest, EditsInsertsAndRemovalsKeepTheCounts)
 {
     DocumentTable doc = table({{"GREET", "Hello~n~"}, {"BYE", "Bye"}});
