@@ -152,6 +152,13 @@ TokenEffect EffectOfToken(int index)
 std::vector<TokenRun> ReadTokens(std::string_view text)
 {
     std::vector<TokenRun> runs;
+    ReadTokens(text, runs);
+    return runs;
+}
+
+void ReadTokens(std::string_view text, std::vector<TokenRun> &runs)
+{
+    runs.clear();
     TextColour colour = TextColour::Standard;
     auto addText = [&](size_t from, size_t to) {
         if (to > from) {
@@ -207,7 +214,6 @@ std::vector<TokenRun> ReadTokens(std::string_view text)
         runs.push_back(run);
         pos = close + 1;
     }
-    return runs;
 }
 
 std::string_view ControlName(std::string_view keyName)

@@ -72,6 +72,10 @@ bool HasTokens(std::string_view text);
 // text gives no runs. Never fails: every byte belongs to some run.
 std::vector<TokenRun> ReadTokens(std::string_view text);
 
+// Reads text as above into runs, which it empties first: a caller reading
+// many texts keeps one vector and allocates only for longer texts.
+void ReadTokens(std::string_view text, std::vector<TokenRun> &runs);
+
 // Returns the run's bytes in text (the text the runs were read from).
 inline std::string_view RunText(std::string_view text, const TokenRun &run)
 {

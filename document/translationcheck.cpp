@@ -10,13 +10,12 @@ namespace quillet::document {
 namespace {
 
 // Puts the kinds of the tokens of text into kinds, one entry per token, as
-// CountTokens counts them.
-void TokenKinds(std::string_view text, std::vector<std::string_view> &kinds)
+// CountTokens counts them; runs is room for the reading.
+void TokenKinds(std::string_view text, std::vector<TokenRun> &runs, std::vector<std::string_view> &kinds)
 {
     kinds.clear();
-    if (!HasTokens(text))
-        return;
-    for (const TokenRun &run : ReadTokens(text)) {
+    ReadTokens(text, runs);
+    for (const TokenRun &run : runs) {
         if (run.kind == RunKind::Unclosed)
             kinds.push_back("~");
         else if (run.kind != RunKind::Text)
@@ -29,14 +28,18 @@ void TokenKinds(std::string_view text, std::vector<std::string_view> &kinds)
 
 bool SameTokens(std::string_view original, std::string_view translation)
 {
+    if (original == translation)
+        return true;
     const bool a = HasTokens(original);
     if (a != HasTokens(translation))
         return false;
     if (!a)
         return true;
+    // Kept from call to call: a pass over a million rows allocates nothing.
+    thread_local std::vector<TokenRun> runs;
     thread_local std::vector<std::string_view> left, right;
-    TokenKinds(original, left);
-    TokenKinds(translation, right);
+    TokenKinds(original, runs, left);
+    TokenKinds(translation, runs, right);
     return left == right;
 }
 
