@@ -202,6 +202,7 @@ void ContentModel::removeDocumentRow(int row)
         // The last row goes; the placeholder takes its grid row.
         m_edits.removeRow(0);
         emit dataChanged(index(0, 0), index(0, 1));
+        emit cellsEdited(0, 0);
         emit contentsChanged();
         return;
     }
@@ -321,6 +322,7 @@ void ContentModel::appendRows(std::vector<document::Row> rows, const QString &te
         // The placeholder row becomes the first of them.
         m_edits.appendRows(all.first(1));
         emit dataChanged(index(0, NameColumn), index(0, TextColumn));
+        emit cellsEdited(0, 0);
     }
     const std::span<const document::Row> added = all.subspan(first == 0 ? 1 : 0);
     if (!added.empty()) {
@@ -365,6 +367,7 @@ void ContentModel::dropRow(int row)
 void ContentModel::cellsChanged(int firstRow, int lastRow)
 {
     emit dataChanged(index(firstRow, NameColumn), index(lastRow, TextColumn));
+    emit cellsEdited(firstRow, lastRow);
     emit contentsChanged();
 }
 
@@ -372,6 +375,7 @@ void ContentModel::cellChanged(int row, int column)
 {
     QModelIndex cell = index(row, column);
     emit dataChanged(cell, cell);
+    emit cellsEdited(row, row);
     emit contentsChanged();
 }
 

@@ -124,6 +124,11 @@ signals:
     // Every change of the document's contents: a cell stored, a row added,
     // inserted or removed, the table emptied or read.
     void contentsChanged();
+    // The stored bytes of rows firstRow ... lastRow changed where they stand
+    // (typing, a replace, an undo; also the placeholder row becoming a row
+    // and the last row going). Unlike dataChanged, never sent for what only
+    // shows differently (marks, look-alike letters, the source column).
+    void cellsEdited(int firstRow, int lastRow);
 
 private:
     void cellChanged(int row, int column);

@@ -169,7 +169,7 @@ FindBar::FindBar(ContentModel *model, ContentTable *table, QWidget *window, User
     connect(replace, &QToolButton::clicked, this, &FindBar::replaceCurrent);
     connect(all, &QToolButton::clicked, this, &FindBar::replaceAll);
     connect(go, &QToolButton::clicked, this, &FindBar::goToName);
-    connect(m_model, &QAbstractItemModel::dataChanged, this, &FindBar::cellsChanged);
+    connect(m_model, &ContentModel::cellsEdited, this, &FindBar::cellsChanged);
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(m_model, signal, this, &FindBar::documentChanged);
     connect(m_model, &QAbstractItemModel::modelReset, this, &FindBar::documentChanged);
@@ -337,16 +337,16 @@ void FindBar::documentChanged()
     });
 }
 
-void FindBar::cellsChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight)
+void FindBar::cellsChanged(int firstRow, int lastRow)
 {
     if (!isVisible() || m_findText->text().isEmpty() || m_stale)
         return;
-    if (topLeft.row() != bottomRight.row()) {
+    if (firstRow != lastRow) {
         documentChanged();
         return;
     }
     // One row changed (a keystroke, a Replace): only it is searched again.
-    m_search.updateRow(topLeft.row());
+    m_search.updateRow(firstRow);
     if (m_current)
         m_current = m_search.firstFrom(m_current->row, m_current->column, m_current->span.start);
     showCurrent(false);

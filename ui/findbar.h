@@ -103,7 +103,7 @@ private:
     // after the anchor.
     void search();
     void documentChanged();
-    void cellsChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
+    void cellsChanged(int firstRow, int lastRow);
     void refreshIfStale();
     void showCurrent(bool moveTable);
     void setStatus(const QString &text, bool problem = false);

@@ -84,7 +84,7 @@ SourceColumn::SourceColumn(QMainWindow *window, OpenDocument &document, ContentM
     statusBar->addWidget(m_progress);
     m_progress->hide();
 
-    connect(m_model, &QAbstractItemModel::dataChanged, this, &SourceColumn::cellsChanged);
+    connect(m_model, &ContentModel::cellsEdited, this, &SourceColumn::cellsChanged);
     connect(m_model, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex &, int first, int last) { rowsInserted(first, last); });
     connect(m_model, &QAbstractItemModel::rowsRemoved, this,
@@ -214,22 +214,17 @@ void SourceColumn::AddMissingEntries1Click()
     m_table->goToCell(first, ContentModel::TextColumn);
 }
 
-void SourceColumn::cellsChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
+void SourceColumn::cellsChanged(int firstRow, int lastRow)
 {
-    // Our own repaints of the marks, and the source column, change no row.
-    if (!roles.isEmpty() && !roles.contains(Qt::DisplayRole) && !roles.contains(Qt::EditRole))
-        return;
-    if (topLeft.column() == ContentModel::SourceColumn)
-        return;
     const DocumentTable &table = m_document.table();
     if (m_states.rowCount() != table.rowCount()) {
         m_states.recompute(table); // the placeholder row became a row, or the last row went
         m_model->marksChanged(0, m_model->rowCount() - 1);
     } else {
         // Only rows whose state changed are drawn again for their marks.
-        const int last = std::min(bottomRight.row(), table.rowCount() - 1);
+        const int last = std::min(lastRow, table.rowCount() - 1);
         int firstMarked = last + 1, lastMarked = -1;
-        for (int r = topLeft.row(); r <= last; ++r) {
+        for (int r = firstRow; r <= last; ++r) {
             const uint8_t before = m_states.flags(r);
             m_states.rowChanged(table, r);
             if (m_states.flags(r) != before) {

@@ -83,7 +83,7 @@ private:
     void AddMissingEntries1Click();
 
     // Keeping the states in step with the model's changes.
-    void cellsChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles);
+    void cellsChanged(int firstRow, int lastRow);
     void rowsInserted(int first, int last);
     void rowsRemoved(int first, int last);
     void documentReplaced();

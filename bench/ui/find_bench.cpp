@@ -11,6 +11,7 @@
 #include "ui/editcommands.h"
 #include "ui/findbar.h"
 #include "ui/mainu.h"
+#include "ui/sourcecolumn.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -191,6 +192,31 @@ void BM_FilterToggle(benchmark::State &state)
     state.SetLabel(timeOn ? "on" : "off");
 }
 BENCHMARK(BM_FilterToggle)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// View > Cyrillic Look-alikes toggled, with the find bar open on "mission"
+// and the document itself open as its source text: only how the texts show
+// changes, so neither the search nor the rows' states are worked out again.
+void BM_LookAlikesToggle(benchmark::State &state)
+{
+    Setup &s = setup();
+    openBar(s, false);
+    s.field("findText")->setText(QStringLiteral("mission"));
+    QApplication::processEvents();
+    s.window->sourceColumn()->openSource(s.prompts.path.toStdString());
+    QApplication::processEvents();
+    QAction *lookAlikes = s.window->findChild<QAction *>(QStringLiteral("CyrillicLookAlikes1"));
+    for (auto _ : state) {
+        lookAlikes->toggle();
+        QApplication::processEvents();
+        s.repaint();
+    }
+    s.window->sourceColumn()->closeSource();
+    if (lookAlikes->isChecked())
+        lookAlikes->toggle();
+    QApplication::processEvents();
+    state.SetLabel(s.bar()->statusText().toStdString());
+}
+BENCHMARK(BM_LookAlikesToggle)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 } // namespace
 

@@ -100,6 +100,36 @@ TEST_F(UiSourceText, ShowsTheSourceBesideTheRowsMarksThemAndCountsTheProgress)
     EXPECT_TRUE(prompts.reports().isEmpty()) << prompts.log().join('\n').toStdString();
 }
 
+TEST_F(UiSourceText, TheOnlyRowOfADocumentIsCountedAsItComesAndGoes)
+{
+    const QString none = "translated 0 of 4 \u00B7 problems 0";
+    const QString one = "translated 1 of 4 \u00B7 problems 0";
+    start();
+    openSource("en.fxt", kOriginal);
+    ASSERT_EQ(progress(), none);
+
+    // The placeholder row becomes the document's row as the name is typed.
+    typeIntoCell(0, 0, "BYE");
+    ASSERT_EQ(model()->documentRowCount(), 1);
+    EXPECT_EQ(tip(0), "untranslated: the text is empty");
+    typeIntoCell(0, 1, "Poka");
+    EXPECT_EQ(progress(), one);
+    EXPECT_EQ(tip(0), "");
+
+    // Delete row empties the document; its undo brings the row back into
+    // the placeholder, and the redo takes the only row away again.
+    window->ToolButton10Click();
+    ASSERT_EQ(model()->documentRowCount(), 0);
+    EXPECT_EQ(progress(), none);
+    keys(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(model()->documentRowCount(), 1);
+    EXPECT_EQ(progress(), one);
+    keys(Qt::Key_Y, Qt::ControlModifier);
+    ASSERT_EQ(model()->documentRowCount(), 0);
+    EXPECT_EQ(progress(), none);
+    EXPECT_TRUE(prompts.reports().isEmpty()) << prompts.log().join('\n').toStdString();
+}
+
 TEST_F(UiSourceText, ASourceThatFailsToReadIsReportedAndChangesNothing)
 {
     start();
