@@ -50,23 +50,17 @@ void TranslationStates::closeSource(const DocumentTable &document)
 
 void TranslationStates::buildIndex()
 {
-    m_sourceNames.clear();
-    m_sourceTexts.clear();
     m_index.clear();
     m_matched.assign(static_cast<size_t>(m_source.rowCount()), 0);
     m_counts = {};
     if (!m_open)
         return;
     const int n = m_source.rowCount();
-    m_sourceNames.reserve(static_cast<size_t>(n));
-    m_sourceTexts.reserve(static_cast<size_t>(n));
     m_index.assign(std::bit_ceil(static_cast<size_t>(n) * 2 + 2), 0);
     const size_t mask = m_index.size() - 1;
     const char *upper = UpperCp1251Table();
     for (int j = 0; j < n; ++j) {
         const RowView r = m_source.row(j);
-        m_sourceNames.push_back(r.name);
-        m_sourceTexts.push_back(r.text);
         if (r.name.empty())
             continue;
         ++m_counts.sourceEntries;
@@ -90,23 +84,25 @@ int TranslationStates::findSourceName(std::string_view name) const
         if ((m_index[at] >> 32) != (hash >> 32))
             continue;
         const int j = static_cast<int>(m_index[at] & 0xFFFFFFFFu) - 1;
-        if (EqualsIgnoringCaseCp1251(m_sourceNames[static_cast<size_t>(j)], name))
+        if (EqualsIgnoringCaseCp1251(m_source.row(j).name, name))
             return j;
     }
     return -1;
 }
 
-const std::string_view *TranslationStates::sourceTextOf(int row) const
+std::optional<std::string_view> TranslationStates::sourceTextOf(int row) const
 {
     const int j = sourceRowOf(row);
-    return j < 0 ? nullptr : &m_sourceTexts[static_cast<size_t>(j)];
+    if (j < 0)
+        return std::nullopt;
+    return m_source.row(j).text;
 }
 
 int TranslationStates::findSourceNameNear(std::string_view name, int hint) const
 {
     // Source names are unique, so the row at hint is the one when it has the name.
-    if (!name.empty() && hint >= 0 && static_cast<size_t>(hint) < m_sourceNames.size()
-        && EqualsIgnoringCaseCp1251(m_sourceNames[static_cast<size_t>(hint)], name))
+    if (!name.empty() && hint >= 0 && hint < m_source.rowCount()
+        && EqualsIgnoringCaseCp1251(m_source.row(hint).name, name))
         return hint;
     return findSourceName(name);
 }
@@ -116,7 +112,8 @@ void TranslationStates::computeRow(const DocumentTable &document, int row, int h
 {
     const RowView r = document.row(row);
     match = r.name.empty() ? -1 : findSourceNameNear(r.name, hint);
-    flags = RowFlagsOf(r.name, r.text, match < 0 ? nullptr : &m_sourceTexts[static_cast<size_t>(match)], m_open);
+    const std::string_view sourceText = match < 0 ? std::string_view() : m_source.row(match).text;
+    flags = RowFlagsOf(r.name, r.text, match < 0 ? nullptr : &sourceText, m_open);
 }
 
 void TranslationStates::count(uint8_t flags, int32_t match, int sign)

@@ -10,6 +10,7 @@
 #include "document/documenttable.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,8 +63,8 @@ public:
     uint8_t flags(int row) const { return m_flags[static_cast<size_t>(row)]; }
     // Returns the source row of the same name as document row row, or -1.
     int sourceRowOf(int row) const { return m_match[static_cast<size_t>(row)]; }
-    // Returns the source text of document row row; nullptr without one.
-    const std::string_view *sourceTextOf(int row) const;
+    // Returns the source text of document row row; nothing without one.
+    std::optional<std::string_view> sourceTextOf(int row) const;
     // Returns the source row whose name equals name without regard to
     // case, or -1.
     int findSourceName(std::string_view name) const;
@@ -92,8 +93,6 @@ private:
     bool m_open = false;
     std::string m_path;
     DocumentTable m_source;
-    std::vector<std::string_view> m_sourceNames; // per source row
-    std::vector<std::string_view> m_sourceTexts; // per source row
     // Open addressing over the named source rows: the name's hash in the
     // high 32 bits, the source row + 1 in the low ones; 0 is empty.
     std::vector<uint64_t> m_index;

@@ -292,8 +292,8 @@ QVariant SourceColumn::sourceCell(int row) const
 {
     if (!m_model->isDocumentRow(row) || row >= m_states.rowCount())
         return {};
-    const std::string_view *text = m_states.sourceTextOf(row);
-    return text ? QVariant(FromCp1251(std::string(*text))) : QVariant();
+    const std::optional<std::string_view> text = m_states.sourceTextOf(row);
+    return text ? QVariant(FromCp1251(*text)) : QVariant();
 }
 
 QString SourceColumn::rowReasons(int row) const
@@ -301,8 +301,9 @@ QString SourceColumn::rowReasons(int row) const
     if (!m_model->isDocumentRow(row) || row >= m_states.rowCount() || !m_states.flags(row))
         return {};
     const RowView r = m_document.table().row(row);
+    const std::optional<std::string_view> source = m_states.sourceTextOf(row);
     QStringList lines;
-    for (const std::string &said : DescribeRow(r.name, r.text, m_states.sourceTextOf(row), m_states.hasSource()))
+    for (const std::string &said : DescribeRow(r.name, r.text, source ? &*source : nullptr, m_states.hasSource()))
         lines << QString::fromStdString(said);
     return lines.join(QLatin1Char('\n'));
 }
