@@ -211,6 +211,21 @@ TEST_F(PoCatalog, ImportInPartsReadsTheSameMessages)
     PoResult r = ImportPo(in);
     int lines = static_cast<int>(std::count(broken.begin(), broken.end(), '\n'));
     EXPECT_EQ(r.errors, (std::vector<FileMessage>{{"texts.po", {lines + 1, 0, "end-of-line within string"}}}));
+
+    // What the library warns about is said however many parts read it.
+    std::string unnamedCharset = po;
+    const size_t charset = unnamedCharset.find("charset=UTF-8");
+    ASSERT_NE(charset, std::string::npos);
+    unnamedCharset.replace(charset, 13, "charset=CHARSET");
+    in.po = unnamedCharset;
+    in.processes = 1;
+    PoResult whole = ImportPo(in);
+    ASSERT_EQ(whole.errors, std::vector<FileMessage>());
+    ASSERT_FALSE(whole.warnings.empty());
+    in.processes = 3;
+    PoResult parts = ImportPo(in);
+    EXPECT_EQ(parts.warnings, whole.warnings);
+    EXPECT_EQ(parts.bytes, whole.bytes);
 }
 
 TEST_F(PoCatalog, ExportRefusesWhatThePoFileCannotCarry)

@@ -625,7 +625,8 @@ bool getString(std::string_view &in, std::string &s)
 // line is followed by a comment or a keyword, where one message ends and
 // the next begins; every part after the first gets a UTF-8 header of its
 // own. Returns false when the file is not cut, or when the library refuses
-// any part (the caller then reads it whole, for errors with their lines).
+// or warns about any part (the caller then reads it whole, for errors and
+// warnings with their lines).
 bool readInProcesses(std::string_view po, int count, std::vector<RawMessage> &messages)
 {
     if (po.find('\r') != std::string_view::npos)
@@ -654,7 +655,9 @@ bool readInProcesses(std::string_view po, int count, std::vector<RawMessage> &me
         bytes += po.substr(cuts[static_cast<size_t>(part)], cuts[static_cast<size_t>(part) + 1] - cuts[static_cast<size_t>(part)]);
         PoResult result;
         std::vector<RawMessage> read;
-        if (!readMessages(bytes, "part", result, read))
+        // A part's warnings would name the part's lines: the whole file is
+        // read again instead, so they name the catalogue's.
+        if (!readMessages(bytes, "part", result, read) || !result.warnings.empty())
             return false;
         for (size_t i = part > 0 ? 1 : 0; i < read.size(); ++i) {
             const RawMessage &m = read[i];
