@@ -2,27 +2,12 @@
 
 namespace quillet::document {
 
-namespace {
-
-bool isStripped(char c)
-{
-    unsigned char u = static_cast<unsigned char>(c);
-    return u >= 0x01 && u <= 0x20;
-}
-
-} // namespace
-
 FxtEntry ParseFxtLine(std::string_view rawLine)
 {
     FxtEntry e;
     size_t begin = 0;
-    size_t end = rawLine.size();
-    while (begin < end && isStripped(rawLine[begin]))
-        ++begin;
-    while (end > begin && isStripped(rawLine[end - 1]))
-        --end;
-    std::string_view line = rawLine.substr(begin, end - begin);
-    if (line.empty() || line[0] == '#' || line[0] == ';' || line.substr(0, 2) == "//")
+    std::string_view line = StripFxtLine(rawLine, begin);
+    if (line.empty() || IsFxtComment(line))
         return e;
     e.isEntry = true;
     e.content = line;

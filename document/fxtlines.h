@@ -5,29 +5,69 @@
 // from a line.
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 namespace quillet::document {
 
 // Calls visit(number, line) for every physical line of bytes, numbered from
-// 1. CR LF, CR and LF each end a line, a last line without a line end
-// counts, and a NUL byte ends the text.
+// 1: CR LF, CR and LF each end a line, and a last line without a line end
+// counts. A NUL is a byte like any other here, for readers that report it.
+template<typename Visit>
+void ForEachPhysicalLine(std::string_view bytes, Visit &&visit)
+{
+    const char *start = bytes.data();
+    const char *const end = start + bytes.size();
+    int number = 0;
+    while (start < end) {
+        const char *lf = static_cast<const char *>(std::memchr(start, '\n', static_cast<size_t>(end - start)));
+        const char *lineEnd = lf ? lf : end;
+        const char *next = lf ? lf + 1 : end;
+        // A CR ends the line too: usually the one just before the LF.
+        if (const char *cr = static_cast<const char *>(std::memchr(start, '\r', static_cast<size_t>(lineEnd - start)))) {
+            lineEnd = cr;
+            next = cr + 1;
+            if (next < end && *next == '\n')
+                ++next;
+        }
+        visit(++number, std::string_view(start, static_cast<size_t>(lineEnd - start)));
+        start = next;
+    }
+}
+
+// Calls visit(number, line) for every line of an FXT file's bytes as
+// ForEachPhysicalLine does, up to the first NUL byte, which ends the text.
 template<typename Visit>
 void ForEachFxtLine(std::string_view bytes, Visit &&visit)
 {
-    bytes = bytes.substr(0, bytes.find('\0'));
-    int number = 0;
-    size_t start = 0;
-    while (start < bytes.size()) {
-        // A plain loop: find_first_of is slow per byte.
-        size_t end = start;
-        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
-            ++end;
-        visit(++number, bytes.substr(start, end - start));
-        start = end + 1;
-        if (end < bytes.size() && bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n')
-            ++start;
-    }
+    ForEachPhysicalLine(bytes.substr(0, bytes.find('\0')), visit);
+}
+
+// Returns whether the line rules strip c at the ends of a line: the bytes
+// 0x01 to 0x20.
+inline bool IsFxtBlank(char c)
+{
+    return static_cast<unsigned char>(c) - 1u < 0x20u;
+}
+
+// Returns rawLine without the bytes IsFxtBlank takes at both ends; begin
+// receives the offset in rawLine of what is kept.
+inline std::string_view StripFxtLine(std::string_view rawLine, size_t &begin)
+{
+    size_t end = rawLine.size();
+    begin = 0;
+    while (begin < end && IsFxtBlank(rawLine[begin]))
+        ++begin;
+    while (end > begin && IsFxtBlank(rawLine[end - 1]))
+        --end;
+    return rawLine.substr(begin, end - begin);
+}
+
+// Returns whether a stripped line is a comment: it starts with "#", ";" or
+// "//".
+inline bool IsFxtComment(std::string_view line)
+{
+    return !line.empty() && (line[0] == '#' || line[0] == ';' || line.substr(0, 2) == "//");
 }
 
 // An entry taken from one line. Offsets count bytes from the start of the
@@ -42,9 +82,9 @@ struct FxtEntry
     size_t textOffset = 0;
 };
 
-// Returns the entry of a raw line: bytes 0x01 to 0x20 are stripped at both
-// ends; blank lines and lines starting with "#", ";" or "//" are comments;
-// the name ends at the first space and the rest is the text.
+// Returns the entry of a raw line: stripped as StripFxtLine does, blank
+// lines and comments (IsFxtComment) are no entry, and the name ends at the
+// first space and the rest is the text.
 FxtEntry ParseFxtLine(std::string_view rawLine);
 
 } // namespace quillet::document

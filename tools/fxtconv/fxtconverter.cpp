@@ -3,6 +3,7 @@
 #include "document/cp1251.h"
 #include "document/documenttable.h"
 #include "document/fxtfile.h"
+#include "document/fxtlines.h"
 #include "document/lookalikes.h"
 #include "encoding/gxt2rus.h"
 #include "files/bytebuffer.h"
@@ -20,53 +21,6 @@ namespace quillet::fxtconv {
 namespace {
 
 constexpr std::string_view kEscapeMark = "#\\";
-
-bool isWhite(char c)
-{
-    return static_cast<unsigned char>(c) - 1u < 0x20u; // 0x01 ... 0x20, as the reader strips
-}
-
-bool isComment(std::string_view line)
-{
-    return line[0] == '#' || line[0] == ';' || line.substr(0, 2) == "//";
-}
-
-// Returns raw without the bytes 0x01 to 0x20 at both ends; begin receives
-// the offset in raw of what is kept.
-std::string_view stripped(std::string_view raw, size_t &begin)
-{
-    size_t end = raw.size();
-    begin = 0;
-    while (begin < end && isWhite(raw[begin]))
-        ++begin;
-    while (end > begin && isWhite(raw[end - 1]))
-        --end;
-    return raw.substr(begin, end - begin);
-}
-
-// Calls visit(number, line) for every physical line: CR LF, CR and LF each
-// end one, and a last line without an end counts. Unlike the FXT reader it
-// does not stop at a NUL, so encode can report one.
-template<typename Visit>
-void forEachLine(std::string_view bytes, Visit &&visit)
-{
-    const char *start = bytes.data();
-    const char *const end = start + bytes.size();
-    int number = 0;
-    while (start < end) {
-        const char *lf = static_cast<const char *>(std::memchr(start, '\n', static_cast<size_t>(end - start)));
-        const char *lineEnd = lf ? lf : end;
-        const char *next = lf ? lf + 1 : end;
-        if (const char *cr = static_cast<const char *>(std::memchr(start, '\r', static_cast<size_t>(lineEnd - start)))) {
-            lineEnd = cr;
-            next = cr + 1;
-            if (next < end && *next == '\n')
-                ++next;
-        }
-        visit(++number, std::string_view(start, static_cast<size_t>(lineEnd - start)));
-        start = next;
-    }
-}
 
 // The UTF-8 bytes of each Windows-1251 byte.
 struct Utf8Char
@@ -137,11 +91,12 @@ void appendUtf8(Output &out, std::string_view cp1251, const std::array<Utf8Char,
 // Returns whether the line rules would not read the row back unchanged.
 bool needsEscape(std::string_view name, std::string_view text)
 {
-    if (std::memchr(text.data(), '\0', text.size()) || isWhite(text.back()))
+    if (std::memchr(text.data(), '\0', text.size()) || document::IsFxtBlank(text.back()))
         return true;
     if (!name.empty())
         return false;
-    return isWhite(text.front()) || isComment(text) || std::memchr(text.data(), ' ', text.size());
+    return document::IsFxtBlank(text.front()) || document::IsFxtComment(text)
+           || std::memchr(text.data(), ' ', text.size());
 }
 
 void appendEscaped(Output &out, std::string_view bytes, bool isText,
@@ -227,22 +182,19 @@ DecodeResult DecodeFxt(std::string_view fxtBytes, const DecodeOptions &options)
         lookAlikes.emplace();
     NameRules names;
     std::string display;
-    fxtBytes = fxtBytes.substr(0, fxtBytes.find('\0')); // a NUL ends the file's text
     Output out(fxtBytes.size() + fxtBytes.size() / 2 + 16);
-    forEachLine(fxtBytes, [&](int number, std::string_view raw) {
-        size_t begin = 0;
-        std::string_view line = stripped(raw, begin);
-        if (line.empty() || isComment(line))
+    document::ForEachFxtLine(fxtBytes, [&](int number, std::string_view raw) {
+        const document::FxtEntry e = document::ParseFxtLine(raw);
+        if (!e.isEntry)
             return;
-        size_t space = line.find(' ');
-        std::string_view name = space == std::string_view::npos ? std::string_view() : line.substr(0, space);
-        if (auto refused = names.check(number, name, static_cast<int>(begin) + 1)) {
+        const std::string_view name = e.name;
+        if (auto refused = names.check(number, name, static_cast<int>(e.contentOffset) + 1)) {
             result.errors.push_back(std::move(*refused));
             return;
         }
         if (!result.errors.empty())
             return; // nothing will be written: only look for more errors
-        display.assign(space == std::string_view::npos ? line : line.substr(space + 1));
+        display.assign(e.text);
         GXT2Rus::GameToDisplayInPlace(display);
         if (lookAlikes)
             lookAlikes->apply(display);
@@ -277,11 +229,13 @@ TextRows ReadTextRows(std::string_view utf8Bytes)
     result.rows.reserve(static_cast<size_t>(std::count(utf8Bytes.begin(), utf8Bytes.end(), '\n')) + 1);
     std::string converted;
     std::vector<document::Utf8Problem> problems;
-    forEachLine(utf8Bytes, [&](int number, std::string_view raw) {
+    // Lines as the FXT reader splits them, but a NUL is reported, not the
+    // end of the text.
+    document::ForEachPhysicalLine(utf8Bytes, [&](int number, std::string_view raw) {
         size_t begin = 0;
-        std::string_view line = stripped(raw, begin);
+        std::string_view line = document::StripFxtLine(raw, begin);
         bool escaped = line.substr(0, kEscapeMark.size()) == kEscapeMark;
-        if (line.empty() || (!escaped && isComment(line)))
+        if (line.empty() || (!escaped && document::IsFxtComment(line)))
             return;
         // The stripped bytes are ASCII, so the line's first character is at
         // this column, and every converted byte is one character.

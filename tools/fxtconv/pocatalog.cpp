@@ -3,6 +3,7 @@
 #include "document/cp1251.h"
 #include "document/documenttable.h"
 #include "document/fxtfile.h"
+#include "document/fxtlines.h"
 #include "document/lookalikes.h"
 #include "files/bytebuffer.h"
 #include "files/platformerror.h"
@@ -538,10 +539,8 @@ bool isUtf8Charset(const char *header)
 // skips comment lines.
 bool isWritableName(std::string_view name)
 {
-    auto white = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
     // The name is followed by a space, so white space may end it.
-    if (name.empty() || white(name.front()) || name[0] == '#' || name[0] == ';'
-        || name.substr(0, 2) == "//")
+    if (name.empty() || document::IsFxtBlank(name.front()) || document::IsFxtComment(name))
         return false;
     return name.find_first_of(std::string_view(" \r\n\0", 4)) == std::string_view::npos;
 }
