@@ -100,17 +100,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             in.poName = "t.po";
             in.processes = 1;
             quillet::fxtconv::PoResult back = quillet::fxtconv::ImportPo(in);
-            // A character the map cannot write is refused on import; the
-            // editor's Save would write it as a space.
-            bool unwritable = false;
+            // A character the map cannot write is refused on import (the
+            // editor's Save would write it as a space); nothing else is.
             for (const quillet::fxtconv::FileMessage &m : back.errors)
-                unwritable = unwritable || m.where.message.find("would be written as a space") != std::string::npos;
-            check(back.errors.empty() || unwritable, "the catalogue imports");
+                check(m.where.message.find("would be written as a space") != std::string::npos,
+                      "the catalogue imports but for characters the map cannot write");
             check(!back.errors.empty() || back.bytes == saved, "po export then import is the editor's Save");
         } else {
             check(decoded.text.find("\\x00") != std::string::npos || decoded.text.find('\x04') != std::string::npos
                       || decoded.text.find("\\x04") != std::string::npos,
                   "export refuses only U+0000 and U+0004");
+            for (const quillet::fxtconv::FileMessage &m : po.errors)
+                check(m.where.message.find("U+0000") != std::string::npos
+                          || m.where.message.find("U+0004") != std::string::npos,
+                      "export's errors name U+0000 or U+0004");
         }
     }
 
