@@ -45,6 +45,16 @@ uint64_t mix(uint64_t h)
     return h;
 }
 
+// Makes room in v for one more element, so that the push_back or insert
+// that follows cannot throw. Grows by doubling: room for exactly one more
+// would move the whole vector on every call.
+template <typename T>
+void reserveOneMore(std::vector<T> &v)
+{
+    if (v.size() == v.capacity())
+        v.reserve(std::max<size_t>(16, 2 * v.capacity()));
+}
+
 void throwIfTooLong(std::string_view name, std::string_view text)
 {
     if (name.size() > UINT32_MAX || text.size() > UINT32_MAX)
@@ -251,7 +261,7 @@ void DocumentTable::newBlock()
         throw std::bad_alloc();
     constexpr uint32_t kFullBlock = 1u << kBlockBits;
     const uint32_t slots = m_blocks.empty() ? kFirstBlockSlots : std::min(2 * m_lastBlockSlots, kFullBlock);
-    m_blocks.reserve(m_blocks.size() + 1);
+    reserveOneMore(m_blocks);
     if (slots < kFullBlock) {
         m_smallBlocks.push_back(std::make_unique<Slot[]>(slots));
         m_blocks.push_back(m_smallBlocks.back().get());
@@ -259,7 +269,7 @@ void DocumentTable::newBlock()
         // Full blocks are cut from slabs of 64 (4 MiB, on huge pages).
         constexpr size_t kBlocksPerSlab = 64;
         if (m_slabs.empty() || m_slabUsed == kBlocksPerSlab) {
-            m_slabs.reserve(m_slabs.size() + 1);
+            reserveOneMore(m_slabs);
             m_slabs.emplace_back(kBlocksPerSlab * kFullBlock * sizeof(Slot));
             m_slabUsed = 0;
         }
@@ -301,7 +311,7 @@ void DocumentTable::setBytes(Slot &s, std::string_view name, std::string_view te
 uint32_t DocumentTable::makeRow(std::string_view name, std::string_view text, uint64_t hash)
 {
     checkOrThrow(name, hash);
-    m_order.reserve(m_order.size() + 1);
+    reserveOneMore(m_order);
     if (!name.empty())
         growIndexFor(m_indexed + 1);
     const uint32_t id = newSlot();

@@ -289,6 +289,28 @@ void BM_WriteAndFlush(benchmark::State &state)
 }
 BENCHMARK(BM_WriteAndFlush)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+// Rows added one at a time to a read document (Add Row, an undone removal
+// of many rows redone), 10,000 per iteration: the time per row must not
+// grow with the rows already there.
+void BM_AppendRowsOneByOne(benchmark::State &state)
+{
+    loadShippedMap();
+    const std::string &path = fxtFile(static_cast<int>(state.range(0)));
+    quillet::document::DocumentTable table;
+    quillet::document::LoadFxtFile(path, table);
+    constexpr int kAdded = 10000;
+    int next = 0;
+    char name[32];
+    for (auto _ : state) {
+        for (int i = 0; i < kAdded; ++i) {
+            std::snprintf(name, sizeof name, "NEW%07d", next++);
+            table.appendRow(name, "text");
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kAdded);
+}
+BENCHMARK(BM_AppendRowsOneByOne)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // Resident bytes of the process: heap, mapped blocks and all.
 double residentBytes()
 {
