@@ -5,11 +5,11 @@
 #include "document/settingsfolders.h"
 #include "files/textfile.h"
 #include "generated/installlayout.h"
+#include "tests/support/envguard.h"
 #include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,29 +20,6 @@ using namespace quillet::document;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Sets an environment variable for the life of the object.
-class EnvGuard
-{
-public:
-    EnvGuard(const char *name, const std::string &value) : m_name(name)
-    {
-        if (const char *old = std::getenv(name))
-            m_old = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~EnvGuard()
-    {
-        if (m_old)
-            ::setenv(m_name.c_str(), m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name.c_str());
-    }
-
-private:
-    std::string m_name;
-    std::optional<std::string> m_old;
-};
 
 SettingsLayout installedIn(const TempFolder &folder)
 {

@@ -9,7 +9,6 @@
 #include <fstream>
 #include <list>
 #include <map>
-#include <optional>
 #include <sstream>
 
 #include <fcntl.h>
@@ -21,6 +20,7 @@
 #include "files/platformerror.h"
 #include "shell/fileassociation.h"
 #include "shell/xdgregistry.h"
+#include "tests/support/envguard.h"
 
 using namespace quillet::files;
 
@@ -91,32 +91,6 @@ std::string run(std::vector<std::string> argv)
         out.pop_back();
     return out;
 }
-
-// Sets or unsets an environment variable for the life of the object.
-class EnvGuard
-{
-public:
-    EnvGuard(const char *name, const char *value) : m_name(name)
-    {
-        if (const char *old = std::getenv(name))
-            m_old = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~EnvGuard()
-    {
-        if (m_old)
-            ::setenv(m_name.c_str(), m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name.c_str());
-    }
-
-private:
-    std::string m_name;
-    std::optional<std::string> m_old;
-};
 
 class ShellXdg : public ::testing::Test
 {
