@@ -182,32 +182,41 @@ void BM_ReadAndSplit(benchmark::State &state)
 }
 BENCHMARK(BM_ReadAndSplit)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-// The hardware's baseline: read the whole file into one buffer with one
-// read() and find every line end with memchr, nothing else.
+// Reads the file at path into buffer (size bytes) with read() and finds
+// every line end with memchr, nothing else. Returns the number of lines.
+size_t readAndCountLines(const std::string &path, char *buffer, size_t size)
+{
+    int fd = ::open(path.c_str(), O_RDONLY);
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::read(fd, buffer + done, size - done);
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    size_t lines = 0;
+    for (const char *p = buffer, *end = p + done; p < end; ++lines) {
+        const void *lf = std::memchr(p, '\n', static_cast<size_t>(end - p));
+        p = lf ? static_cast<const char *>(lf) + 1 : end;
+    }
+    return lines;
+}
+
+// The hardware's baseline: the whole file read into one buffer and its line
+// ends found.
 void BM_ReadAndMemchr(benchmark::State &state)
 {
     const std::string &path = fxtFile(static_cast<int>(state.range(0)));
     const size_t size = static_cast<size_t>(fs::file_size(path));
     for (auto _ : state) {
         auto buffer = std::make_unique_for_overwrite<char[]>(size);
-        int fd = ::open(path.c_str(), O_RDONLY);
-        size_t done = 0;
-        while (done < size) {
-            ssize_t n = ::read(fd, buffer.get() + done, size - done);
-            if (n <= 0)
-                break;
-            done += static_cast<size_t>(n);
-        }
-        ::close(fd);
-        size_t lines = 0;
-        for (const char *p = buffer.get(), *end = p + done; p < end; ++lines) {
-            const void *lf = std::memchr(p, '\n', static_cast<size_t>(end - p));
-            p = lf ? static_cast<const char *>(lf) + 1 : end;
-        }
-        benchmark::DoNotOptimize(lines);
+        benchmark::DoNotOptimize(readAndCountLines(path, buffer.get(), size));
     }
     setFileCounters(state, path);
 }
+BENCHMARK(BM_ReadAndMemchr)->Arg(10000)->Arg(100000)->Arg(1000000)->Arg(3000000)->Unit(benchmark::kMillisecond);
+
 // The same into a new block each time, mapped as the editor maps a file's
 // bytes: what first touching fresh memory adds on this machine.
 void BM_ReadAndMemchrFresh(benchmark::State &state)
@@ -216,27 +225,11 @@ void BM_ReadAndMemchrFresh(benchmark::State &state)
     const size_t size = static_cast<size_t>(fs::file_size(path));
     for (auto _ : state) {
         quillet::files::ByteBuffer buffer(size);
-        int fd = ::open(path.c_str(), O_RDONLY);
-        size_t done = 0;
-        while (done < size) {
-            ssize_t n = ::read(fd, buffer.data() + done, size - done);
-            if (n <= 0)
-                break;
-            done += static_cast<size_t>(n);
-        }
-        ::close(fd);
-        size_t lines = 0;
-        for (const char *p = buffer.data(), *end = p + done; p < end; ++lines) {
-            const void *lf = std::memchr(p, '\n', static_cast<size_t>(end - p));
-            p = lf ? static_cast<const char *>(lf) + 1 : end;
-        }
-        benchmark::DoNotOptimize(lines);
+        benchmark::DoNotOptimize(readAndCountLines(path, buffer.data(), size));
     }
     setFileCounters(state, path);
 }
 BENCHMARK(BM_ReadAndMemchrFresh)->Arg(10000)->Arg(100000)->Arg(1000000)->Arg(3000000)->Unit(benchmark::kMillisecond);
-
-BENCHMARK(BM_ReadAndMemchr)->Arg(10000)->Arg(100000)->Arg(1000000)->Arg(3000000)->Unit(benchmark::kMillisecond);
 
 void BM_LoadFxtFile(benchmark::State &state)
 {
