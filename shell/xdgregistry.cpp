@@ -246,6 +246,14 @@ std::string parentOf(const std::string &path)
     return fs::path(path).parent_path().string();
 }
 
+// Returns whether [Default Applications] of apps names id first for the
+// type, which makes id the type's default handler.
+bool namesFirst(const Lines &apps, const std::string &id)
+{
+    const std::vector<std::string> defaults = splitList(getKey(apps, kDefaultApps, kXdgMimeType).value_or(""));
+    return !defaults.empty() && defaults.front() == id;
+}
+
 // Loads the desktop entry for a change; a missing one starts as an
 // application entry.
 bool loadDesktopEntry(const std::string &path, Lines &lines)
@@ -562,20 +570,17 @@ bool XdgRegistry::writeExtension(const std::string &value)
 // Returns whether [Default Applications] named this program first.
 bool XdgRegistry::removeDefaultApplication(bool &ok)
 {
-    std::error_code ec;
-    Lines apps;
-    if (!fs::exists(MimeAppsFile(), ec))
-        return false;
+    Lines apps; // none when there is no mimeapps.list
     if (!loadLines(MimeAppsFile(), apps)) {
         ok = false;
         return false;
     }
-    const std::vector<std::string> defaults = splitList(getKey(apps, kDefaultApps, kXdgMimeType).value_or(""));
+    const bool named = namesFirst(apps, DesktopId());
     bool changed = removeKey(apps, kDefaultApps, kXdgMimeType);
     changed = removeKey(apps, kAddedAssociations, kXdgMimeType) || changed;
     if (changed && !saveLines(MimeAppsFile(), apps))
         ok = false;
-    return !defaults.empty() && defaults.front() == DesktopId();
+    return named;
 }
 
 bool XdgRegistry::deleteExtension()
@@ -644,11 +649,7 @@ bool XdgRegistry::CanOpenKey(const KeyPath &path)
             return false;
         case Place::Extension: {
             Lines apps;
-            if (!loadLines(MimeAppsFile(), apps))
-                return false;
-            const std::vector<std::string> defaults
-                = splitList(getKey(apps, kDefaultApps, kXdgMimeType).value_or(""));
-            return !defaults.empty() && defaults.front() == DesktopId();
+            return loadLines(MimeAppsFile(), apps) && namesFirst(apps, DesktopId());
         }
         default:
             return fs::is_regular_file(m_installed->desktopFile, ec);
