@@ -15,11 +15,11 @@
 namespace quillet::files {
 
 // Limits that make the file layer fail as a full or a bad disk does, for
-// tests. The reads and writes given them spend them: once writable more
-// bytes are written, the next write fails as on a full disk; once readable
-// more bytes are read, the next read fails as on a bad disk (EIO). A
-// negative value is no limit. The calls below take them as an optional
-// last argument (nullptr: no limits).
+// tests. The reads and writes below that take them (an optional last
+// argument; nullptr: no limits) spend them: once writable more bytes are
+// written, the next write fails as on a full disk; once readable more bytes
+// are read, the next read fails as on a bad disk (EIO). A negative value is
+// no limit.
 struct IoLimits
 {
     long long writable = -1;
@@ -47,7 +47,7 @@ ReadStatus ReadFileBytes(const std::string &path, ByteBuffer &out, std::string *
 // Returns the whole file at path. Throws PlatformError
 // "Cannot open file "<full path>". <reason>" when it cannot be opened or
 // read (the path made absolute as FullPathOf does).
-std::string ReadFileOrThrow(const std::string &path, IoLimits *limits = nullptr);
+std::string ReadFileOrThrow(const std::string &path);
 
 // Returns the whole file at path in one block; fails as ReadFileOrThrow.
 ByteBuffer ReadFileBufferOrThrow(const std::string &path, IoLimits *limits = nullptr);

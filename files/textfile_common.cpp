@@ -62,11 +62,11 @@ ReadStatus ReadFileBytes(const std::string &path, ByteBuffer &out, std::string *
     return detail::ReadWholeFile(path, out, reason, limits);
 }
 
-std::string ReadFileOrThrow(const std::string &path, IoLimits *limits)
+std::string ReadFileOrThrow(const std::string &path)
 {
     std::string bytes;
     std::string reason;
-    if (ReadFileBytes(path, bytes, &reason, limits) != ReadStatus::Ok)
+    if (ReadFileBytes(path, bytes, &reason) != ReadStatus::Ok)
         throw PlatformError(cannotOpen(path, reason));
     return bytes;
 }
