@@ -108,8 +108,8 @@ bool RecentListCanHold(std::string_view path)
         return false;
     std::string line(kPrefix);
     line.append(path);
-    const std::string_view entry = entryIn(line);
-    return !entry.empty() && entry == path;
+    const std::optional<std::string> entry = RecentEntryFromLine(line);
+    return entry && *entry == path;
 }
 
 std::string RecentFileBytes(const std::string &path, bool putFirst,
