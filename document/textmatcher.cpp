@@ -1,9 +1,9 @@
 #include "document/textmatcher.h"
 
 #include "document/cp1251.h"
+#include "document/cp1251backend.h"
 #include "encoding/gxt2rus.h"
 
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <numeric>
@@ -19,12 +19,11 @@ struct CodePage
     std::array<bool, 256> wordChar {};
     CodePage()
     {
-        QStringDecoder decode("windows-1251");
         for (int b = 0; b < 256; ++b) {
-            char byte = static_cast<char>(b);
-            QString ch = decode(QByteArray(&byte, 1));
-            unicode[b] = ch.size() == 1 ? ch.at(0).unicode() : char16_t(0xFFFD);
-            wordChar[b] = ch.size() == 1 && (ch.at(0).isLetterOrNumber() || ch.at(0) == u'_');
+            // Every byte of the code page is one character of the BMP.
+            const QChar ch(static_cast<char16_t>(CodePageToUnicode(static_cast<unsigned char>(b))));
+            unicode[b] = ch.unicode();
+            wordChar[b] = ch != QChar(0xFFFD) && (ch.isLetterOrNumber() || ch == u'_');
         }
     }
 };
