@@ -52,23 +52,18 @@ public:
             char ch = text[i];
             if (ch == ' ')
                 continue;
-            if (map.find(ch) == std::string::npos) {
-                // Not in the map: a fallback glyph, or a space for want of one.
-                if (game[i] == ' ')
-                    report(i, document::DescribeCp1251Char(ch) + " is not in the font map and is written as a space");
-                else if (game[i] != ch)
-                    report(i, document::DescribeCp1251Char(ch) + " is not in the font map and is written as the "
-                                  "fallback " + document::DescribeCp1251Char(game[i]),
-                           document::AreLookAlikes(ch, game[i]));
-                else if (back[i] != ch)
-                    report(i, "the text changes when written and read back: " + document::DescribeCp1251Char(ch)
-                                  + " reads back as " + document::DescribeCp1251Char(back[i]),
-                           document::AreLookAlikes(ch, back[i]));
-            } else if (back[i] != ch) {
+            // Not in the map: a fallback glyph, or a space for want of one.
+            const bool inMap = map.find(ch) != std::string::npos;
+            if (!inMap && game[i] == ' ')
+                report(i, document::DescribeCp1251Char(ch) + " is not in the font map and is written as a space");
+            else if (!inMap && game[i] != ch)
+                report(i, document::DescribeCp1251Char(ch) + " is not in the font map and is written as the "
+                              "fallback " + document::DescribeCp1251Char(game[i]),
+                       document::AreLookAlikes(ch, game[i]));
+            else if (back[i] != ch)
                 report(i, "the text changes when written and read back: " + document::DescribeCp1251Char(ch)
                               + " reads back as " + document::DescribeCp1251Char(back[i]),
                        document::AreLookAlikes(ch, back[i]));
-            }
         }
         std::stable_sort(m_findings.begin() + static_cast<std::ptrdiff_t>(first), m_findings.end(),
                          [](const Finding &a, const Finding &b) { return a.where.column < b.where.column; });
