@@ -42,11 +42,6 @@ const std::vector<int16_t> &byteOfCodePoint()
     return table;
 }
 
-// Converts utf8 whole when it is made only of ASCII and well-formed two-
-// byte characters the code page holds, as Russian texts are; returns false
-// (out unchanged) for anything else. Each byte is looked at once with the
-// byte after it, with no jump that depends on the text, and continuation
-// bytes simply write nothing.
 // The byte for each pair of UTF-8 bytes read as one 16-bit number (first
 // byte low): for an ASCII first byte that byte, whatever follows; for a
 // two-byte character the code page holds its byte; -1 for anything else.
@@ -70,6 +65,11 @@ const std::vector<int16_t> &byteOfPair()
     return table;
 }
 
+// Converts utf8 whole when it is made only of ASCII and well-formed two-
+// byte characters the code page holds, as Russian texts are; returns false
+// (out unchanged) for anything else. Each byte is looked at once with the
+// byte after it, with no jump that depends on the text, and continuation
+// bytes simply write nothing.
 bool convertOneAndTwoByte(std::string_view utf8, std::string &out, const int16_t *pairs)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(utf8.data());

@@ -31,7 +31,7 @@ private:
     bool m_writable[256] {};
 };
 
-// Returns the message for a display character that IsWritable refuses.
+// Returns the message for a display character that WritableChars refuses.
 std::string UnwritableMessage(char display);
 
 } // namespace quillet::fxtconv
