@@ -203,13 +203,10 @@ bool readInput(const std::string &input, std::istream &in, std::string &bytes, s
     }
 }
 
-void report(std::ostream &to, const std::string &file, const std::vector<LineMessage> &messages,
-            const char *kind = "")
+void report(std::ostream &to, const std::string &file, const std::vector<LineMessage> &messages)
 {
-    for (LineMessage m : messages) {
-        m.message = kind + m.message;
+    for (const LineMessage &m : messages)
         to << FormatLineMessage(file, m) << '\n';
-    }
 }
 
 // Writes the result to the -o file the safe way, or to out. Returns false,
