@@ -85,7 +85,6 @@ FindBar::FindBar(ContentModel *model, ContentTable *table, QWidget *window, User
     , m_model(model)
     , m_table(table)
     , m_prompts(prompts)
-    , m_filter(new RowFilterProxy(model, this))
 {
     setObjectName(QStringLiteral("FindBar"));
     setMovable(false);
@@ -226,7 +225,7 @@ void FindBar::closeBar()
     m_search.clear();
     m_current.reset();
     m_canNarrow = false;
-    m_table->setRowFilter(nullptr);
+    takeFilterOff();
     repaintCells();
     m_table->setFocus(Qt::OtherFocusReason);
 }
@@ -302,7 +301,7 @@ void FindBar::applyFilter()
 {
     m_filterPending = false;
     if (!m_filterRows->isChecked() || !isVisible() || m_nameRow->isVisible()) {
-        m_table->setRowFilter(nullptr);
+        takeFilterOff();
         return;
     }
     std::vector<int> rows;
@@ -316,8 +315,20 @@ void FindBar::applyFilter()
         std::erase_if(rows, [this](int row) {
             return !std::all_of(m_rowTests.begin(), m_rowTests.end(), [row](const RowTest &test) { return test(row); });
         });
+    if (!m_filter)
+        m_filter = new RowFilterProxy(m_model, this);
     m_filter->setShownRows(std::move(rows));
     m_table->setRowFilter(m_filter);
+}
+
+void FindBar::takeFilterOff()
+{
+    if (!m_filter)
+        return;
+    m_table->setRowFilter(nullptr);
+    // Its rows would follow every row added or removed, shown or not.
+    delete m_filter;
+    m_filter = nullptr;
 }
 
 void FindBar::documentChanged()

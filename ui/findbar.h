@@ -107,6 +107,8 @@ private:
     void refreshIfStale();
     void showCurrent(bool moveTable);
     void setStatus(const QString &text, bool problem = false);
+    // Shows every row again and lets the filter go.
+    void takeFilterOff();
     void repaintCells();
     // Shows the line of added options while one of them is shown.
     void showAddedOptions();
@@ -134,7 +136,7 @@ private:
     QShortcut *m_nextKey;
     QShortcut *m_previousKey;
 
-    RowFilterProxy *m_filter;
+    RowFilterProxy *m_filter = nullptr; // only while the filter is on the table
     std::vector<RowTest> m_rowTests;
     bool m_filterPending = false; // a new document: apply once searched
 
