@@ -115,6 +115,29 @@ TEST(WindowsFiles, SafeReplaceKeepsTheOldFileOnEveryFailure)
     EXPECT_EQ(folder.entries(), std::vector<std::string>({"dir.fxt", "t.fxt"}));
 }
 
+// A save removes the temporary files that interrupted saves of the same
+// file left, and only those: not another file's, not a name of another
+// shape, and not one that a running save still holds open.
+TEST(WindowsFiles, SafeReplaceRemovesWhatInterruptedSavesOfTheFileLeft)
+{
+    TempFolder folder;
+    const std::string path = folder.write("t.fxt", "old\r\n");
+    folder.write(".t.fxt.123.tmp", "left by a killed save");
+    folder.write(".u.fxt.123.tmp", "another file's");
+    folder.write(".t.fxt.12a.tmp", "not a save's name");
+    folder.write("t.fxt.123.tmp", "not a save's name");
+    folder.write(".t.fxt.456.tmp", "being written");
+    HANDLE running = CreateFileW((folder.path() / ".t.fxt.456.tmp").wstring().c_str(), GENERIC_WRITE, 0,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(running, INVALID_HANDLE_VALUE);
+
+    quillet::files::WriteFileSafely(path, "new\r\n");
+    CloseHandle(running);
+    EXPECT_EQ(TempFolder::read(path), "new\r\n");
+    EXPECT_EQ(folder.entries(),
+              std::vector<std::string>({".t.fxt.12a.tmp", ".t.fxt.456.tmp", ".u.fxt.123.tmp", "t.fxt", "t.fxt.123.tmp"}));
+}
+
 TEST(WindowsFiles, ProgramFolderIsTheFolderOfThisProgramWithABackslash)
 {
     const std::string folder = quillet::files::ProgramFolder();
