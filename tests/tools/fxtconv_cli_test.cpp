@@ -100,6 +100,8 @@ TEST_F(FxtconvProgram, ExitStatusAndMessageForEachUsageOrFileError)
         {{"po", "import", fxt, "--translation", fxt}, "--translation is an option of po export only"},
         {{"po", "export", fxt, "--original", fxt}, "--original is an option of po import only"},
         {{"po", "import", fxt, "--untranslated=maybe"}, "--untranslated takes \"original\" or \"skip\""},
+        {{"po", "import", fxt, "--untranslated"}, "--untranslated takes \"original\" or \"skip\""},
+        {{"po", "import", fxt, "--untranslated="}, "--untranslated takes \"original\" or \"skip\""},
         {{"po", "export", fxt, "--translation", missing}, "Cannot open file \"" + missing + "\""},
         {{"decode", missing}, "Cannot open file \"" + missing + "\""},
         {{"check", missing}, "Cannot open file \"" + missing + "\""},

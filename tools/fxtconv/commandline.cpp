@@ -73,7 +73,8 @@ std::string parseArguments(const std::vector<std::string> &args, Options &option
             problem = value("--original", options.original);
         } else if (a == "--untranslated" || a.rfind("--untranslated=", 0) == 0) {
             problem = value("--untranslated", options.untranslated);
-            if (problem.empty() && *options.untranslated != "original" && *options.untranslated != "skip")
+            // It takes a word, not a file.
+            if (!problem.empty() || (*options.untranslated != "original" && *options.untranslated != "skip"))
                 problem = "--untranslated takes \"original\" or \"skip\"";
         } else if (a == "-h" || a == "--help") {
             options.help = true;
