@@ -61,4 +61,10 @@ compare check-text check --font-map "$map" --text "$work/flawed.txt"
 "$linux_build/fxtconv" encode --font-map "$map" "$work/sample.txt" -o "$work/linux.fxt"
 "$WINE" build-windows/fxtconv.exe encode --font-map "$map" "$work/sample.txt" -o "$work/windows.fxt"
 cmp "$work/linux.fxt" "$work/windows.fxt"
+# Built without libgettextpo, the po commands say so and exit 2.
+wrc=0
+"$WINE" build-windows/fxtconv.exe po export --font-map "$map" "$work/sample.fxt" > "$work/po.windows" 2>&1 || wrc=$?
+if [ "$wrc" != 2 ] || ! grep -q "built without PO catalogue support" "$work/po.windows"; then
+  echo "fxtconv.exe po export: exit $wrc, expected 2 and the reason"; cat "$work/po.windows"; exit 1
+fi
 echo "fxtconv.exe gives the same bytes as fxtconv"

@@ -515,6 +515,10 @@ int RunFxtconv(const std::vector<std::string> &args, std::istream &in, std::ostr
         out << HelpText();
         return ExitOk;
     }
+    if (options.command.rfind("po ", 0) == 0 && !PoCataloguesAvailable()) {
+        err << "fxtconv: " << kNoPoCatalogues << '\n';
+        return ExitFailure;
+    }
     if (!loadFontMap(options, err))
         return ExitFailure;
     if (options.command == "decode")

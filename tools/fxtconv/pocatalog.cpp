@@ -388,6 +388,11 @@ bool writeInProcesses(const CatalogueSpec &spec, int count, std::string &bytes)
 
 } // namespace
 
+bool PoCataloguesAvailable()
+{
+    return true;
+}
+
 PoResult ExportPo(const PoExportInput &input)
 {
     PoResult result;

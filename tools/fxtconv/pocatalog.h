@@ -14,6 +14,14 @@
 
 namespace quillet::fxtconv {
 
+// Returns whether this build reads and writes PO catalogues: a build
+// without libgettextpo (the Windows cross-build) does not.
+bool PoCataloguesAvailable();
+
+// Why a build without libgettextpo runs no PO command.
+inline constexpr const char *kNoPoCatalogues =
+    "this fxtconv was built without PO catalogue support (libgettextpo)";
+
 struct PoResult
 {
     std::string bytes;                 // the file written; empty with any error

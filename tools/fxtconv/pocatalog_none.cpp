@@ -10,11 +10,16 @@ namespace {
 PoResult unavailable(const std::string &file)
 {
     PoResult result;
-    result.errors.push_back({file, {0, 0, "this fxtconv was built without PO catalogue support (libgettextpo)"}});
+    result.errors.push_back({file, {0, 0, kNoPoCatalogues}});
     return result;
 }
 
 } // namespace
+
+bool PoCataloguesAvailable()
+{
+    return false;
+}
 
 PoResult ExportPo(const PoExportInput &input)
 {
