@@ -7,7 +7,8 @@ times three things on the same machine and file:
          "Quillet (Rus)" (its start-up runs at the window's first activation);
   open   the editor started with the file, until the window is captioned
          with the file's name;
-  wc     wc -l reading the same file.
+  wc     wc -l reading the same file, less wc -l on an empty file (its own
+         start, as the editor's is taken off too).
 Open less empty is what the file costs; it is set against wc. Peak memory
 (VmHWM) is read once the window has settled, and the empty start's is
 subtracted. Prints medians; every run's figures go to --raw if given.
@@ -123,6 +124,11 @@ def time_wc(path):
     return time.perf_counter() - start
 
 
+def time_wc_read(path, empty):
+    """Seconds wc -l spends on the file beyond its own start."""
+    return time_wc(path) - time_wc(empty)
+
+
 def make_file(path, entries):
     """An FXT file of entries lines of about 53 bytes: names, spaces, game
     codes of Cyrillic letters, Latin words and tokens, CR LF."""
@@ -182,7 +188,9 @@ def main():
         cpu = subprocess.run(["sh", "-c", "lscpu | sed -n 's/^Model name: *//p'"], capture_output=True,
                              text=True).stdout.strip()
         print(f"machine: {os.cpu_count()} cores, {cpu}; load average {os.getloadavg()[0]:.1f}")
-        print("entries    file MB  wc -l ms  open-empty ms  ratio  peak above empty MB  x file")
+        empty_file = os.path.join(work, "empty.fxt")
+        open(empty_file, "wb").close()
+        print("entries    file MB  wc -l less its start ms  open-empty ms  ratio  peak above empty MB  x file")
         for entries in opts.entries:
             path = os.path.join(work, f"big{entries}.fxt")
             make_file(path, entries)
@@ -193,7 +201,7 @@ def main():
             for run in range(opts.runs):
                 e, e_peak = start_and_wait(display, program, [], env, "Quillet (Rus)", opts.settle)
                 o, o_peak = start_and_wait(display, program, [path], env, name, opts.settle)
-                w = time_wc(path)
+                w = time_wc_read(path, empty_file)
                 empties.append(e)
                 opens.append(o)
                 wcs.append(w)
@@ -203,7 +211,7 @@ def main():
             extra = statistics.median(o - e for o, e in zip(opens, empties))
             wc = statistics.median(wcs)
             peak = statistics.median(peaks)
-            print(f"{entries:>9,}  {size / 1e6:7.1f}  {wc * 1e3:8.1f}  {extra * 1e3:13.1f}  {extra / wc:5.1f}"
+            print(f"{entries:>9,}  {size / 1e6:7.1f}  {wc * 1e3:23.1f}  {extra * 1e3:13.1f}  {extra / wc:5.1f}"
                   f"  {peak / 1e6:19.1f}  {peak / size:6.2f}", flush=True)
     finally:
         for p in reversed(servers):
