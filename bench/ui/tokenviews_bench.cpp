@@ -29,8 +29,6 @@
 
 using namespace quillet::ui;
 
-using namespace quillet::ui;
-
 namespace {
 
 constexpr int kRows = 1000000;
@@ -92,13 +90,19 @@ void BM_RepaintSamePage(benchmark::State &state)
 }
 BENCHMARK(BM_RepaintSamePage)->Unit(benchmark::kMillisecond);
 
-void BM_PreviewKeystroke(benchmark::State &state)
+// 1,000 characters: Cyrillic words between colours, keys and line breaks.
+std::string thousandCharacterText()
 {
-    // About 1,000 characters: Cyrillic words between colours, keys, breaks.
     std::string text;
     while (text.size() < 1000)
         text += "~r~\xc2\xed\xe8\xec\xe0\xed\xe8\xe5!~s~ \xcd\xe0\xe6\xec\xe8\xf2\xe5 ~k~~PED_FIREWEAPON~ ~y~$~1~~n~";
     text.resize(1000);
+    return text;
+}
+
+void BM_PreviewKeystroke(benchmark::State &state)
+{
+    std::string text = thousandCharacterText();
     PreviewPane pane;
     pane.resize(500, 300);
     pane.show();
@@ -117,10 +121,7 @@ BENCHMARK(BM_PreviewKeystroke)->Unit(benchmark::kMicrosecond);
 
 void BM_TypeWithPreview(benchmark::State &state)
 {
-    std::string text;
-    while (text.size() < 1000)
-        text += "~r~\xc2\xed\xe8\xec\xe0\xed\xe8\xe5!~s~ \xcd\xe0\xe6\xec\xe8\xf2\xe5 ~k~~PED_FIREWEAPON~ ~y~$~1~~n~";
-    text.resize(1000);
+    const std::string text = thousandCharacterText();
     quillet::document::OpenDocument document;
     quillet::document::RowEdits edits{document};
     ContentModel model(edits);
