@@ -264,14 +264,21 @@ std::string FullPathOf(const std::string &path)
     return ec ? path : (current / path).string();
 }
 
+std::string RunningProgramPath()
+{
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.string();
+}
+
 std::string ProgramFolder()
 {
     if (!g_programFolderOverride.empty())
         return g_programFolderOverride;
+    const std::string exe = RunningProgramPath();
     std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    std::string folder = ec ? std::filesystem::current_path(ec).string()
-                            : exe.parent_path().string();
+    std::string folder = exe.empty() ? std::filesystem::current_path(ec).string()
+                                     : std::filesystem::path(exe).parent_path().string();
     if (folder.empty() || folder.back() != '/')
         folder += '/';
     return folder;

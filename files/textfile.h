@@ -103,6 +103,11 @@ void SetSyncForTesting(int (*sync)(int fd));
 // Returns the system's text for an errno value, such as "Permission denied".
 std::string SystemErrorText(int error);
 
+// Returns the full path of the running program file (UTF-8 on Windows):
+// /proc/self/exe on Linux, GetModuleFileNameW on Windows. Empty if it
+// cannot be found.
+std::string RunningProgramPath();
+
 // Returns the folder of the running program file, ending with "/".
 std::string ProgramFolder();
 

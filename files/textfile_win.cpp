@@ -7,6 +7,7 @@
 
 #include "files/platformerror.h"
 #include "files/textfile_parts.h"
+#include "files/widetext.h"
 
 #include <algorithm>
 #include <string>
@@ -45,43 +46,19 @@ private:
     HANDLE m_h;
 };
 
-std::wstring widenWith(UINT codePage, DWORD flags, const std::string &text, bool &ok)
-{
-    ok = true;
-    if (text.empty())
-        return {};
-    const int size = static_cast<int>(text.size());
-    int n = ::MultiByteToWideChar(codePage, flags, text.data(), size, nullptr, 0);
-    if (n <= 0) {
-        ok = false;
-        return {};
-    }
-    std::wstring wide(static_cast<size_t>(n), L'\0');
-    ::MultiByteToWideChar(codePage, flags, text.data(), size, wide.data(), n);
-    return wide;
-}
-
 // Returns path as the system takes it: UTF-8 when it is valid UTF-8,
 // otherwise Windows-1251.
 std::wstring widePath(const std::string &path)
 {
-    bool ok = false;
-    std::wstring wide = widenWith(CP_UTF8, MB_ERR_INVALID_CHARS, path, ok);
-    if (ok)
+    std::wstring wide;
+    if (WideFromUtf8(path, wide))
         return wide;
-    return widenWith(1251, 0, path, ok);
-}
-
-std::string narrow(const std::wstring &wide)
-{
-    if (wide.empty())
-        return {};
-    const int size = static_cast<int>(wide.size());
-    int n = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(std::max(n, 0)), '\0');
+    const int size = static_cast<int>(path.size());
+    const int n = ::MultiByteToWideChar(1251, 0, path.data(), size, nullptr, 0);
+    wide.assign(static_cast<size_t>(std::max(n, 0)), L'\0');
     if (n > 0)
-        ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, out.data(), n, nullptr, nullptr);
-    return out;
+        ::MultiByteToWideChar(1251, 0, path.data(), size, wide.data(), n);
+    return wide;
 }
 
 std::string cannotCreate(const std::string &path, DWORD error)
@@ -212,6 +189,35 @@ template ReadStatus ReadWholeFile<ByteBuffer>(const std::string &, ByteBuffer &,
 
 } // namespace detail
 
+bool WideFromUtf8(const std::string &utf8, std::wstring &wide)
+{
+    wide.clear();
+    if (utf8.empty())
+        return true;
+    const int length = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
+                                             static_cast<int>(utf8.size()), nullptr, 0);
+    if (length <= 0)
+        return false;
+    wide.resize(static_cast<size_t>(length));
+    return ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
+                                 static_cast<int>(utf8.size()), wide.data(), length)
+           == length;
+}
+
+std::string NarrowFromWide(const std::wstring &wide)
+{
+    if (wide.empty())
+        return {};
+    const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                             nullptr, 0, nullptr, nullptr);
+    if (length <= 0)
+        return {};
+    std::string narrow(static_cast<size_t>(length), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), narrow.data(),
+                          length, nullptr, nullptr);
+    return narrow;
+}
+
 std::string SystemErrorText(int error)
 {
     wchar_t *buffer = nullptr;
@@ -228,7 +234,7 @@ std::string SystemErrorText(int error)
         text.pop_back();
     if (text.empty())
         return "System error " + std::to_string(error);
-    return narrow(text);
+    return NarrowFromWide(text);
 }
 
 void WriteFileSafely(const std::string &path, const ByteSource &bytes, IoLimits *limits)
@@ -304,26 +310,35 @@ std::string FullPathOf(const std::string &path)
     if (got == 0 || got >= n)
         return path;
     full.resize(got);
-    return narrow(full);
+    return NarrowFromWide(full);
+}
+
+std::string RunningProgramPath()
+{
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0)
+            return {};
+        if (length < buffer.size()) {
+            buffer.resize(length);
+            return NarrowFromWide(buffer);
+        }
+        if (buffer.size() >= 32768)
+            return {};
+        buffer.resize(buffer.size() * 2);
+    }
 }
 
 std::string ProgramFolder()
 {
     if (!g_programFolderOverride.empty())
         return g_programFolderOverride;
-    std::wstring exe(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = ::GetModuleFileNameW(nullptr, exe.data(), static_cast<DWORD>(exe.size()));
-        if (n == 0)
-            return ".\\";
-        if (n < exe.size()) {
-            exe.resize(n);
-            break;
-        }
-        exe.resize(exe.size() * 2);
-    }
-    const size_t slash = exe.find_last_of(L"\\/");
-    return narrow(slash == std::wstring::npos ? std::wstring() : exe.substr(0, slash)) + "\\";
+    const std::string exe = RunningProgramPath();
+    if (exe.empty())
+        return ".\\";
+    const size_t slash = exe.find_last_of("\\/");
+    return (slash == std::string::npos ? std::string() : exe.substr(0, slash)) + "\\";
 }
 
 void SetProgramFolderForTesting(const std::string &folder)

@@ -65,10 +65,6 @@ void RegisterAssociation(RegistryBackend &registry, const std::string &programPa
 // nothing, also when the key cannot be deleted. "Quillet_File" stays.
 void RemoveAssociation(RegistryBackend &registry) noexcept;
 
-// The full path of the running program file (UTF-8): GetModuleFileNameW on
-// Windows, /proc/self/exe elsewhere. Empty if it cannot be found.
-std::string RunningProgramPath();
-
 // The platform's backend (one per process, created on first use).
 RegistryBackend &PlatformRegistry();
 

@@ -1,14 +1,12 @@
-// The platform's backend, the running program's path, and the association
-// the main window holds.
+// The platform's backend and the association the main window holds.
 
 #include "shell/fileassociation.h"
 
+#include "files/textfile.h"
+
 #ifdef _WIN32
-#include <windows.h>
 #include "shell/windowsregistry.h"
 #else
-#include <filesystem>
-#include <system_error>
 #include "generated/installlayout.h"
 #include "shell/xdgregistry.h"
 #endif
@@ -30,29 +28,6 @@ RegistryBackend &PlatformRegistry()
     return registry;
 }
 
-std::string RunningProgramPath()
-{
-#ifdef _WIN32
-    std::wstring buffer(MAX_PATH, L'\0');
-    for (;;) {
-        DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (length == 0)
-            return {};
-        if (length < buffer.size()) {
-            buffer.resize(length);
-            return NarrowFromWide(buffer);
-        }
-        if (buffer.size() >= 32768)
-            return {};
-        buffer.resize(buffer.size() * 2);
-    }
-#else
-    std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : exe.string();
-#endif
-}
-
 FileAssociation::FileAssociation() : m_registry(nullptr) {}
 
 FileAssociation::FileAssociation(RegistryBackend &registry, std::string programPath)
@@ -68,7 +43,7 @@ bool FileAssociation::IsAssociated() const
 void FileAssociation::Register() const
 {
     RegisterAssociation(m_registry ? *m_registry : PlatformRegistry(),
-                        m_programPath ? *m_programPath : RunningProgramPath());
+                        m_programPath ? *m_programPath : files::RunningProgramPath());
 }
 
 void FileAssociation::Remove() const noexcept

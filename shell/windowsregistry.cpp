@@ -5,10 +5,14 @@
 
 #include "shell/windowsregistry.h"
 
+#include "files/widetext.h"
+
 #include <windows.h>
 #include <shlobj.h>
 
 namespace quillet::shell {
+
+using files::WideFromUtf8;
 
 namespace {
 
@@ -55,35 +59,6 @@ bool joinedPath(const KeyPath &path, std::wstring &joined)
 }
 
 } // namespace
-
-bool WideFromUtf8(const std::string &utf8, std::wstring &wide)
-{
-    wide.clear();
-    if (utf8.empty())
-        return true;
-    const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
-                                           static_cast<int>(utf8.size()), nullptr, 0);
-    if (length <= 0)
-        return false;
-    wide.resize(static_cast<size_t>(length));
-    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
-                               static_cast<int>(utf8.size()), wide.data(), length)
-           == length;
-}
-
-std::string NarrowFromWide(const std::wstring &wide)
-{
-    if (wide.empty())
-        return {};
-    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                           nullptr, 0, nullptr, nullptr);
-    if (length <= 0)
-        return {};
-    std::string narrow(static_cast<size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), narrow.data(),
-                        length, nullptr, nullptr);
-    return narrow;
-}
 
 std::unique_ptr<RegistryKey> WindowsRegistry::OpenOrCreateKey(const KeyPath &path)
 {

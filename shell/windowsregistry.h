@@ -26,10 +26,6 @@ public:
     void NotifyAssociationChanged() override;
 };
 
-// UTF-8 <-> UTF-16. WideFromUtf8 returns false for invalid UTF-8.
-bool WideFromUtf8(const std::string &utf8, std::wstring &wide);
-std::string NarrowFromWide(const std::wstring &wide);
-
 } // namespace quillet::shell
 
 #endif // _WIN32

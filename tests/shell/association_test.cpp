@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "files/platformerror.h"
+#include "files/textfile.h"
 #include "shell/fileassociation.h"
 #include "shell/memoryregistry.h"
 

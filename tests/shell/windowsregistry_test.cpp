@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "files/textfile.h"
 #include "shell/fileassociation.h"
 #include "shell/windowsregistry.h"
 
@@ -101,7 +102,7 @@ TEST_F(WindowsRegistryTest, RegisteringOverAnotherProgramKeepsItsOtherValues)
 
 TEST_F(WindowsRegistryTest, RunningProgramPathIsThisTestProgram)
 {
-    const std::string path = RunningProgramPath();
+    const std::string path = quillet::files::RunningProgramPath();
     ASSERT_GE(path.size(), 4u);
     EXPECT_EQ(path.substr(path.size() - 4), ".exe");
     EXPECT_NE(path.find('\\'), std::string::npos);

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "files/platformerror.h"
+#include "files/textfile.h"
 #include "shell/fileassociation.h"
 #include "shell/xdgregistry.h"
 #include "tests/support/envguard.h"
