@@ -63,6 +63,32 @@ TEST(DocumentCp1251, UpperCaseOfText)
     EXPECT_EQ(quillet::document::UpperCp1251(std::string_view(withNul)), std::string("A\0B", 3));
 }
 
+TEST(DocumentCp1251, NamesCompareWithoutRegardToCase)
+{
+    using quillet::document::EqualsIgnoringCaseCp1251;
+    struct Case
+    {
+        std::string_view a, b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"key1_", "KEY1_", true},
+        {"\xEA\xEB\xFE\xF7\xB8", "\xCA\xCB\xDE\xD7\xA8", true}, // ключё, КЛЮЧЁ
+        {"", "", true},
+        {"KEY", "KEY1", false},
+        {"KEY1", "KEY", false},
+        {"@", "`", false},       // 0x40 and 0x60 differ by the case bit only
+        {"\xB5", "\xB5", true},  // µ has no capital: equal to itself alone
+        {"\xB5", "M", false},
+        {"\xC0", "A", false},     // Cyrillic А is not the Latin A
+        {std::string_view("a\0b", 3), std::string_view("A\0B", 3), true},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(EqualsIgnoringCaseCp1251(c.a, c.b), c.equal) << c.a << " / " << c.b;
+        EXPECT_EQ(EqualsIgnoringCaseCp1251(c.b, c.a), c.equal) << c.b << " / " << c.a;
+    }
+}
+
 TEST(DocumentCp1251, ToUtf8)
 {
     EXPECT_EQ(quillet::document::Cp1251ToUtf8("\xCA\xEB\xFE\xF7 \xB9 1"), "Ключ № 1");
