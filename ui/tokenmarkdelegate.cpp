@@ -41,13 +41,14 @@ void TokenMarkDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
 {
     QStyleOptionViewItem opt(option);
     initStyleOption(&opt, index);
+    const QWidget *widget = opt.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
     if (!hasTilde(opt.text)) {
-        ContentDelegate::paint(painter, option, index);
+        // Drawn as the base class draws a cell, from the data read above.
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
         return;
     }
     const QString text = opt.text;
-    const QWidget *widget = opt.widget;
-    QStyle *style = widget ? widget->style() : QApplication::style();
     // The cell's background, selection and focus, without its text.
     opt.text.clear();
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
