@@ -213,14 +213,6 @@ std::string headerFor(bool isTemplate, const std::string &project)
     return h;
 }
 
-std::string utf8(std::string_view cp1251)
-{
-    std::string s;
-    s.reserve(cp1251.size() + cp1251.size() / 2);
-    document::AppendCp1251AsUtf8(s, cp1251);
-    return s;
-}
-
 std::string baseName(const std::string &path)
 {
     size_t slash = path.find_last_of('/');
@@ -264,8 +256,8 @@ bool writeMessages(const CatalogueSpec &spec, size_t begin, size_t end, bool wit
         for (size_t i = begin; i < end; ++i) {
             const MessageSpec &s = spec.messages[i];
             po_message_t m = po_message_create();
-            po_message_set_msgctxt(m, utf8(s.row->name).c_str());
-            text = utf8(s.row->text);
+            po_message_set_msgctxt(m, document::Cp1251ToUtf8(s.row->name).c_str());
+            text = document::Cp1251ToUtf8(s.row->text);
             po_message_set_msgid(m, text.c_str());
             if (s.obsolete) {
                 po_message_set_msgstr(m, text.c_str());
@@ -273,7 +265,7 @@ bool writeMessages(const CatalogueSpec &spec, size_t begin, size_t end, bool wit
                                             + std::to_string(s.row->line) + "\n").c_str());
                 po_message_set_obsolete(m, 1);
             } else {
-                po_message_set_msgstr(m, s.translation ? utf8(s.translation->text).c_str() : "");
+                po_message_set_msgstr(m, s.translation ? document::Cp1251ToUtf8(s.translation->text).c_str() : "");
                 po_message_add_filepos(m, spec.referenceFile.c_str(), static_cast<size_t>(s.row->line));
             }
             po_message_insert(it.get(), m);
