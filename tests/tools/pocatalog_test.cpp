@@ -148,6 +148,13 @@ TEST_F(PoCatalog, ExportWritesOneMessagePerNamedEntry)
     // A template has empty translations and a fuzzy header.
     std::string pot = exportPo("A a\r\n", std::nullopt);
     EXPECT_EQ(pot.rfind("#, fuzzy\nmsgid \"\"\n", 0), 0u) << pot;
+    // The project is named by the original's file name, without its folder.
+    PoExportInput in;
+    in.original = "A a\r\n";
+    in.originalName = "game/text/main.fxt";
+    std::string named = ExportPo(in).bytes;
+    EXPECT_NE(named.find("\"Project-Id-Version: main.fxt\\n\"\n"), std::string::npos) << named;
+    EXPECT_NE(named.find("#: game/text/main.fxt:1\n"), std::string::npos) << named;
 }
 
 TEST_F(PoCatalog, ExportInPartsWritesTheSameBytes)

@@ -5,6 +5,7 @@
 #include "document/fxtfile.h"
 #include "document/fxtlines.h"
 #include "document/lookalikes.h"
+#include "document/opendocument.h"
 #include "files/bytebuffer.h"
 #include "files/platformerror.h"
 #include "tools/fxtconv/fxtrows.h"
@@ -211,12 +212,6 @@ std::string headerFor(bool isTemplate, const std::string &project)
          "Content-Transfer-Encoding: 8bit\n"
          "X-Generator: fxtconv\n";
     return h;
-}
-
-std::string baseName(const std::string &path)
-{
-    size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // One message to write: an entry of the original with its translation (or
@@ -446,7 +441,7 @@ PoResult ExportPo(const PoExportInput &input)
         if (!translation.rows[i].name.empty() && !matched[i])
             messages.push_back({&translation.rows[i], nullptr, true});
 
-    CatalogueSpec spec {headerFor(!input.translation, baseName(input.originalName)), !input.translation,
+    CatalogueSpec spec {headerFor(!input.translation, document::FileNameOfPath(input.originalName)), !input.translation,
                         input.originalName, input.translationName, messages};
     int processes = input.processes > 0 ? input.processes : automaticProcesses(messages.size());
     if (processes > 1 && writeInProcesses(spec, processes, result.bytes))
