@@ -301,6 +301,33 @@ TEST_F(UiFindReplace, AfterReplaceAllTheMarksAndCountFollowTheNewTexts)
     EXPECT_EQ(status().endsWith(" of 7"), true);
 }
 
+TEST_F(UiFindReplace, ReplaceAllRightAfterARowCommandCountsTheRowsAsTheyAreNow)
+{
+    start();
+    openFile("texts.fxt", "K1 car\r\nK2 none\r\nK3 car car\r\nK4 bike\r\n");
+    cell(0, 1);
+    keys(Qt::Key_H, Qt::ControlModifier);
+    type(field("findText"), "car");
+    type(field("replaceText"), "car car");
+    QApplication::processEvents();
+    ASSERT_EQ(status(), "1 of 3");
+    ASSERT_EQ(table()->currentRow(), 0);
+    // The row goes and Replace All comes before the event loop runs again,
+    // as two keystrokes in one batch do: the search from before the removal
+    // holds rows that have moved.
+    control<QAction>("ToolButton10")->trigger();
+    bar()->findChild<QToolButton *>(QStringLiteral("replaceAll"))->click();
+    QApplication::processEvents();
+    EXPECT_EQ(status(), "2 replaced");
+    ASSERT_EQ(rows().rowCount(), 3);
+    EXPECT_EQ(rows().row(1).text, "car car car car");
+    EXPECT_FALSE(marked(0, 1));
+    EXPECT_TRUE(marked(1, 1));
+    EXPECT_FALSE(marked(2, 1));
+    keys(Qt::Key_F3);
+    EXPECT_TRUE(status().endsWith(" of 4")) << status().toStdString();
+}
+
 TEST_F(UiFindReplace, TheCaptionMarksUnsavedWorkOnly)
 {
     start();
