@@ -191,15 +191,6 @@ bool Utf8ToCp1251(std::string_view text, std::string &out, Utf8Problem *problem)
     return true;
 }
 
-int Utf8Length(std::string_view text)
-{
-    int n = 0;
-    for (char c : text)
-        if (!isContinuation(static_cast<unsigned char>(c)))
-            ++n;
-    return n;
-}
-
 std::string DescribeCp1251Char(char ch)
 {
     const Tables &t = tables();

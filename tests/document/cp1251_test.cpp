@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -108,7 +109,8 @@ TEST(Cp1251Text, EveryByteComesBackFromItsUtf8)
         all.push_back(static_cast<char>(b));
     std::string utf8;
     AppendCp1251AsUtf8(utf8, all);
-    EXPECT_EQ(Utf8Length(utf8), 255);
+    // One character per byte: every byte but the first of a sequence starts with 10.
+    EXPECT_EQ(std::count_if(utf8.begin(), utf8.end(), [](char c) { return (c & 0xC0) != 0x80; }), 255);
     std::string back;
     Utf8Problem problem;
     ASSERT_TRUE(Utf8ToCp1251(utf8, back, &problem)) << problem.message;
