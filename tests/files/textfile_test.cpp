@@ -81,6 +81,44 @@ TEST(EncodingReadFile, Statuses)
     }
 }
 
+// The string and the block form read the same bytes, a big file into a
+// mapped block too, and both fail the same way when a read fails part-way.
+TEST(EncodingReadFile, StringAndBlockFormsAgree)
+{
+    TempFolder folder;
+    for (const size_t size : {size_t(0), size_t(100), (size_t(5) << 20) + 3}) {
+        std::string bytes(size, '\0');
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>(i * 7 + i / 4096);
+        const std::string path = folder.write("data.bin", bytes);
+
+        std::string text;
+        quillet::files::ByteBuffer block;
+        EXPECT_EQ(quillet::files::ReadFileBytes(path, text), quillet::files::ReadStatus::Ok) << size;
+        EXPECT_EQ(quillet::files::ReadFileBytes(path, block), quillet::files::ReadStatus::Ok) << size;
+        EXPECT_TRUE(text == bytes) << size;
+        EXPECT_TRUE(block.view() == bytes) << size;
+        EXPECT_TRUE(quillet::files::ReadFileBufferOrThrow(path).view() == bytes) << size;
+        if (size == 0)
+            continue;
+
+        const long long readable = static_cast<long long>(size / 2);
+        std::string reason;
+        quillet::files::IoLimits disk{-1, readable};
+        EXPECT_EQ(quillet::files::ReadFileBytes(path, text, &reason, &disk), quillet::files::ReadStatus::ReadFailed);
+        EXPECT_EQ(reason, "Input/output error") << size;
+        EXPECT_TRUE(text == bytes.substr(0, size / 2)) << size; // what was read before the failure
+        EXPECT_EQ(disk.readable, 0) << size;
+        disk.readable = readable;
+        try {
+            quillet::files::ReadFileBufferOrThrow(path, &disk);
+            ADD_FAILURE() << "no error at " << size;
+        } catch (const quillet::files::PlatformError &e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + path + "\". Input/output error") << size;
+        }
+    }
+}
+
 // A read that fails part-way keeps only the lines read whole before it;
 // a Ctrl-Z read before the failure had already ended the file.
 TEST(EncodingReadSettingsLines, KeepsTheWholeLinesReadBeforeAFailure)
