@@ -46,21 +46,6 @@ private:
     HANDLE m_h;
 };
 
-// Returns path as the system takes it: UTF-8 when it is valid UTF-8,
-// otherwise Windows-1251.
-std::wstring widePath(const std::string &path)
-{
-    std::wstring wide;
-    if (WideFromUtf8(path, wide))
-        return wide;
-    const int size = static_cast<int>(path.size());
-    const int n = ::MultiByteToWideChar(1251, 0, path.data(), size, nullptr, 0);
-    wide.assign(static_cast<size_t>(std::max(n, 0)), L'\0');
-    if (n > 0)
-        ::MultiByteToWideChar(1251, 0, path.data(), size, wide.data(), n);
-    return wide;
-}
-
 std::string cannotCreate(const std::string &path, DWORD error)
 {
     return "Cannot create file \"" + FullPathOf(path) + "\". " + SystemErrorText(static_cast<int>(error));
@@ -156,7 +141,7 @@ template<typename Out>
 ReadStatus ReadWholeFile(const std::string &path, Out &out, std::string *reason, IoLimits *limits)
 {
     out.resize(0);
-    Handle file(::CreateFileW(widePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    Handle file(::CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
         if (reason)
@@ -218,6 +203,19 @@ std::string NarrowFromWide(const std::wstring &wide)
     return narrow;
 }
 
+std::wstring WidePath(const std::string &path)
+{
+    std::wstring wide;
+    if (WideFromUtf8(path, wide))
+        return wide;
+    const int size = static_cast<int>(path.size());
+    const int n = ::MultiByteToWideChar(1251, 0, path.data(), size, nullptr, 0);
+    wide.assign(static_cast<size_t>(std::max(n, 0)), L'\0');
+    if (n > 0)
+        ::MultiByteToWideChar(1251, 0, path.data(), size, wide.data(), n);
+    return wide;
+}
+
 std::string SystemErrorText(int error)
 {
     wchar_t *buffer = nullptr;
@@ -239,7 +237,7 @@ std::string SystemErrorText(int error)
 
 void WriteFileSafely(const std::string &path, const ByteSource &bytes, IoLimits *limits)
 {
-    const std::wstring target = widePath(path);
+    const std::wstring target = WidePath(path);
     const DWORD attributes = ::GetFileAttributesW(target.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY))
@@ -301,7 +299,7 @@ std::string FullPathOf(const std::string &path)
     const bool unc = path.size() >= 2 && (path[0] == '\\' || path[0] == '/') && (path[1] == '\\' || path[1] == '/');
     if (path.empty() || drive || unc)
         return path;
-    const std::wstring wide = widePath(path);
+    const std::wstring wide = WidePath(path);
     const DWORD n = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
     if (n == 0)
         return path;

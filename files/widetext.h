@@ -1,8 +1,8 @@
 #pragma once
 
 // UTF-8 and UTF-16 for the wide-character calls of the Win32 API, shared by
-// the Windows side of the file layer and the Windows registry backend.
-// Windows only.
+// the Windows side of the file layer (file stamps included) and the Windows
+// registry backend. Windows only.
 
 #ifdef _WIN32
 
@@ -15,6 +15,11 @@ bool WideFromUtf8(const std::string &utf8, std::wstring &wide);
 
 // Returns wide in UTF-8; "" when it cannot be converted.
 std::string NarrowFromWide(const std::wstring &wide);
+
+// Returns path as the system's wide calls take it: read as UTF-8 when it is
+// valid UTF-8, otherwise as Windows-1251 (as older settings files hold
+// paths). Never fails.
+std::wstring WidePath(const std::string &path);
 
 } // namespace quillet::files
 

@@ -1,6 +1,7 @@
 // The Windows file layer: whole-file reads and the safe replace on the Win32
 // API, under the faults Wine can show, and the program's own folder.
 
+#include "files/filestamp.h"
 #include "files/platformerror.h"
 #include "files/textfile.h"
 #include "tests/support/tempfolder.h"
@@ -136,6 +137,27 @@ TEST(WindowsFiles, SafeReplaceRemovesWhatInterruptedSavesOfTheFileLeft)
     EXPECT_EQ(TempFolder::read(path), "new\r\n");
     EXPECT_EQ(folder.entries(),
               std::vector<std::string>({".t.fxt.12a.tmp", ".t.fxt.456.tmp", ".u.fxt.123.tmp", "t.fxt", "t.fxt.123.tmp"}));
+}
+
+// A file named in UTF-8 outside ASCII has a stamp, which a rewrite of
+// another length changes; a folder and a missing file have none.
+TEST(WindowsFiles, StampsOfFilesNamedInUtf8)
+{
+    TempFolder folder;
+    const std::string path = folder.folder() + "\xD1\x82\xD0\xB5\xD1\x81\xD1\x82.fxt"; // "тест.fxt"
+    quillet::files::WriteFileSafely(path, "K v\r\n");
+    const std::optional<quillet::files::FileStamp> written = quillet::files::StampOfFile(path);
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(written->size, 5);
+    EXPECT_EQ(quillet::files::StampOfFile(path), written);
+    quillet::files::WriteFileSafely(path, "K longer\r\n");
+    const std::optional<quillet::files::FileStamp> rewritten = quillet::files::StampOfFile(path);
+    ASSERT_TRUE(rewritten.has_value());
+    EXPECT_NE(rewritten, written);
+
+    EXPECT_FALSE(quillet::files::StampOfFile(folder.folder() + "missing.fxt"));
+    EXPECT_FALSE(quillet::files::StampOfFile(folder.path().string()));
+    EXPECT_FALSE(quillet::files::StampOfFile(""));
 }
 
 TEST(WindowsFiles, ProgramFolderIsTheFolderOfThisProgramWithABackslash)
