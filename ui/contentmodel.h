@@ -98,7 +98,6 @@ public:
     // Shows a third, read-only column SourceColumn titled "Source" whose
     // cells source gives (DisplayRole); nullptr takes it away again.
     void setSourceColumn(std::function<QVariant(int row, int role)> source);
-    bool hasSourceColumn() const { return bool(m_source); }
     // Sets what marks a row: its background where the find bar gives none,
     // and its tooltip (roles BackgroundRole, ToolTipRole); nullptr: none.
     void setRowMarks(std::function<QVariant(int row, int column, int role)> marks);

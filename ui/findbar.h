@@ -85,8 +85,6 @@ public:
     // Returns what the bar says: "N of M", "No matches", a pattern error or
     // the outcome of the last command.
     QString statusText() const;
-    // Returns the current match, if any.
-    const std::optional<document::FoundMatch> &currentMatch() const { return m_current; }
 
 signals:
     // The Filter toggle was turned on or off, by the user or setFilterOn.

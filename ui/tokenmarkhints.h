@@ -23,8 +23,6 @@ public:
     // through hints. Both must outlive this object.
     TokenMarkHints(ContentTable *table, HintManager *hints, QObject *parent = nullptr);
 
-    TokenMarkDelegate *delegate() const { return m_delegate; }
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
