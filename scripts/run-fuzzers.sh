@@ -23,7 +23,7 @@ CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer" \
   >/dev/null
 
-ALL_TARGETS=(fuzz_fontmap fuzz_fxt fuzz_recent fuzz_tokens fuzz_textform)
+ALL_TARGETS=(fuzz_fontmap fuzz_fxt fuzz_recent fuzz_tokens fuzz_textform fuzz_po)
 TARGETS=()
 if [ -n "${FUZZ_TARGETS:-}" ]; then
   read -r -a TARGETS <<<"$FUZZ_TARGETS"

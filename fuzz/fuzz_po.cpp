@@ -1,0 +1,108 @@
+// Feeds arbitrary bytes as an FXT file to fxtconv's PO export and import.
+// An input that starts with "SYMB=" carries its own font map in its first
+// line (the rest is the file); any other input is read with the shipped
+// map. Apart from fuzz_textform because libgettextpo's leaks are only
+// named with the slow full unwinder, which it turns on here alone.
+//
+// Invariant: when the editor opens the rest, a PO catalogue of it with
+// itself as the translation imports back to exactly the editor's Save of
+// it, unless a name or text holds U+0000 or U+0004 (which a catalogue
+// cannot carry: export refuses, naming them, and nothing else) or a
+// character the map cannot write (import refuses, naming those only).
+
+#include "document/documenttable.h"
+#include "document/fxtfile.h"
+#include "encoding/gxt2rus.h"
+#include "files/platformerror.h"
+#include "tools/fxtconv/fxtconverter.h"
+#include "tools/fxtconv/pocatalog.h"
+#include "fuzz/fuzzsupport.h"
+
+#include <cstdint>
+#include <string>
+
+#ifndef QUILLET_SHIPPED_FONTS
+#error "QUILLET_SHIPPED_FONTS must name the shipped FONTS.dtf"
+#endif
+
+namespace {
+
+using quillet::fuzz::check;
+
+// The editor's Save after it opened bytes; false when it refuses them.
+bool editorSave(std::string_view bytes, std::string &saved)
+{
+    quillet::document::DocumentTable table;
+    try {
+        quillet::document::ReadFxtBytes(bytes, table);
+    } catch (const quillet::files::PlatformError &) {
+        return false;
+    }
+    saved = quillet::document::FxtFileBytes(table);
+    return true;
+}
+
+} // namespace
+
+// libgettextpo has no frame pointers: with the full unwinder its frames are
+// recorded, so that scripts/lsan.supp can name its own leaking functions.
+extern "C" const char *__asan_default_options()
+{
+    return "fast_unwind_on_malloc=0";
+}
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    quillet::fuzz::ShippedFontMap(); // read before the first input
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    std::string_view input(reinterpret_cast<const char *>(data), size);
+    std::string_view file = input;
+    if (input.substr(0, 5) == "SYMB=") {
+        size_t end = input.find('\n');
+        GXT2Rus::LoadFontMapFromBytes(input.substr(0, end == std::string_view::npos ? input.size() : end + 1));
+        file = end == std::string_view::npos ? std::string_view() : input.substr(end + 1);
+    } else {
+        GXT2Rus::LoadFontMapFromBytes(quillet::fuzz::ShippedFontMap());
+    }
+
+    std::string saved;
+    if (!editorSave(file, saved))
+        return 0;
+    // The rows in the text form: what a catalogue cannot carry shows there.
+    const quillet::fxtconv::DecodeResult decoded = quillet::fxtconv::DecodeFxt(file);
+    check(decoded.errors.empty(), "decode takes what the editor opens");
+
+    quillet::fxtconv::PoExportInput out;
+    out.original = file;
+    out.originalName = "o.fxt";
+    out.translation = file;
+    out.translationName = "t.fxt";
+    out.processes = 1;
+    quillet::fxtconv::PoResult po = quillet::fxtconv::ExportPo(out);
+    if (po.errors.empty()) {
+        quillet::fxtconv::PoImportInput in;
+        in.po = po.bytes;
+        in.poName = "t.po";
+        in.processes = 1;
+        quillet::fxtconv::PoResult back = quillet::fxtconv::ImportPo(in);
+        // A character the map cannot write is refused on import (the
+        // editor's Save would write it as a space); nothing else is.
+        for (const quillet::fxtconv::FileMessage &m : back.errors)
+            check(m.where.message.find("would be written as a space") != std::string::npos,
+                  "the catalogue imports but for characters the map cannot write");
+        check(!back.errors.empty() || back.bytes == saved, "po export then import is the editor's Save");
+    } else {
+        check(decoded.text.find("\\x00") != std::string::npos || decoded.text.find('\x04') != std::string::npos
+                  || decoded.text.find("\\x04") != std::string::npos,
+              "export refuses only U+0000 and U+0004");
+        for (const quillet::fxtconv::FileMessage &m : po.errors)
+            check(m.where.message.find("U+0000") != std::string::npos
+                      || m.where.message.find("U+0004") != std::string::npos,
+                  "export's errors name U+0000 or U+0004");
+    }
+    return 0;
+}
