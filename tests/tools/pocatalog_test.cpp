@@ -257,6 +257,17 @@ TEST_F(PoCatalog, ExportRefusesWhatThePoFileCannotCarry)
     EXPECT_EQ(r.errors[0].where.line, 1);
     EXPECT_EQ(r.errors[0].where.column, 5);
 
+    // Nor U+0004 in a text, which the library would take for the end of a
+    // context.
+    map = "SYMB= ";
+    map.push_back('\x04');
+    GXT2Rus::LoadFontMapFromBytes(map + "\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ\r\n");
+    r = ExportPo(in);
+    EXPECT_EQ(r.errors, (std::vector<FileMessage>{{"main.fxt", {1, 5, "the text holds the character U+0004 (the font "
+                                                                      "map shows it for a game code), which a PO "
+                                                                      "file cannot hold"}}}));
+    EXPECT_TRUE(r.bytes.empty());
+
     // The library keeps U+0004 to separate a context from its msgid.
     GXT2Rus::LoadFontMapFromBytes(quillet::files::ReadFileOrThrow(SHIPPED_FONT_MAP));
     in.original = "A\x04" "B x\r\n";
