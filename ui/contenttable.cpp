@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPaintEvent>
@@ -81,6 +82,7 @@ void ContentTable::attachShownModel(QAbstractItemModel *shown)
     if (!m_rowSlots)
         m_rowSlots = new quillet::ui::RowSlotsModel(this);
     verticalHeader()->setModel(m_rowSlots);
+    dropUnusedSelectionModels();
     m_rowSlots->fit(shown->rowCount());
     keep(connect(shown, &QAbstractItemModel::rowsInserted, this,
                  [this](const QModelIndex &, int first, int last) { rowsMoved(first, last - first + 1); }));
@@ -94,6 +96,18 @@ void ContentTable::attachShownModel(QAbstractItemModel *shown)
         goToShownCell(0, ContentModel::NameColumn);
         openCurrentEditor();
     }));
+}
+
+void ContentTable::dropUnusedSelectionModels()
+{
+    // A view given another model keeps its old selection model (another view
+    // might share it), and so do the headers: each would stay connected to
+    // the model it was made for.
+    const QList<QItemSelectionModel *> inUse {selectionModel(), verticalHeader()->selectionModel(),
+                                              horizontalHeader()->selectionModel()};
+    for (QItemSelectionModel *unused : findChildren<QItemSelectionModel *>())
+        if (!inUse.contains(unused))
+            delete unused;
 }
 
 void ContentTable::setRowFilter(RowFilterProxy *filter)

@@ -100,6 +100,9 @@ private:
     // Connects the table's own handlers to what it shows, ahead of the
     // view's (so they see the change before it does).
     void attachShownModel(QAbstractItemModel *shown);
+    // Deletes the selection models that neither the table nor its headers
+    // use any more.
+    void dropUnusedSelectionModels();
     // Returns the number of grid rows shown.
     int shownRows() const;
     int currentShownRow() const;

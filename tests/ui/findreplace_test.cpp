@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QItemSelectionModel>
 #include <QListView>
 #include <QToolButton>
 #include <QWindow>
@@ -406,6 +407,26 @@ protected:
         return cell(table()->documentRow(shown), column);
     }
 };
+
+TEST_F(UiFindFilter, TogglingLeavesNoSelectionModelsBehind)
+{
+    // Each change of what the table shows gives it and its headers new
+    // selection models; the old ones, still tied to the document's model,
+    // must not pile up.
+    filterOnApple();
+    QTest::mouseClick(filterBox(), Qt::LeftButton);
+    QApplication::processEvents();
+    const qsizetype settled = table()->findChildren<QItemSelectionModel *>().size();
+    for (int i = 0; i < 10; ++i) {
+        QTest::mouseClick(filterBox(), Qt::LeftButton);
+        QTest::mouseClick(filterBox(), Qt::LeftButton);
+    }
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(table()->findChildren<QItemSelectionModel *>().size(), settled);
+    EXPECT_EQ(table()->model(), model());
+    EXPECT_EQ(table()->model()->rowCount(), 5);
+}
 
 TEST_F(UiFindFilter, ShowsMatchingRowsEditsThemInPlaceAndTogglesBack)
 {
