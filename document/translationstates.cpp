@@ -135,7 +135,7 @@ void TranslationStates::count(uint8_t flags, int32_t match, int sign)
 
 int TranslationStates::hintFor(int row) const
 {
-    const int before = row > 0 ? m_match[static_cast<size_t>(row - 1)] : -1;
+    const int before = row > 0 ? sourceRowOf(row - 1) : -1;
     return before >= 0 ? before + 1 : row;
 }
 
@@ -148,36 +148,44 @@ void TranslationStates::recompute(const DocumentTable &document)
     std::fill(m_matched.begin(), m_matched.end(), 0);
     const size_t n = static_cast<size_t>(document.rowCount());
     m_flags.resize(n);
-    m_match.resize(n);
+    // Without a source no row has a source row: the matches take no memory.
+    m_match.resize(m_open ? n : 0);
+    if (!m_open)
+        m_match.shrink_to_fit();
     for (size_t i = 0; i < n; ++i) {
-        computeRow(document, static_cast<int>(i), hintFor(static_cast<int>(i)), m_flags[i], m_match[i]);
-        count(m_flags[i], m_match[i], +1);
+        int32_t &match = matchOf(i);
+        computeRow(document, static_cast<int>(i), hintFor(static_cast<int>(i)), m_flags[i], match);
+        count(m_flags[i], match, +1);
     }
 }
 
 void TranslationStates::rowChanged(const DocumentTable &document, int row)
 {
     const size_t i = static_cast<size_t>(row);
-    count(m_flags[i], m_match[i], -1);
-    computeRow(document, row, hintFor(row), m_flags[i], m_match[i]);
-    count(m_flags[i], m_match[i], +1);
+    int32_t &match = matchOf(i);
+    count(m_flags[i], match, -1);
+    computeRow(document, row, hintFor(row), m_flags[i], match);
+    count(m_flags[i], match, +1);
 }
 
 void TranslationStates::rowInserted(const DocumentTable &document, int row)
 {
     const size_t i = static_cast<size_t>(row);
     m_flags.insert(m_flags.begin() + static_cast<std::ptrdiff_t>(i), 0);
-    m_match.insert(m_match.begin() + static_cast<std::ptrdiff_t>(i), -1);
-    computeRow(document, row, hintFor(row), m_flags[i], m_match[i]);
-    count(m_flags[i], m_match[i], +1);
+    if (m_open)
+        m_match.insert(m_match.begin() + static_cast<std::ptrdiff_t>(i), -1);
+    int32_t &match = matchOf(i);
+    computeRow(document, row, hintFor(row), m_flags[i], match);
+    count(m_flags[i], match, +1);
 }
 
 void TranslationStates::rowRemoved(int row)
 {
     const size_t i = static_cast<size_t>(row);
-    count(m_flags[i], m_match[i], -1);
+    count(m_flags[i], matchOf(i), -1);
     m_flags.erase(m_flags.begin() + static_cast<std::ptrdiff_t>(i));
-    m_match.erase(m_match.begin() + static_cast<std::ptrdiff_t>(i));
+    if (m_open)
+        m_match.erase(m_match.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
 int TranslationStates::step(int from, uint8_t mask, bool forward) const

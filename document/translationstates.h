@@ -62,7 +62,7 @@ public:
     // Returns the flags of document row row (RowFlag bits).
     uint8_t flags(int row) const { return m_flags[static_cast<size_t>(row)]; }
     // Returns the source row of the same name as document row row, or -1.
-    int sourceRowOf(int row) const { return m_match[static_cast<size_t>(row)]; }
+    int sourceRowOf(int row) const { return m_open ? m_match[static_cast<size_t>(row)] : -1; }
     // Returns the source text of document row row; nothing without one.
     std::optional<std::string_view> sourceTextOf(int row) const;
     // Returns the source row whose name equals name without regard to
@@ -89,6 +89,9 @@ private:
     int hintFor(int row) const;
     void computeRow(const DocumentTable &document, int row, int hint, uint8_t &flags, int32_t &match) const;
     void count(uint8_t flags, int32_t match, int sign);
+    // The source row kept for document row i; without a source, a slot
+    // that always holds -1.
+    int32_t &matchOf(size_t i) { return m_open ? m_match[i] : (m_noMatch = -1); }
 
     bool m_open = false;
     std::string m_path;
@@ -98,7 +101,8 @@ private:
     std::vector<uint64_t> m_index;
     std::vector<uint8_t> m_matched;              // per source row: document rows of its name
     std::vector<uint8_t> m_flags;                // per document row
-    std::vector<int32_t> m_match;                // per document row
+    std::vector<int32_t> m_match;                // per document row, while a source is open
+    int32_t m_noMatch = -1;
     TranslationCounts m_counts;
 };
 

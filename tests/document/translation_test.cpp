@@ -143,6 +143,21 @@ TEST_F(TranslationStatesTest, MatchesNamesAsNamesCompareAndCounts)
     EXPECT_EQ(states.flags(4), 0);
     EXPECT_EQ(states.flags(5), NameTooLong);
     EXPECT_EQ(states.counts(), (TranslationCounts {0, 0, 0, 1, 0}));
+    EXPECT_EQ(states.sourceRowOf(0), -1);
+    EXPECT_FALSE(states.sourceTextOf(0));
+
+    // Rows inserted and removed without a source, then a source again.
+    doc.insertRow(1, "EXTRA", "Tolko zdes");
+    states.rowInserted(doc, 1);
+    EXPECT_EQ(states.sourceRowOf(1), -1);
+    EXPECT_EQ(states.flags(1), 0);
+    doc.removeRow(0);
+    states.rowRemoved(0);
+    EXPECT_EQ(states.rowCount(), doc.rowCount());
+    states.setSource(table(m_sourceRows), "src.fxt", doc);
+    EXPECT_EQ(states.sourceRowOf(0), 4);
+    EXPECT_EQ(*states.sourceTextOf(0), "Only here");
+    expectCountsFresh(doc);
 }
 
 TEST_F(TranslationStatesTest, FindsEachRowsSourceWhateverTheOrder)
