@@ -84,7 +84,6 @@ bool DocumentCommands::Close()
     if (m_document.Modified() && m_prompts.askYesNo(kSaveChanges)) {
         if (!Save())
             return false; // nothing is lost: the document stays open as it was
-        m_document.setModified(0);
     }
     return true;
 }

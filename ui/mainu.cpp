@@ -207,7 +207,6 @@ void TMainF::setAssociation(const shell::FileAssociation &association)
 
 void TMainF::setIoLimits(files::IoLimits *limits)
 {
-    m_limits = limits;
     document().setIoLimits(limits);
     m_recent->setIoLimits(limits);
 }
@@ -430,7 +429,7 @@ void TMainF::FormActivate()
     // 3. The association's check mark, whichever program ".fxt" names.
     asf1->setChecked(m_association.IsAssociated());
     // 4. The font map; without it the program cannot convert and ends.
-    if (!GXT2Rus::LoadFontMap(document::FontMapFolder(document::ProgramSettingsLayout()), m_limits))
+    if (!GXT2Rus::LoadFontMap(document::FontMapFolder(document::ProgramSettingsLayout()), document().ioLimits()))
         close();
     // 5. Nothing unsaved yet; the program's name as the caption.
     document().setModified(0);

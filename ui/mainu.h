@@ -196,7 +196,6 @@ private:
     EditCommands *m_editCommands = nullptr; // undo, redo, find, replace, go to name
     SourceColumn *m_sourceColumn = nullptr;
     shell::FileAssociation m_association;
-    files::IoLimits *m_limits = nullptr;
     bool m_started = false;
     bool m_sized = false;
     FramedPlacement *m_placement = nullptr;
