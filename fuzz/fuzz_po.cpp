@@ -10,13 +10,10 @@
 // cannot carry: export refuses, naming them, and nothing else) or a
 // character the map cannot write (import refuses, naming those only).
 
-#include "document/documenttable.h"
-#include "document/fxtfile.h"
-#include "encoding/gxt2rus.h"
-#include "files/platformerror.h"
 #include "tools/fxtconv/fxtconverter.h"
 #include "tools/fxtconv/pocatalog.h"
 #include "fuzz/fuzzsupport.h"
+#include "fuzz/fxtinput.h"
 
 #include <cstdint>
 #include <string>
@@ -25,24 +22,7 @@
 #error "QUILLET_SHIPPED_FONTS must name the shipped FONTS.dtf"
 #endif
 
-namespace {
-
 using quillet::fuzz::check;
-
-// The editor's Save after it opened bytes; false when it refuses them.
-bool editorSave(std::string_view bytes, std::string &saved)
-{
-    quillet::document::DocumentTable table;
-    try {
-        quillet::document::ReadFxtBytes(bytes, table);
-    } catch (const quillet::files::PlatformError &) {
-        return false;
-    }
-    saved = quillet::document::FxtFileBytes(table);
-    return true;
-}
-
-} // namespace
 
 // libgettextpo has no frame pointers: with the full unwinder its frames are
 // recorded, so that scripts/lsan.supp can name its own leaking functions.
@@ -60,17 +40,10 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     std::string_view input(reinterpret_cast<const char *>(data), size);
-    std::string_view file = input;
-    if (input.substr(0, 5) == "SYMB=") {
-        size_t end = input.find('\n');
-        GXT2Rus::LoadFontMapFromBytes(input.substr(0, end == std::string_view::npos ? input.size() : end + 1));
-        file = end == std::string_view::npos ? std::string_view() : input.substr(end + 1);
-    } else {
-        GXT2Rus::LoadFontMapFromBytes(quillet::fuzz::ShippedFontMap());
-    }
+    const std::string_view file = quillet::fuzz::LoadMapOfInput(input);
 
     std::string saved;
-    if (!editorSave(file, saved))
+    if (!quillet::fuzz::EditorSave(file, saved))
         return 0;
     // The rows in the text form: what a catalogue cannot carry shows there.
     const quillet::fxtconv::DecodeResult decoded = quillet::fxtconv::DecodeFxt(file);

@@ -11,12 +11,9 @@
 //   encodes again to the editor's Save of it (not always the same file: a
 //   text the map writes with trailing spaces loses them on reading).
 
-#include "document/documenttable.h"
-#include "document/fxtfile.h"
-#include "encoding/gxt2rus.h"
-#include "files/platformerror.h"
 #include "tools/fxtconv/fxtconverter.h"
 #include "fuzz/fuzzsupport.h"
+#include "fuzz/fxtinput.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -29,24 +26,7 @@
 #error "QUILLET_SHIPPED_FONTS must name the shipped FONTS.dtf"
 #endif
 
-namespace {
-
 using quillet::fuzz::check;
-
-// The editor's Save after it opened bytes; false when it refuses them.
-bool editorSave(std::string_view bytes, std::string &saved)
-{
-    quillet::document::DocumentTable table;
-    try {
-        quillet::document::ReadFxtBytes(bytes, table);
-    } catch (const quillet::files::PlatformError &) {
-        return false;
-    }
-    saved = quillet::document::FxtFileBytes(table);
-    return true;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
@@ -57,18 +37,11 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     std::string_view input(reinterpret_cast<const char *>(data), size);
-    std::string_view file = input;
-    if (input.substr(0, 5) == "SYMB=") {
-        size_t end = input.find('\n');
-        GXT2Rus::LoadFontMapFromBytes(input.substr(0, end == std::string_view::npos ? input.size() : end + 1));
-        file = end == std::string_view::npos ? std::string_view() : input.substr(end + 1);
-    } else {
-        GXT2Rus::LoadFontMapFromBytes(quillet::fuzz::ShippedFontMap());
-    }
+    const std::string_view file = quillet::fuzz::LoadMapOfInput(input);
 
     // As an FXT file.
     std::string saved;
-    const bool opened = editorSave(file, saved);
+    const bool opened = quillet::fuzz::EditorSave(file, saved);
     quillet::fxtconv::DecodeResult decoded = quillet::fxtconv::DecodeFxt(file);
     check(opened == decoded.errors.empty(), "decode refuses exactly what the editor refuses");
     if (opened) {
@@ -81,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     quillet::fxtconv::EncodeResult encoded = quillet::fxtconv::EncodeText(file);
     if (encoded.errors.empty()) {
         std::string resaved;
-        check(editorSave(encoded.fxt, resaved), "the editor opens an encoded file");
+        check(quillet::fuzz::EditorSave(encoded.fxt, resaved), "the editor opens an encoded file");
         quillet::fxtconv::DecodeResult again = quillet::fxtconv::DecodeFxt(encoded.fxt);
         check(again.errors.empty(), "an encoded file decodes");
         quillet::fxtconv::EncodeResult twice = quillet::fxtconv::EncodeText(again.text);
