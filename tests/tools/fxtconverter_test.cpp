@@ -227,6 +227,51 @@ TEST_F(FxtConverter, EncodeListsEveryBadCharacterAndNameAndWritesNothing)
     EXPECT_TRUE(r.fxt.empty());
 }
 
+// An escaped row can spell a line that the editor would read as another
+// row, a comment or two lines; encode refuses it rather than write a file
+// that opens as something else.
+TEST_F(FxtConverter, EncodeRefusesEscapedRowsWhoseLineReadsOtherwise)
+{
+    const std::string blank = "a name cannot begin with a space or a control character: the editor "
+                              "drops it from the line";
+    const std::string comment = "a name cannot begin with \"#\", \";\" or \"//\": the editor skips the "
+                                "line as a comment";
+    const std::string space = "a name cannot hold a space: the editor ends the name at it";
+    const std::string lineBreak = "a name cannot hold a line break: the editor ends the line at it";
+    const std::string nul = "a name cannot hold U+0000: the editor ends the file at it";
+    const struct
+    {
+        const char *line;
+        int column;
+        const std::string &message;
+    } cases[] = {
+        {"#\\\\x04K a", 3, blank},      // read as "K": a duplicate of line 1
+        {"#\\\\x20K a", 3, blank},
+        {"#\\#K a", 3, comment},
+        {"#\\;K a", 3, comment},
+        {"#\\//K a", 3, comment},
+        {"#\\A\\x20B c", 4, space},     // read as name "A", text "B c"
+        {"#\\A\\x0AB c", 4, lineBreak}, // read as two rows
+        {"#\\AB\\x0D c", 5, lineBreak},
+        {"#\\A\\x00B c", 4, nul},       // the rest of the file lost
+    };
+    for (const auto &c : cases) {
+        EncodeResult r = EncodeText(std::string("K first\n") + c.line + "\nLAST row\n");
+        EXPECT_EQ(r.errors, (std::vector<LineMessage>{{2, c.column, c.message}})) << c.line;
+        EXPECT_TRUE(r.fxt.empty()) << c.line;
+    }
+
+    // Control characters past a name's first byte, a text starting in one,
+    // and a row the Save does not write stay allowed.
+    EncodeResult r = EncodeText("#\\A\\x01B a\n#\\C\\x04 \\x04b\n#\\ a\\x0Ab\n");
+    ASSERT_TRUE(r.errors.empty()) << r.errors.front().message;
+    quillet::document::DocumentTable table;
+    table.appendRow("A\x01" "B", "a");
+    table.appendRow("C\x04", "\x04" "b");
+    EXPECT_EQ(r.fxt, quillet::document::FxtFileBytes(table));
+    EXPECT_EQ(EncodeText(DecodeFxt(r.fxt).text).fxt, r.fxt);
+}
+
 TEST_F(FxtConverter, EscapedRowsReadAsTheRowsTheyStandFor)
 {
     EncodeResult r = EncodeText("#\\K1 a\\x00b\\x20\n"

@@ -413,10 +413,12 @@ Commands:
           does: the header lines, then "NAME text" for every row with a name,
           names in capitals, texts in game codes, CR LF line ends. Malformed
           UTF-8, a character that Windows-1251 cannot hold, U+0000 outside an
-          escape, a bad escape, a name used twice (in any case) and "=" in a
-          name are errors naming the line and column, every one of them
-          listed; nothing is written then. A UTF-8
-          byte-order mark at the start is skipped.
+          escape, a bad escape, an escaped name the FXT line would not carry
+          back (beginning in white space or like a comment, or holding a
+          space, a line break or U+0000), a name used twice (in any case) and
+          "=" in a name are errors naming the line and column, every one of
+          them listed; nothing is written then. A UTF-8 byte-order mark at
+          the start is skipped.
   check   Reads each FILE as the editor opens it and reports every problem
           with its line and column: names used twice (in any case); "=" in
           names; tokens that are not among the editor's 77 token codes, and a

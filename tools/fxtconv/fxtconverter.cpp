@@ -171,6 +171,37 @@ bool appendUnescaped(std::string &out, std::string_view bytes, int line, int fir
     return good;
 }
 
+// Returns why the FXT line the Save writes for an escaped row would not be
+// read back with that row's name, at the column of the byte at fault: the
+// line rules would strip the name's first byte, take the line for a
+// comment, end the name or the line early, or end the file at a NUL.
+// Nothing when the name reads back or is empty (such a row is not written).
+// Texts need no such check: the map writes every text byte as a printable
+// game code or a space.
+std::optional<LineMessage> unreadableName(int line, std::string_view name, const std::vector<int> &columns)
+{
+    if (name.empty())
+        return std::nullopt;
+    if (document::IsFxtBlank(name.front()))
+        return LineMessage {line, columns.front(), "a name cannot begin with a space or a control "
+                                                   "character: the editor drops it from the line"};
+    if (document::IsFxtComment(name))
+        return LineMessage {line, columns.front(), "a name cannot begin with \"#\", \";\" or \"//\": "
+                                                   "the editor skips the line as a comment"};
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == ' ')
+            return LineMessage {line, columns[i], "a name cannot hold a space: the editor ends the "
+                                                  "name at it"};
+        if (name[i] == '\r' || name[i] == '\n')
+            return LineMessage {line, columns[i], "a name cannot hold a line break: the editor ends "
+                                                  "the line at it"};
+        if (name[i] == '\0')
+            return LineMessage {line, columns[i], "a name cannot hold U+0000: the editor ends the "
+                                                  "file at it"};
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 DecodeResult DecodeFxt(std::string_view fxtBytes, const DecodeOptions &options)
@@ -228,6 +259,7 @@ TextRows ReadTextRows(std::string_view utf8Bytes)
     rows.reserve(utf8Bytes.size());
     result.rows.reserve(static_cast<size_t>(std::count(utf8Bytes.begin(), utf8Bytes.end(), '\n')) + 1);
     std::string converted;
+    std::vector<int> nameColumns;
     std::vector<document::Utf8Problem> problems;
     // Lines as the FXT reader splits them, but a NUL is reported, not the
     // end of the text.
@@ -265,8 +297,9 @@ TextRows ReadTextRows(std::string_view utf8Bytes)
                 return;
             }
             row.nameColumn = column + static_cast<int>(kEscapeMark.size());
+            nameColumns.clear();
             bool good = appendUnescaped(rows, body.substr(0, space), number, row.nameColumn,
-                                        result.errors, nullptr);
+                                        result.errors, &nameColumns);
             row.nameSize = rows.size() - row.at;
             if (row.nameSize > 0)
                 rows.push_back(' ');
@@ -274,6 +307,13 @@ TextRows ReadTextRows(std::string_view utf8Bytes)
             good = appendUnescaped(rows, body.substr(space + 1), number, row.textColumn,
                                    result.errors, &row.textColumns)
                    && good;
+            if (good) {
+                if (auto refused = unreadableName(number, std::string_view(rows).substr(row.at, row.nameSize),
+                                                  nameColumns)) {
+                    result.errors.push_back(std::move(*refused));
+                    good = false;
+                }
+            }
             if (!good) {
                 rows.resize(row.at);
                 return;

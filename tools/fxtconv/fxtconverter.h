@@ -81,7 +81,9 @@ struct EncodeResult
 // Returns the FXT file for UTF-8 text in the text form, read with the FXT
 // line rules (escaped rows as above), as the editor's Save writes it. Every
 // malformed UTF-8 sequence, character that Windows-1251 cannot hold, U+0000
-// outside an escape, bad escape, duplicate name and "=" in a name is an
+// outside an escape, bad escape, escaped name that the FXT line would not
+// carry back (one beginning with white space or like a comment, or holding
+// a space, a line break or U+0000), duplicate name and "=" in a name is an
 // error with line and column; the result then holds no bytes. A byte-order
 // mark at the start is skipped.
 EncodeResult EncodeText(std::string_view utf8Bytes);
