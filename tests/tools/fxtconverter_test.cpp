@@ -246,6 +246,7 @@ TEST_F(FxtConverter, EncodeRefusesEscapedRowsWhoseLineReadsOtherwise)
         const std::string &message;
     } cases[] = {
         {"#\\\\x04K a", 3, blank},      // read as "K": a duplicate of line 1
+        {"#\\\x04K a", 3, blank},       // the same with the byte itself
         {"#\\\\x20K a", 3, blank},
         {"#\\#K a", 3, comment},
         {"#\\;K a", 3, comment},
