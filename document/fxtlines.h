@@ -70,6 +70,40 @@ inline bool IsFxtComment(std::string_view line)
     return !line.empty() && (line[0] == '#' || line[0] == ';' || line.substr(0, 2) == "//");
 }
 
+// What keeps a name from being read back from the line "NAME text" that
+// the Save writes for it.
+enum class NameFault {
+    None,
+    BeginsBlank,    // the line rules strip its first byte
+    BeginsComment,  // the line is taken for a comment
+    HoldsSpace,     // the name ends there
+    HoldsLineBreak, // the line ends there
+    HoldsNul,       // the file's text ends there
+};
+
+// Returns what keeps name from being read back from its line, with the
+// offset of the byte at fault in at; None when nothing does, an empty name
+// included (a row without a name is not written).
+inline NameFault FaultOfNameOnLine(std::string_view name, size_t &at)
+{
+    at = 0;
+    if (name.empty())
+        return NameFault::None;
+    if (IsFxtBlank(name.front()))
+        return NameFault::BeginsBlank;
+    if (IsFxtComment(name))
+        return NameFault::BeginsComment;
+    for (at = 0; at < name.size(); ++at) {
+        if (name[at] == ' ')
+            return NameFault::HoldsSpace;
+        if (name[at] == '\r' || name[at] == '\n')
+            return NameFault::HoldsLineBreak;
+        if (name[at] == '\0')
+            return NameFault::HoldsNul;
+    }
+    return NameFault::None;
+}
+
 // An entry taken from one line. Offsets count bytes from the start of the
 // raw line.
 struct FxtEntry

@@ -337,6 +337,30 @@ TEST_F(PoCatalog, ImportListsEveryCharacterItCannotWriteAndWritesNothing)
     EXPECT_TRUE(r.bytes.empty());
 }
 
+// A msgctxt that the FXT line would not carry back as the entry's name is
+// refused rather than written as another name, a comment or two lines.
+TEST_F(PoCatalog, ImportRefusesNamesAnFxtLineCannotCarry)
+{
+    const std::string header = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+    const std::string reason = " cannot be the name of an FXT entry (it is empty, begins in white space, "
+                               "begins a comment, or holds a space or a line break)";
+    for (const char *name : {"", " A", "\\tA", "#A", ";A", "//A", "A B", "A\\nB", "A\\rB"}) {
+        PoResult r = importPo(header + "msgctxt \"" + name + "\"\nmsgid \"one\"\nmsgstr \"x\"\n\n"
+                              "msgctxt \"OK\"\nmsgid \"two\"\nmsgstr \"y\"\n");
+        std::string shown = name; // the message names it as the catalogue's text gives it
+        for (auto [escape, ch] : {std::pair{"\\t", "\t"}, {"\\n", "\n"}, {"\\r", "\r"}})
+            if (size_t at = shown.find(escape); at != std::string::npos)
+                shown.replace(at, 2, ch);
+        EXPECT_EQ(r.errors, (std::vector<FileMessage>{{"texts.po", {4, 0, "msgctxt \"" + shown + "\"" + reason}}}))
+            << name;
+        EXPECT_TRUE(r.bytes.empty()) << name;
+    }
+    // A control character after the first byte stays on the line.
+    PoResult kept = importPo(header + "msgctxt \"A\\tB\"\nmsgid \"one\"\nmsgstr \"x\"\n");
+    EXPECT_EQ(kept.errors, std::vector<FileMessage>());
+    EXPECT_NE(kept.bytes.find("\r\nA\tB x\r\n"), std::string::npos);
+}
+
 TEST_F(PoCatalog, ImportRefusesCataloguesItCannotRead)
 {
     PoResult broken = importPo("msgctxt \"A\"\nmsgid \"one\"\nmsgstr \"unclosed\n");

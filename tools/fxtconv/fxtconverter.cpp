@@ -172,34 +172,33 @@ bool appendUnescaped(std::string &out, std::string_view bytes, int line, int fir
 }
 
 // Returns why the FXT line the Save writes for an escaped row would not be
-// read back with that row's name, at the column of the byte at fault: the
-// line rules would strip the name's first byte, take the line for a
-// comment, end the name or the line early, or end the file at a NUL.
-// Nothing when the name reads back or is empty (such a row is not written).
-// Texts need no such check: the map writes every text byte as a printable
-// game code or a space.
+// read back with that row's name (FaultOfNameOnLine), at the column of the
+// byte at fault; nothing when it would. Texts need no such check: the map
+// writes every text byte as a printable game code or a space.
 std::optional<LineMessage> unreadableName(int line, std::string_view name, const std::vector<int> &columns)
 {
-    if (name.empty())
+    size_t at = 0;
+    const char *why = nullptr;
+    switch (document::FaultOfNameOnLine(name, at)) {
+    case document::NameFault::None:
         return std::nullopt;
-    if (document::IsFxtBlank(name.front()))
-        return LineMessage {line, columns.front(), "a name cannot begin with a space or a control "
-                                                   "character: the editor drops it from the line"};
-    if (document::IsFxtComment(name))
-        return LineMessage {line, columns.front(), "a name cannot begin with \"#\", \";\" or \"//\": "
-                                                   "the editor skips the line as a comment"};
-    for (size_t i = 0; i < name.size(); ++i) {
-        if (name[i] == ' ')
-            return LineMessage {line, columns[i], "a name cannot hold a space: the editor ends the "
-                                                  "name at it"};
-        if (name[i] == '\r' || name[i] == '\n')
-            return LineMessage {line, columns[i], "a name cannot hold a line break: the editor ends "
-                                                  "the line at it"};
-        if (name[i] == '\0')
-            return LineMessage {line, columns[i], "a name cannot hold U+0000: the editor ends the "
-                                                  "file at it"};
+    case document::NameFault::BeginsBlank:
+        why = "a name cannot begin with a space or a control character: the editor drops it from the line";
+        break;
+    case document::NameFault::BeginsComment:
+        why = "a name cannot begin with \"#\", \";\" or \"//\": the editor skips the line as a comment";
+        break;
+    case document::NameFault::HoldsSpace:
+        why = "a name cannot hold a space: the editor ends the name at it";
+        break;
+    case document::NameFault::HoldsLineBreak:
+        why = "a name cannot hold a line break: the editor ends the line at it";
+        break;
+    case document::NameFault::HoldsNul:
+        why = "a name cannot hold U+0000: the editor ends the file at it";
+        break;
     }
-    return std::nullopt;
+    return LineMessage {line, columns[at], why};
 }
 
 } // namespace

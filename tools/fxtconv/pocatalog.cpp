@@ -526,15 +526,11 @@ bool isUtf8Charset(const char *header)
            || charset == "CHARSET";
 }
 
-// Returns whether an FXT line carries the name as it stands: the reader
-// strips white space at the line's ends, ends the name at a space, and
-// skips comment lines.
+// Returns whether the name can stand on an FXT line and be read back.
 bool isWritableName(std::string_view name)
 {
-    // The name is followed by a space, so white space may end it.
-    if (name.empty() || document::IsFxtBlank(name.front()) || document::IsFxtComment(name))
-        return false;
-    return name.find_first_of(std::string_view(" \r\n\0", 4)) == std::string_view::npos;
+    size_t at = 0;
+    return !name.empty() && document::FaultOfNameOnLine(name, at) == document::NameFault::None;
 }
 
 } // namespace
