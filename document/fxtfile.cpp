@@ -17,20 +17,15 @@ constexpr std::string_view kHeader =
     "# ------------------------------------------------------------\r\n"
     "\r\n";
 
-bool isStripped(char c)
-{
-    return static_cast<unsigned char>(c) - 1u < 0x20u; // 0x01 ... 0x20
-}
-
 // Takes the entry of the line [begin, end) into the table, as ParseFxtLine
 // reads it; the text is converted to display form where it lies.
 void stageLine(char *begin, char *end, DocumentTable &table)
 {
-    while (begin < end && isStripped(*begin))
+    while (begin < end && IsFxtBlank(*begin))
         ++begin;
-    while (end > begin && isStripped(end[-1]))
+    while (end > begin && IsFxtBlank(end[-1]))
         --end;
-    if (begin == end || *begin == '#' || *begin == ';' || (*begin == '/' && end - begin > 1 && begin[1] == '/'))
+    if (begin == end || IsFxtComment(std::string_view(begin, static_cast<size_t>(end - begin))))
         return;
     char *space = static_cast<char *>(std::memchr(begin, ' ', static_cast<size_t>(end - begin)));
     char *text = space ? space + 1 : begin;
