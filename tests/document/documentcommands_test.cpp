@@ -247,6 +247,61 @@ TEST_F(DocumentCommandsTest, CloseQuestion)
     EXPECT_EQ(doc().Modified(), 1);
 }
 
+// Open and Open Recent store the recent list last: when it cannot be
+// written, the file is open and named all the same.
+TEST_F(DocumentCommandsTest, OpenWhoseRecentListCannotBeWrittenStillOpensTheFile)
+{
+    const std::string file = write("b.fxt", "B 2\r\n");
+    for (Command command : {Command::Open, Command::OpenRecent}) {
+        SCOPED_TRACE(static_cast<int>(command));
+        ASSERT_TRUE(commands.New());
+        side.captions.clear();
+        side.errors.clear();
+        side.recentFails = true;
+        EXPECT_FALSE(run(commands, side, command, file));
+        side.recentFails = false;
+        EXPECT_EQ(side.errors, std::vector<std::string>{"File access denied"});
+        ASSERT_EQ(doc().table().rowCount(), 1);
+        EXPECT_EQ(doc().table().row(0).name, "B");
+        EXPECT_EQ(doc().CurrentFileName(), file);
+        EXPECT_EQ(side.captions, std::vector<std::string>{"b.fxt"});
+        EXPECT_EQ(doc().Modified(), 0);
+    }
+}
+
+// Save as names the document first, then saves, then stores the recent
+// list: a failed save keeps the new name but changes neither the caption,
+// Modified nor the list; a list that cannot be written leaves the file saved.
+TEST_F(DocumentCommandsTest, SaveAsNamesSavesThenStoresTheRecentList)
+{
+    openAndEdit("a.fxt", "A 1\r\n");
+    side.captions.clear();
+    side.stored.clear();
+    std::filesystem::create_directory(path("dir.fxt"));
+    side.saveNames = {path("dir.txt")};
+    EXPECT_FALSE(commands.SaveAs());
+    EXPECT_EQ(side.errors.size(), 1u);
+    EXPECT_EQ(doc().CurrentFileName(), path("dir.fxt"));
+    EXPECT_TRUE(side.captions.empty());
+    EXPECT_TRUE(side.stored.empty());
+    EXPECT_EQ(doc().Modified(), 1);
+
+    side.errors.clear();
+    side.recentFails = true;
+    side.saveNames = {path("b")};
+    EXPECT_FALSE(commands.SaveAs());
+    EXPECT_EQ(side.errors, std::vector<std::string>{"File access denied"});
+    EXPECT_EQ(TempFolder::read(path("b.fxt")), FxtFileBytes(doc().table()));
+    EXPECT_EQ(doc().CurrentFileName(), path("b.fxt"));
+    EXPECT_EQ(side.captions, std::vector<std::string>{"b.fxt"});
+    EXPECT_EQ(doc().Modified(), 0);
+
+    side.recentFails = false;
+    side.saveNames = {path("c.")};
+    EXPECT_TRUE(commands.SaveAs());
+    EXPECT_EQ(side.stored, (std::vector<std::pair<std::string, bool>>{{path("c.fxt"), true}}));
+}
+
 TEST_F(DocumentCommandsTest, StartUpFileStep)
 {
     const std::string file = write("start.fxt", "K1 a\r\nK2 b\r\n");
@@ -278,6 +333,7 @@ TEST_F(DocumentCommandsTest, FailedStartUpFileStepSkipsTheRest)
     fresh.OpenAtStartUp(write("ok.fxt", "K1 a\r\n"));
     EXPECT_EQ(fresh.document().table().rowCount(), 1);
     EXPECT_EQ(fresh.document().CurrentFileName(), "");
+    EXPECT_EQ(fresh.document().Modified(), 1); // the row read counts; the step's Modified = 0 is skipped
     EXPECT_TRUE(other.captions.empty());
     EXPECT_EQ(other.errors, std::vector<std::string>{"File access denied"});
 }
