@@ -269,6 +269,30 @@ TEST_F(DocumentCommandsTest, OpenWhoseRecentListCannotBeWrittenStillOpensTheFile
     }
 }
 
+// A read that stops at a refused name keeps the rows read before it, but
+// neither the path, the caption nor the recent list takes the file.
+TEST_F(DocumentCommandsTest, FailedOpenKeepsTheRowsReadAndForgetsThePath)
+{
+    const std::string bad = write("dup.fxt", "K1 a\r\nk1 b\r\n");
+    for (Command command : {Command::Open, Command::OpenRecent}) {
+        SCOPED_TRACE(static_cast<int>(command));
+        side.openNames.push_back(write("a.fxt", "A 1\r\n"));
+        ASSERT_TRUE(commands.Open());
+        side.captions.clear();
+        side.stored.clear();
+        side.errors.clear();
+        EXPECT_FALSE(run(commands, side, command, bad));
+        EXPECT_EQ(side.errors.size(), 1u);
+        ASSERT_EQ(doc().table().rowCount(), 1);
+        EXPECT_EQ(doc().table().row(0).name, "K1");
+        EXPECT_EQ(doc().CurrentFileName(), "");
+        EXPECT_EQ(doc().Modified(), 1);
+        EXPECT_TRUE(side.captions.empty());
+        EXPECT_TRUE(side.stored.empty());
+        doc().setModified(0);
+    }
+}
+
 // Save as names the document first, then saves, then stores the recent
 // list: a failed save keeps the new name but changes neither the caption,
 // Modified nor the list; a list that cannot be written leaves the file saved.
