@@ -1,6 +1,6 @@
 #include "document/documenttable.h"
 
-#include "document/cp1251.h"
+#include "encoding/cp1251.h"
 #include "files/platformerror.h"
 
 #include <algorithm>

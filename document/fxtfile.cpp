@@ -1,6 +1,6 @@
 #include "document/fxtfile.h"
 
-#include "document/cp1251.h"
+#include "encoding/cp1251.h"
 #include "document/fxtlines.h"
 #include "encoding/gxt2rus.h"
 #include "files/textfile.h"

@@ -10,8 +10,8 @@
 // - the tally counts every token once, and a text compared with itself
 //   differs in nothing, compared with a plain text in every kind it holds.
 
-#include "document/tokenreader.h"
-#include "document/tokens.h"
+#include "text/tokenreader.h"
+#include "text/tokens.h"
 #include "fuzz/fuzzsupport.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "ui/alfabet.h"
 
-#include "document/cp1251.h"
+#include "encoding/cp1251.h"
 #include "encoding/gxt2rus.h"
 #include "files/platformerror.h"
 #include "files/textfile.h"

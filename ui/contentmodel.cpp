@@ -1,9 +1,9 @@
 #include "ui/contentmodel.h"
 
-#include "document/cp1251.h"
+#include "encoding/cp1251.h"
 #include "document/documenthistory.h"
 #include "document/documenttable.h"
-#include "document/lookalikes.h"
+#include "encoding/lookalikes.h"
 #include "encoding/gxt2rus.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "ui/cp1251validator.h"
 
-#include "document/cp1251.h"
+#include "encoding/cp1251.h"
 
 namespace quillet::ui {
 

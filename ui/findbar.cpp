@@ -1,6 +1,6 @@
 #include "ui/findbar.h"
 
-#include "document/cp1251.h"
+#include "encoding/cp1251.h"
 #include "ui/contentmodel.h"
 #include "ui/contenttable.h"
 #include "ui/cp1251validator.h"

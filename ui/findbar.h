@@ -14,7 +14,7 @@
 // holds a match (or the find field is empty) and passes every test; their
 // own toggles join the options through addOption.
 
-#include "document/documentsearch.h"
+#include "search/documentsearch.h"
 
 #include <QToolBar>
 

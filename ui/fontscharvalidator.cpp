@@ -1,6 +1,6 @@
 #include "ui/fontscharvalidator.h"
 
-#include "document/cp1251.h"
+#include "encoding/cp1251.h"
 
 namespace quillet::ui {
 

@@ -1,8 +1,8 @@
 #include "ui/mainu.h"
 
 #include "document/fxtfile.h"
-#include "document/settingsfolders.h"
-#include "document/tokens.h"
+#include "files/settingsfolders.h"
+#include "text/tokens.h"
 #include "encoding/gxt2rus.h"
 #include "files/platformerror.h"
 #include "files/textfile.h"

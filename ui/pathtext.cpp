@@ -1,6 +1,6 @@
 #include "ui/pathtext.h"
 
-#include "document/cp1251.h"
+#include "encoding/cp1251.h"
 
 #include <QStringDecoder>
 

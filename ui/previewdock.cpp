@@ -1,6 +1,6 @@
 #include "ui/previewdock.h"
 
-#include "document/cp1251.h"
+#include "encoding/cp1251.h"
 #include "ui/contentmodel.h"
 #include "ui/contenttable.h"
 #include "ui/previewpane.h"

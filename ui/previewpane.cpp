@@ -1,7 +1,7 @@
 #include "ui/previewpane.h"
 
-#include "document/cp1251.h"
-#include "document/tokenreader.h"
+#include "encoding/cp1251.h"
+#include "text/tokenreader.h"
 #include "ui/tokenmarks.h"
 
 #include <QFontInfo>

@@ -1,6 +1,6 @@
 #include "ui/recentmenu.h"
 
-#include "document/settingsfolders.h"
+#include "files/settingsfolders.h"
 #include "files/textfile.h"
 #include "recent/recentlist.h"
 #include "ui/pathtext.h"

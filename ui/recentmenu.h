@@ -28,7 +28,7 @@ public:
     // Keeps the items of openRecent in step with recentFiles (the window's
     // list, which must outlive this object). window is asked to close after
     // a settings file that cannot be read. The settings file is
-    // "QUILLET.ini" in RecentListFolder (document/settingsfolders.h). The
+    // "QUILLET.ini" in RecentListFolder (files/settingsfolders.h). The
     // messages are shown through prompts (which must outlive this object).
     RecentMenu(QMenu *openRecent, std::vector<std::string> &recentFiles, QWidget *window, UserPrompts &prompts);
 

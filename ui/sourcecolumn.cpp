@@ -1,12 +1,12 @@
 #include "ui/sourcecolumn.h"
 
-#include "document/settingsfolders.h"
-#include "document/sourcememory.h"
-#include "document/translationcheck.h"
+#include "files/settingsfolders.h"
+#include "translation/sourcememory.h"
+#include "translation/translationcheck.h"
 #include "files/platformerror.h"
 #include "ui/contentmodel.h"
 #include "ui/contenttable.h"
-#include "document/cp1251.h"
+#include "encoding/cp1251.h"
 #include "ui/userprompts.h"
 
 #include <QAction>

@@ -12,7 +12,7 @@
 // for the game are marked.
 
 #include "document/opendocument.h"
-#include "document/translationstates.h"
+#include "translation/translationstates.h"
 
 #include <QObject>
 #include <QVariant>

@@ -1,6 +1,6 @@
 #include "ui/sourcefilters.h"
 
-#include "document/translationcheck.h"
+#include "translation/translationcheck.h"
 #include "ui/contentmodel.h"
 #include "ui/findbar.h"
 #include "ui/sourcecolumn.h"

@@ -1,7 +1,7 @@
 #include "ui/tokenmarks.h"
 
-#include "document/cp1251.h"
-#include "document/tokens.h"
+#include "encoding/cp1251.h"
+#include "text/tokens.h"
 
 #include <QFontMetrics>
 #include <QPainter>

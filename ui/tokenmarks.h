@@ -5,7 +5,7 @@
 // not in the game's list underlined with a red wave. The cell still shows
 // every character of the raw text; only the look changes.
 
-#include "document/tokenreader.h"
+#include "text/tokenreader.h"
 
 #include <QColor>
 #include <QFont>

@@ -4,7 +4,7 @@
 // step, and that step undone.
 
 #include "document/documenthistory.h"
-#include "document/documentsearch.h"
+#include "search/documentsearch.h"
 #include "document/rowedits.h"
 #include "encoding/gxt2rus.h"
 

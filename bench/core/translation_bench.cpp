@@ -4,8 +4,8 @@
 // and Next Problem when the only problem lies just behind the start.
 
 #include "document/fxtfile.h"
-#include "document/translationcheck.h"
-#include "document/translationstates.h"
+#include "translation/translationcheck.h"
+#include "translation/translationstates.h"
 #include "encoding/gxt2rus.h"
 
 #include <benchmark/benchmark.h>

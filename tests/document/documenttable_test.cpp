@@ -1,7 +1,7 @@
 // The document table's rules: case-blind unique names (Windows-1251 case),
 // repeatable empty names, no "=", and refusals that change nothing.
 
-#include "document/cp1251.h"
+#include "encoding/cp1251.h"
 #include "document/documenttable.h"
 #include "files/platformerror.h"
 

@@ -3,7 +3,7 @@
 // steps, and a fresh history.
 
 #include "document/documenthistory.h"
-#include "document/documentsearch.h"
+#include "search/documentsearch.h"
 #include "document/rowedits.h"
 #include "encoding/gxt2rus.h"
 

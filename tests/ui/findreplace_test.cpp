@@ -2,7 +2,7 @@
 // bar driven with the keyboard, its marks in the cells, and the document's
 // undo history behind Ctrl+Z and Ctrl+Y.
 
-#include "document/cp1251.h"
+#include "encoding/cp1251.h"
 #include "encoding/gxt2rus.h"
 #include "tests/support/mainwindowfixture.h"
 #include "ui/editcommands.h"

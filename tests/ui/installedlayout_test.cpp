@@ -3,7 +3,7 @@
 // package's data folder, and "QUILLET.ini" lives in the user's settings
 // folder, which the first list creates. Nothing is written beside the program.
 
-#include "document/settingsfolders.h"
+#include "files/settingsfolders.h"
 #include "encoding/gxt2rus.h"
 #include "tests/support/mainwindowfixture.h"
 

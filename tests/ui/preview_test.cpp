@@ -2,7 +2,7 @@
 // current row laid out as the game shows it, updated as the user types, and
 // its place kept between runs.
 
-#include "document/tokenreader.h"
+#include "text/tokenreader.h"
 #include "tests/support/mainwindowfixture.h"
 #include "ui/previewdock.h"
 #include "ui/previewpane.h"

@@ -5,7 +5,7 @@
 // source that fails to read, the source remembered per document, and the
 // find bar's "Untranslated only" and "Problems only" filters.
 
-#include "document/translationcheck.h"
+#include "translation/translationcheck.h"
 #include "tests/support/mainwindowfixture.h"
 #include "ui/editcommands.h"
 #include "ui/findbar.h"

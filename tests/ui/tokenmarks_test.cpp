@@ -1,6 +1,6 @@
 // Tokens marked in the table's text column, through the real window.
 
-#include "document/tokens.h"
+#include "text/tokens.h"
 #include "tests/support/mainwindowfixture.h"
 #include "ui/hintmanager.h"
 #include "ui/tokenmarks.h"

@@ -4,7 +4,7 @@
 
 #include <QImage>
 
-#include "document/tokens.h"
+#include "text/tokens.h"
 #include "ui/hintmanager.h"
 
 #include <QCursor>

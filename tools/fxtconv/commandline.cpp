@@ -1,6 +1,6 @@
 #include "tools/fxtconv/commandline.h"
 
-#include "document/settingsfolders.h"
+#include "files/settingsfolders.h"
 #include "encoding/gxt2rus.h"
 #include "files/platformerror.h"
 #include "files/textfile.h"

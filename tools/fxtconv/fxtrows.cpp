@@ -1,6 +1,6 @@
 #include "tools/fxtconv/fxtrows.h"
 
-#include "document/cp1251.h"
+#include "encoding/cp1251.h"
 #include "document/documenttable.h"
 #include "document/fxtlines.h"
 #include "encoding/gxt2rus.h"

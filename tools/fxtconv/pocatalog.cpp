@@ -1,10 +1,10 @@
 #include "tools/fxtconv/pocatalog.h"
 
-#include "document/cp1251.h"
+#include "encoding/cp1251.h"
 #include "document/documenttable.h"
 #include "document/fxtfile.h"
 #include "document/fxtlines.h"
-#include "document/lookalikes.h"
+#include "encoding/lookalikes.h"
 #include "document/opendocument.h"
 #include "files/bytebuffer.h"
 #include "files/platformerror.h"

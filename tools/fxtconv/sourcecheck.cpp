@@ -1,6 +1,6 @@
 #include "tools/fxtconv/sourcecheck.h"
 
-#include "document/translationcheck.h"
+#include "translation/translationcheck.h"
 #include "tools/fxtconv/fxtrows.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // conversion to Windows-1251 with every problem found, and what the loaded
 // font map can write.
 
-#include "document/cp1251.h"
+#include "encoding/cp1251.h"
 
 #include <string>
 #include <string_view>

@@ -1,8 +1,8 @@
-#include "document/translationstates.h"
+#include "translation/translationstates.h"
 
-#include "document/cp1251.h"
+#include "encoding/cp1251.h"
 #include "document/fxtfile.h"
-#include "document/translationcheck.h"
+#include "translation/translationcheck.h"
 
 #include <bit>
 

@@ -5,9 +5,9 @@
 
 #include "document/documenttable.h"
 #include "document/fxtfile.h"
-#include "document/tokenreader.h"
-#include "document/translationcheck.h"
-#include "document/translationstates.h"
+#include "text/tokenreader.h"
+#include "translation/translationcheck.h"
+#include "translation/translationstates.h"
 #include "encoding/gxt2rus.h"
 #include "files/platformerror.h"
 #include "tests/support/tempfolder.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-// The code page converter under document/cp1251.h: Qt's (cp1251_qt.cpp) or,
+// The code page converter under encoding/cp1251.h: Qt's (cp1251_qt.cpp) or,
 // in a Windows build without Qt, the system's own (cp1251_win.cpp). Both
 // must give the same answer for every byte and character.
 

@@ -7,7 +7,7 @@
 
 #include "document/documentedits.h"
 #include "document/documenttable.h"
-#include "document/textmatcher.h"
+#include "text/textmatcher.h"
 
 #include <QString>
 

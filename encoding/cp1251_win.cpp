@@ -1,7 +1,7 @@
 // The code page through the system's own converter, for a Windows build
 // without Qt.
 
-#include "document/cp1251backend.h"
+#include "encoding/cp1251backend.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX

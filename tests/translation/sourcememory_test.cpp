@@ -2,7 +2,7 @@
 // one pair per document, at most kRememberedSources, forgotten on request,
 // and a file edited by hand read as far as it makes sense.
 
-#include "document/sourcememory.h"
+#include "translation/sourcememory.h"
 #include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "document/documentsearch.h"
+#include "search/documentsearch.h"
 
-#include "document/cp1251.h"
+#include "encoding/cp1251.h"
 
 #include <algorithm>
 

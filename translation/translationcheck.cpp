@@ -1,7 +1,7 @@
-#include "document/translationcheck.h"
+#include "translation/translationcheck.h"
 
-#include "document/cp1251.h"
-#include "document/tokenreader.h"
+#include "encoding/cp1251.h"
+#include "text/tokenreader.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // The code page through Qt's converter, and the bytes as Qt text.
 
-#include "document/cp1251.h"
-#include "document/cp1251backend.h"
+#include "encoding/cp1251.h"
+#include "encoding/cp1251backend.h"
 
 #include <QByteArray>
 #include <QChar>

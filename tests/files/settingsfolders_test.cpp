@@ -2,7 +2,7 @@
 // from its own folder, in the user's settings folder and the package's data
 // folder for an installed one.
 
-#include "document/settingsfolders.h"
+#include "files/settingsfolders.h"
 #include "files/textfile.h"
 #include "generated/installlayout.h"
 #include "tests/support/envguard.h"

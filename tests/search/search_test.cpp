@@ -3,8 +3,8 @@
 // M" and wrap-around, going to a name, and Replace / Replace All with the
 // name rules.
 
-#include "document/documentsearch.h"
-#include "document/textmatcher.h"
+#include "search/documentsearch.h"
+#include "text/textmatcher.h"
 #include "encoding/gxt2rus.h"
 
 #include <QStringEncoder>

@@ -1,7 +1,7 @@
-#include "document/textmatcher.h"
+#include "text/textmatcher.h"
 
-#include "document/cp1251.h"
-#include "document/cp1251backend.h"
+#include "encoding/cp1251.h"
+#include "encoding/cp1251backend.h"
 #include "encoding/gxt2rus.h"
 
 

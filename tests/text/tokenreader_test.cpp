@@ -1,5 +1,5 @@
-#include "document/tokenreader.h"
-#include "document/tokens.h"
+#include "text/tokenreader.h"
+#include "text/tokens.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "document/tokenreader.h"
+#include "text/tokenreader.h"
 
-#include "document/tokens.h"
+#include "text/tokens.h"
 
 #include <algorithm>
 #include <array>

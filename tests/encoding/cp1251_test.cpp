@@ -1,6 +1,6 @@
 // Upper-casing by the Windows-1251 code page, checked for every byte.
 
-#include "document/cp1251.h"
+#include "encoding/cp1251.h"
 
 #include <gtest/gtest.h>
 

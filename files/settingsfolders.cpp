@@ -1,7 +1,7 @@
 // Where "FONTS.dtf" and "QUILLET.ini" live: beside the program, or, when
 // installed, in the user's settings folder and the package's data folder.
 
-#include "document/settingsfolders.h"
+#include "files/settingsfolders.h"
 
 #include "files/textfile.h"
 #include "generated/installlayout.h"

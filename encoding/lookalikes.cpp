@@ -1,4 +1,4 @@
-#include "document/lookalikes.h"
+#include "encoding/lookalikes.h"
 
 #include "encoding/gxt2rus.h"
 

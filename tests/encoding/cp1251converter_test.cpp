@@ -1,8 +1,8 @@
 // The code page converter under the module (Qt's on Linux, the system's in
 // the Windows build): both runs of this suite must give the same answers.
 
-#include "document/cp1251.h"
-#include "document/cp1251backend.h"
+#include "encoding/cp1251.h"
+#include "encoding/cp1251backend.h"
 
 #include <gtest/gtest.h>
 

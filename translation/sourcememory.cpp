@@ -1,4 +1,4 @@
-#include "document/sourcememory.h"
+#include "translation/sourcememory.h"
 
 #include "files/textfile.h"
 

@@ -1,6 +1,6 @@
-#include "document/cp1251.h"
+#include "encoding/cp1251.h"
 
-#include "document/cp1251backend.h"
+#include "encoding/cp1251backend.h"
 
 #include <array>
 #include <cstdio>
