@@ -1,21 +1,41 @@
 #!/usr/bin/env bash
-# Installs what a fresh Debian machine lacks to build, run and test Quillet (Rus).
+# Installs what a fresh Debian machine lacks to build and run Quillet (Rus)
+# (scripts/run.sh), or with --test also what the tests, benchmarks, fuzzers,
+# the Windows build and the package check need (scripts/test.sh).
+#
+#   scripts/setup.sh          # the editor and fxtconv
+#   scripts/setup.sh --test   # and the whole test toolchain
 set -euo pipefail
 
-PACKAGES=(
+# What building and running the editor and fxtconv needs. A package goes
+# here only when the programs cannot be built or used without it.
+EDITOR_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
   libgettextpo-dev        # fxtconv reads and writes PO catalogues with gettext's library
+  shared-mime-info desktop-file-utils   # the ".fxt" association refreshes the desktop's caches
+)
+
+# What only the tests, benchmarks, fuzzing, the Windows build and the
+# package check need.
+TEST_PACKAGES=(
+  libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix googletest wine64   # the Windows build and its suites
-  shared-mime-info xdg-utils desktop-file-utils
+  xdg-utils
   libfile-mimeinfo-perl   # "mimetype": xdg-mime query filetype outside a desktop session
   fonts-dejavu-core       # a font for text metrics on the offscreen platform
   lintian appstream man-db  # the package check: lintian, appstreamcli, man
   librsvg2-bin            # rsvg-convert for scripts/render-icons.sh
   xvfb openbox            # bench/window/window_bench.py: a real X server with a window manager
 )
+
+PACKAGES=("${EDITOR_PACKAGES[@]}")
+case "${1:-}" in
+  "") ;;
+  --test) PACKAGES+=("${TEST_PACKAGES[@]}") ;;
+  *) echo "usage: scripts/setup.sh [--test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${PACKAGES[@]}"; do

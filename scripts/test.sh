@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-./scripts/setup.sh
+./scripts/setup.sh --test
 
 JOBS=$(nproc)
 export QT_QPA_PLATFORM=offscreen
@@ -17,7 +17,7 @@ LOG_DIR=$(mktemp -d)
 trap 'rm -rf "$LOG_DIR"' EXIT
 
 echo "== build and test"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLET_BUILD_BENCH=ON
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLET_BUILD_TESTS=ON -DQUILLET_BUILD_BENCH=ON
 cmake --build build -j "$JOBS"
 ctest --test-dir build -j "$JOBS" --timeout 600 | tee "$LOG_DIR/plain.log"
 

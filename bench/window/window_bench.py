@@ -151,12 +151,34 @@ def make_file(path, entries):
         f.write(b"".join(chunk))
 
 
+def start_xvfb(name):
+    """Starts Xvfb on the display named, or on a free one that the server picks
+    itself (-displayfd) when name is None; returns the process and the display."""
+    command = ["Xvfb", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"]
+    if name:
+        server = subprocess.Popen([*command[:1], name, *command[1:]],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(1)
+        if server.poll() is not None:
+            raise SystemExit(f"Xvfb could not start on {name}")
+        return server, name
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen([*command, "-displayfd", str(write_end)], pass_fds=(write_end,),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as chosen:
+        number = chosen.readline().strip()
+    if not number or server.poll() is not None:
+        raise SystemExit("Xvfb could not start on a free display")
+    return server, f":{number}"
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--program", default="build-bench/quillet", help="the editor to start")
     parser.add_argument("--entries", type=int, nargs="+", default=[1000000])
     parser.add_argument("--runs", type=int, default=5, help="interleaved rounds per file")
-    parser.add_argument("--display", default=":97", help="the Xvfb display to start")
+    parser.add_argument("--display", help="the Xvfb display to start, such as :97 (default: a free one)")
     parser.add_argument("--settle", type=float, default=1.0, help="seconds before the peak memory is read")
     parser.add_argument("--raw", help="file for every run's figures")
     opts = parser.parse_args()
@@ -166,28 +188,24 @@ def main():
         raise SystemExit(f"no program at {program}; build it first (see the README)")
     for tool in ("Xvfb", "openbox"):
         if not shutil.which(tool):
-            raise SystemExit(f"{tool} is missing: run scripts/setup.sh")
+            raise SystemExit(f"{tool} is missing: run scripts/setup.sh --test")
 
-    number = opts.display.lstrip(":")
-    if os.path.exists(f"/tmp/.X{number}-lock"):
-        raise SystemExit(f"display {opts.display} is in use; choose a free one with --display")
+    if opts.display and os.path.exists(f"/tmp/.X{opts.display.lstrip(':')}-lock"):
+        raise SystemExit(f"display {opts.display} is in use; choose a free one with --display, or leave it out")
     work = tempfile.mkdtemp(prefix="quillet-window-bench-")
     servers = []
     try:
-        servers.append(subprocess.Popen(["Xvfb", opts.display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        time.sleep(1)
-        if servers[0].poll() is not None:
-            raise SystemExit(f"Xvfb could not start on {opts.display}")
-        env = dict(os.environ, DISPLAY=opts.display, HOME=work, XDG_CONFIG_HOME=os.path.join(work, "config"),
+        server, display_name = start_xvfb(opts.display)
+        servers.append(server)
+        env = dict(os.environ, DISPLAY=display_name, HOME=work, XDG_CONFIG_HOME=os.path.join(work, "config"),
                    QT_QPA_PLATFORM="xcb")
         servers.append(subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
         time.sleep(0.5)
-        display = Display(opts.display)
+        display = Display(display_name)
         raw = open(opts.raw, "w") if opts.raw else None
         cpu = subprocess.run(["sh", "-c", "lscpu | sed -n 's/^Model name: *//p'"], capture_output=True,
                              text=True).stdout.strip()
-        print(f"machine: {os.cpu_count()} cores, {cpu}; load average {os.getloadavg()[0]:.1f}")
+        print(f"machine: {os.cpu_count()} cores, {cpu}; load average {os.getloadavg()[0]:.1f}; display {display_name}")
         empty_file = os.path.join(work, "empty.fxt")
         open(empty_file, "wb").close()
         print("entries    file MB  wc -l less its start ms  open-empty ms  ratio  peak above empty MB  x file")
