@@ -17,6 +17,9 @@ endif()
 # and the association.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/installlayout.h.in
     ${CMAKE_BINARY_DIR}/generated/installlayout.h @ONLY)
+# "generated/version.h": the version that --version prints.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/version.h.in
+    ${CMAKE_BINARY_DIR}/generated/version.h @ONLY)
 # "generated/programicon.h": the scalable icon for the association of a
 # program that is not installed.
 set(QUILLET_ICON_FILE ${CMAKE_SOURCE_DIR}/data/icons/hicolor/scalable/apps/${QUILLET_APP_ID}.svg)

@@ -5,6 +5,7 @@
 #include "ui/aboutu.h"
 #include "ui/alfabet.h"
 #include "ui/application.h"
+#include "ui/commandline.h"
 #include "ui/mainu.h"
 
 #include <QApplication>
@@ -45,11 +46,17 @@ protected:
 
 } // namespace
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 int main(int argc, char *argv[])
 {
+    // --help and --version answer before any window, also without a display.
+    if (auto reply = quillet::ui::CommandLineReply(std::vector<std::string>(argv, argv + argc))) {
+        std::fputs(reply->c_str(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     QApplication app(argc, argv);
     quillet::ui::SetUpApplication();
     // The desktop entry that starts this program, and its icon: the theme's

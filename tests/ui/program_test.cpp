@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -30,7 +32,8 @@ protected:
         fs::copy_file(QUILLET_TEST_FONTS_DTF, folder.file("FONTS.dtf"));
     }
 
-    // Starts the program's copy with one argument, exiting after start-up.
+    // Starts the program's copy with one argument, in the temporary folder,
+    // exiting after start-up.
     void start(const std::string &argument)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -40,6 +43,7 @@ protected:
         env.remove("XDG_CONFIG_HOME");
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.setWorkingDirectory(QString::fromStdString(folder.path().string()));
         program.start(QString::fromStdString(folder.file("quillet")), {QString::fromStdString(argument)});
         ASSERT_TRUE(program.waitForStarted(10000));
     }
@@ -75,4 +79,39 @@ TEST_F(UiProgram, AStartUpThatReportsWaitsForTheAnswer)
     EXPECT_FALSE(program.waitForFinished(1500));
     EXPECT_EQ(program.state(), QProcess::Running);
     EXPECT_FALSE(fs::exists(folder.file("QUILLET.ini")));
+}
+
+TEST_F(UiProgram, HelpAndVersionPrintAndExitWithoutAWindow)
+{
+    struct Case
+    {
+        std::string argument;
+        std::vector<std::string> printed; // lines the output holds
+    };
+    const std::vector<Case> cases = {
+        {"--help",
+         {"Usage: quillet [FILE.fxt]", "  --version  show the version and exit",
+          "Font map read at start: " + folder.file("FONTS.dtf")}},
+        {"--version", {"Quillet (Rus) 1.0"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.argument);
+        start(c.argument);
+        ASSERT_TRUE(program.waitForFinished(10000)); // a window would wait for its error box
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        const std::string out = program.readAllStandardOutput().toStdString();
+        for (const std::string &line : c.printed)
+            EXPECT_NE(out.find(line + "\n"), std::string::npos) << out;
+        EXPECT_FALSE(fs::exists(folder.file("QUILLET.ini"))); // nothing was opened
+    }
+}
+
+TEST_F(UiProgram, AFileCalledLikeAnOptionOpensWithItsFolderNamed)
+{
+    folder.write("--help", "KEY1 Hello\r\n");
+    start("./--help");
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(TempFolder::read(folder.file("QUILLET.ini")), "FilePass=./--help\r\n");
 }
