@@ -1,9 +1,11 @@
 #include "document/documenttable.h"
 
+#include "document/fxtlines.h"
 #include "encoding/cp1251.h"
 #include "files/platformerror.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -20,6 +22,26 @@ std::string DuplicateNameMessage(std::string_view name)
     return "A key with the name of \"" + Cp1251ToUtf8(name) + "\" already exists";
 }
 
+std::string UnreadableNameMessage(std::string_view name)
+{
+    size_t at = 0;
+    switch (FaultOfNameOnLine(name, at)) {
+    case NameFault::None:
+        break;
+    case NameFault::BeginsBlank:
+        return "A name cannot begin with a space or a control character: the file would drop it from the line";
+    case NameFault::BeginsComment:
+        return "A name cannot begin with \"#\", \";\" or \"//\": the file would read the line as a comment";
+    case NameFault::HoldsSpace:
+        return "A name cannot hold a space: the file would split it";
+    case NameFault::HoldsLineBreak:
+        return "A name cannot hold a line break: the file would end the line there";
+    case NameFault::HoldsNul:
+        return "A name cannot hold a NUL byte: the file would end there";
+    }
+    return {};
+}
+
 std::string NameCheckMessage(NameCheck check, std::string_view name)
 {
     switch (check) {
@@ -27,6 +49,8 @@ std::string NameCheckMessage(NameCheck check, std::string_view name)
         return EqualsSignMessage();
     case NameCheck::Duplicate:
         return DuplicateNameMessage(name);
+    case NameCheck::Unreadable:
+        return UnreadableNameMessage(name);
     case NameCheck::Accepted:
         break;
     }
@@ -218,6 +242,23 @@ NameCheck DocumentTable::checkHashed(std::string_view name, uint64_t hash, int i
         return NameCheck::Accepted;
     if (std::memchr(name.data(), '=', name.size()))
         return NameCheck::ContainsEquals;
+    if (!LineGivesNameBack(name))
+        return NameCheck::Unreadable;
+    return checkUnique(name, hash, index);
+}
+
+NameCheck DocumentTable::checkStaged(std::string_view name, uint64_t hash) const
+{
+    // Staged names were read from lines, so the line gives each back; the
+    // read does not pay for a check that cannot fail.
+    assert(LineGivesNameBack(name));
+    if (std::memchr(name.data(), '=', name.size()))
+        return NameCheck::ContainsEquals;
+    return checkUnique(name, hash, -1);
+}
+
+NameCheck DocumentTable::checkUnique(std::string_view name, uint64_t hash, int index) const
+{
     const uint32_t found = findName(name, hash);
     if (found == kNoSlot)
         return NameCheck::Accepted;
@@ -466,7 +507,7 @@ void DocumentTable::commitStagedRows()
         const std::string_view name = view(slot(id)).name;
         if (name.empty())
             continue;
-        const NameCheck check = checkHashed(name, hash, -1);
+        const NameCheck check = checkStaged(name, hash);
         if (check != NameCheck::Accepted) {
             std::string message = NameCheckMessage(check, name);
             for (size_t k = from + i; k < m_order.size(); ++k) {

@@ -1,8 +1,10 @@
 #pragma once
 
 // The open document's rows: (name, text) pairs of Windows-1251 bytes in
-// display form. Non-empty names are unique without regard to case, and no
-// name contains "=". Every check is a look-up in a flat hash index.
+// display form. Non-empty names are unique without regard to case, no name
+// contains "=", and every name is one that the saved line "NAME text" gives
+// back (no space, no comment start, ...). Every check is a look-up in a flat
+// hash index.
 
 #include "files/bytebuffer.h"
 
@@ -36,11 +38,15 @@ enum class NameCheck {
     Accepted,
     ContainsEquals, // refused: "Key may not contain equals sign ("=")"
     Duplicate,      // refused: another row has that name
+    Unreadable,     // refused: the saved line would not give it back
 };
 
-// The table's two refusals, as the user reads them (UTF-8).
+// The table's refusals, as the user reads them (UTF-8).
 std::string EqualsSignMessage();
 std::string DuplicateNameMessage(std::string_view name);
+// Says why the saved line would not give name back (FaultOfNameOnLine);
+// empty when it would.
+std::string UnreadableNameMessage(std::string_view name);
 
 // Returns the message for a refused check; empty for Accepted.
 std::string NameCheckMessage(NameCheck check, std::string_view name);
@@ -95,7 +101,9 @@ public:
     // table is emptied and keeps bytes, stageRow appends rows whose name and
     // text lie in them (text may follow name after one space, as in the
     // file) unchecked, and commitStagedRows checks the staged names in
-    // order. Until then the name rules do not hold.
+    // order. Until then the name rules do not hold. Staged names must be
+    // ones their line gives back (FaultOfNameOnLine), as names read from a
+    // line are: the commit checks only "=" and repeats.
     void adoptBytes(files::ByteBuffer bytes);
     char *adoptedBytes() { return m_bytes.data(); }
     void stageRow(std::string_view name, std::string_view text);
@@ -147,6 +155,8 @@ private:
     void unindexName(std::string_view name, uint32_t id);
     void growIndexFor(size_t names);
     NameCheck checkHashed(std::string_view name, uint64_t hash, int index) const;
+    NameCheck checkStaged(std::string_view name, uint64_t hash) const;
+    NameCheck checkUnique(std::string_view name, uint64_t hash, int index) const;
     void checkOrThrow(std::string_view name, uint64_t hash) const;
     uint32_t makeRow(std::string_view name, std::string_view text, uint64_t hash);
 

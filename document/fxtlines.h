@@ -104,6 +104,14 @@ inline NameFault FaultOfNameOnLine(std::string_view name, size_t &at)
     return NameFault::None;
 }
 
+// Returns whether the line "NAME text" gives name back (FaultOfNameOnLine
+// finds nothing), an empty name included.
+inline bool LineGivesNameBack(std::string_view name)
+{
+    size_t at = 0;
+    return FaultOfNameOnLine(name, at) == NameFault::None;
+}
+
 // An entry taken from one line. Offsets count bytes from the start of the
 // raw line.
 struct FxtEntry

@@ -81,12 +81,16 @@ void ContentDelegate::storeFromEditor(QLineEdit *editor, const QPersistentModelI
         return;
     }
     // Refused: nothing stored, and the editor shows what it showed before.
+    const QString typed = editor->text();
     int cursor = editor->cursorPosition();
     QString previous = editor->property(kLastText).toString();
     editor->setText(previous);
     editor->setCursorPosition(std::min<int>(std::max(cursor - 1, 0), static_cast<int>(previous.size())));
     if (result == ContentModel::Store::ContainsEquals)
         m_table->reportRefusal(QString::fromStdString(document::EqualsSignMessage()));
+    else if (result == ContentModel::Store::Unreadable)
+        m_table->reportRefusal(QString::fromStdString(
+            document::UnreadableNameMessage(document::ToCp1251(typed).value_or(std::string()))));
 }
 
 bool ContentDelegate::eventFilter(QObject *object, QEvent *event)

@@ -139,6 +139,8 @@ ContentModel::Store ContentModel::storeCell(int row, int column, const QString &
         document::NameCheck check = table().checkName(*bytes, isDocumentRow(row) ? row : -1);
         if (check == document::NameCheck::ContainsEquals)
             return Store::ContainsEquals;
+        if (check == document::NameCheck::Unreadable)
+            return Store::Unreadable;
         if (check == document::NameCheck::Duplicate)
             return Store::Duplicate;
     }

@@ -35,6 +35,7 @@ public:
         Stored,
         NotCp1251,      // a character Windows-1251 cannot hold: nothing stored
         ContainsEquals, // "=" in a name: nothing stored
+        Unreadable,     // a name the saved line would not give back: nothing stored
         Duplicate,      // another row has that name: the row keeps its name
     };
 

@@ -59,9 +59,49 @@ TEST(DocumentTable, NamesAreUniqueWithoutRegardToCase)
     EXPECT_EQ(t.copyRows(), before);
 
     // Names that differ only where the code page has no case rule.
-    EXPECT_EQ(t.checkName("KEY1 "), NameCheck::Accepted);
+    EXPECT_EQ(t.checkName("KEY1-"), NameCheck::Accepted);
     EXPECT_EQ(t.checkName("\xCA\xCB\xDE\xD7\xB5"), NameCheck::Accepted);
     EXPECT_EQ(quillet::document::NameCheckMessage(NameCheck::Accepted, "x"), "");
+}
+
+// A name the saved line "NAME text" would not give back is refused with
+// why, by every way a name enters the table.
+TEST(DocumentTable, NamesTheFileCannotCarryBackAreRefused)
+{
+    const std::string space = "A name cannot hold a space: the file would split it";
+    const std::string comment =
+        "A name cannot begin with \"#\", \";\" or \"//\": the file would read the line as a comment";
+    const std::string blank =
+        "A name cannot begin with a space or a control character: the file would drop it from the line";
+    const std::string lineBreak = "A name cannot hold a line break: the file would end the line there";
+    const std::string nul = "A name cannot hold a NUL byte: the file would end there";
+    struct Case { std::string name; std::string message; };
+    const Case refused[] = {
+        {"MIS_2 Y", space}, {"INTRO ", space}, {"A  B", space},
+        {"#HELP1", comment}, {";X", comment}, {"//PAGER", comment}, {"#", comment},
+        {" A", blank}, {"\tA", blank}, {"\x01" "A", blank},
+        {"A\nB", lineBreak}, {"A\r", lineBreak},
+        {std::string("A\0B", 3), nul},
+    };
+    DocumentTable t;
+    t.appendRow("KEY", "text");
+    for (const Case &c : refused) {
+        EXPECT_EQ(quillet::document::NameCheckMessage(t.checkName(c.name), c.name), c.message) << c.name;
+        EXPECT_EQ(errorOf([&] { t.appendRow(c.name, "x"); }), c.message) << c.name;
+        EXPECT_EQ(errorOf([&] { t.insertRow(0, c.name, "x"); }), c.message) << c.name;
+        EXPECT_NE(t.setName(0, c.name), NameCheck::Accepted) << c.name;
+    }
+    EXPECT_EQ(t.copyRows(), (std::vector<Row>{{"KEY", "text"}}));
+
+    // What the line does carry back: a "/" alone, a "#" or ";" inside, a
+    // tab or control character after the first byte.
+    for (std::string name : {"/PAGER", "A#", "A;B", "A//", "A\tB", "A\x01"}) {
+        EXPECT_EQ(t.checkName(name), NameCheck::Accepted) << name;
+        EXPECT_EQ(t.setName(0, name), NameCheck::Accepted) << name;
+    }
+    // "=" keeps its own message, whatever else the name holds.
+    EXPECT_EQ(quillet::document::NameCheckMessage(t.checkName("A =B"), "A =B"),
+              "Key may not contain equals sign (\"=\")");
 }
 
 TEST(DocumentTable, EmptyNamesRepeat)

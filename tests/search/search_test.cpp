@@ -287,6 +287,16 @@ TEST_F(Search, ReplacedNamesKeepTheTableRules)
     EXPECT_EQ(o.firstRefusal, "Key may not contain equals sign (\"=\")");
     EXPECT_TRUE(o.changes.empty());
 
+    // Names the saved line would not give back: a space, a comment start.
+    o = ReplaceAll(t, TextMatcher(QStringLiteral("1$"), names), QStringLiteral(" 1"), true);
+    EXPECT_EQ(o.refusedNames, 3);
+    EXPECT_EQ(o.firstRefusal, "A name cannot hold a space: the file would split it");
+    o = ReplaceAll(t, TextMatcher(QStringLiteral("^B"), names), QStringLiteral("//"), true);
+    EXPECT_EQ(o.refusedNames, 2);
+    EXPECT_EQ(o.firstRefusal, "A name cannot begin with \"#\", \";\" or \"//\": the file would read the line as a comment");
+    EXPECT_TRUE(o.changes.empty());
+    EXPECT_EQ(t.row(2).name, "B2");
+
     // One match replaced, a refused one leaves the name.
     DocumentSearch s;
     s.run(t, TextMatcher(QStringLiteral("A"), names));

@@ -100,6 +100,47 @@ TEST_F(UiEditing, EqualsSignInANameIsRefusedWithItsMessage)
     EXPECT_EQ(prompts.count("platformError"), 1);
 }
 
+// A name the saved line would not give back is refused keystroke by
+// keystroke with why, as "=" is, and the file keeps what the table holds.
+TEST_F(UiEditing, NamesTheFileCannotCarryBackAreRefusedWithWhy)
+{
+    start();
+    openFile("texts.fxt", "MIS_2 a\r\nINTRO b\r\n");
+    QLineEdit *editor = cell(1, 0);
+    editor->end(false);
+    type(editor, " EDITED");
+    QApplication::processEvents();
+    EXPECT_EQ(rows().row(1).name, "INTROEDITED");
+    EXPECT_EQ(prompts.texts("platformError"),
+              QStringList{"A name cannot hold a space: the file would split it."});
+
+    // A comment start, typed or pasted at the front.
+    editor = cell(0, 0);
+    editor->home(false);
+    type(editor, "#");
+    editor->home(false);
+    type(editor, "/");
+    type(editor, "/");
+    QApplication::processEvents();
+    EXPECT_EQ(rows().row(0).name, "/MIS_2");
+    EXPECT_EQ(editor->text(), "/MIS_2");
+    const QString comment = "A name cannot begin with \"#\", \";\" or \"//\": the file would read the line as a comment.";
+    EXPECT_EQ(prompts.texts("platformError").mid(1), QStringList({comment, comment}));
+    editor->selectAll();
+    editor->insert(QStringLiteral("MIS_2 Y")); // what a paste inserts
+    QApplication::processEvents();
+    EXPECT_EQ(rows().row(0).name, "/MIS_2");
+    EXPECT_EQ(prompts.count("platformError"), 4);
+
+    // What was taken is what the file gives back.
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(doc().Modified(), 0);
+    openWithKeys("texts.fxt");
+    ASSERT_EQ(rows().rowCount(), 2);
+    EXPECT_EQ(rows().row(0), (quillet::document::Row{"/MIS_2", "a"}));
+    EXPECT_EQ(rows().row(1), (quillet::document::Row{"INTROEDITED", "b"}));
+}
+
 // A real box runs its own event loop, which takes the focus from the table
 // and closes the cell editor; the report must come after the keystroke that
 // caused it has been handled, not from inside it.

@@ -134,6 +134,20 @@ TEST_F(UiFindReplace, ReplaceAllIsOneStepAndReportsRefusedNamesOnce)
     EXPECT_EQ(doc().Modified(), 1); // the table changed since it was read
     keys(Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(rows().row(2).name, "B2");
+
+    // Names the saved lines would not give back are left, with why.
+    keys(Qt::Key_H, Qt::ControlModifier);
+    field("findText")->clear();
+    type(field("findText"), "B");
+    field("replaceText")->clear();
+    type(field("replaceText"), "#");
+    bar()->findChild<QToolButton *>(QStringLiteral("replaceAll"))->click();
+    QApplication::processEvents();
+    EXPECT_EQ(rows().row(1).name, "B1");
+    EXPECT_EQ(rows().row(2).name, "B2");
+    EXPECT_EQ(prompts.texts("message").value(1),
+              "2 names were left as they were: A name cannot begin with \"#\", \";\" or \"//\": "
+              "the file would read the line as a comment");
 }
 
 TEST_F(UiFindReplace, ReplaceTakesOneMatchAndGoesOn)

@@ -529,8 +529,7 @@ bool isUtf8Charset(const char *header)
 // Returns whether the name can stand on an FXT line and be read back.
 bool isWritableName(std::string_view name)
 {
-    size_t at = 0;
-    return !name.empty() && document::FaultOfNameOnLine(name, at) == document::NameFault::None;
+    return !name.empty() && document::LineGivesNameBack(name);
 }
 
 } // namespace
