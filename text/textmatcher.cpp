@@ -6,7 +6,7 @@
 
 
 #include <algorithm>
-#include <numeric>
+#include <bitset>
 
 namespace quillet::document {
 
@@ -62,54 +62,65 @@ std::array<int, 256> gameKeys()
     return keys;
 }
 
-// Union of byte classes; every byte ends up naming the smallest byte of its
-// class.
-struct ByteClasses
+// Which bytes of a cell match a byte of a pattern under the current map.
+// With look-alikes, a byte matches what the map writes with its game code;
+// without Match case, with the code of one of its case forms. The links do
+// not chain further: where "Я" is written as "ц" is, "Ц" does not match
+// "Я" (it is only a case form of a look-alike).
+class LetterSets
 {
-    std::array<unsigned char, 256> parent {};
-    ByteClasses() { std::iota(parent.begin(), parent.end(), 0); }
-    unsigned char root(unsigned char b)
-    {
-        while (parent[b] != b)
-            b = parent[b] = parent[parent[b]];
-        return b;
-    }
-    void join(unsigned char a, unsigned char b)
-    {
-        a = root(a);
-        b = root(b);
-        if (a != b)
-            parent[std::max(a, b)] = std::min(a, b);
-    }
-    std::array<unsigned char, 256> table()
-    {
-        std::array<unsigned char, 256> t {};
-        for (int b = 0; b < 256; ++b)
-            t[b] = root(static_cast<unsigned char>(b));
-        return t;
-    }
-};
+public:
+    using Set = std::bitset<256>;
 
-std::array<unsigned char, 256> foldTable(bool lookAlike, bool foldCase)
-{
-    ByteClasses classes;
-    if (lookAlike) {
+    LetterSets(bool lookAlike, bool foldCase)
+        : m_lookAlike(lookAlike)
+        , m_foldCase(foldCase)
+    {
         const std::array<int, 256> keys = gameKeys();
-        std::array<int, 512> first;
-        first.fill(-1);
+        const char *upper = UpperCp1251Table();
+        std::array<Set, 512> byKey {};
+        std::array<Set, 256> byUpper {};
         for (int b = 0; b < 256; ++b) {
-            int &seen = first[static_cast<size_t>(keys[b])];
-            if (seen < 0)
-                seen = b;
-            else
-                classes.join(static_cast<unsigned char>(seen), static_cast<unsigned char>(b));
+            byKey[static_cast<size_t>(keys[b])].set(static_cast<size_t>(b));
+            byUpper[byteOf(upper[b])].set(static_cast<size_t>(b));
+        }
+        for (int b = 0; b < 256; ++b) {
+            m_sameCode[b] = byKey[static_cast<size_t>(keys[b])];
+            m_caseForms[b] = byUpper[byteOf(upper[b])];
         }
     }
-    if (foldCase)
-        for (int b = 0; b < 256; ++b)
-            classes.join(static_cast<unsigned char>(b), byteOf(UpperCp1251(static_cast<char>(b))));
-    return classes.table();
-}
+
+    // Returns x and, without Match case, its case forms: what the pattern
+    // byte matches before look-alikes.
+    Set base(unsigned char x) const
+    {
+        if (!m_foldCase) {
+            Set one;
+            one.set(x);
+            return one;
+        }
+        return m_caseForms[x];
+    }
+    bool foldsCase() const { return m_foldCase; }
+    // Returns every byte that matches x.
+    Set of(unsigned char x) const
+    {
+        const Set forms = base(x);
+        if (!m_lookAlike)
+            return forms;
+        Set all;
+        for (size_t c = 0; c < 256; ++c)
+            if (forms.test(c))
+                all |= m_sameCode[c];
+        return all;
+    }
+
+private:
+    bool m_lookAlike;
+    bool m_foldCase;
+    std::array<Set, 256> m_sameCode {};
+    std::array<Set, 256> m_caseForms {};
+};
 
 bool isRegexSpecial(QChar c)
 {
@@ -123,18 +134,43 @@ void appendEscaped(QString &out, QChar c)
     out += c;
 }
 
-// The look-alikes of c other than c itself, as text; empty when c has none
-// or is not a Windows-1251 character.
-QString othersOf(QChar c, const std::array<std::string, 256> &alikes)
+// Returns the byte of c, when Windows-1251 holds it.
+std::optional<unsigned char> byteOfChar(QChar c)
 {
     std::optional<std::string> byte = ToCp1251(QString(c));
     if (!byte || byte->size() != 1)
+        return std::nullopt;
+    return byteOf((*byte)[0]);
+}
+
+// Returns the bytes of set as class members, escaped where the class needs it.
+QString members(const LetterSets::Set &set)
+{
+    QString out;
+    for (size_t b = 0; b < 256; ++b)
+        if (set.test(b))
+            appendEscaped(out, QChar(codePage().unicode[b]));
+    return out;
+}
+
+// Returns the bytes that c matches beyond what the regular expression's
+// own case rule gives it; none when c has no look-alikes.
+LetterSets::Set extrasOf(QChar c, const LetterSets &sets)
+{
+    const std::optional<unsigned char> b = byteOfChar(c);
+    if (!b)
         return {};
-    QString others;
-    for (char b : alikes[byteOf((*byte)[0])])
-        if (QChar(codePage().unicode[byteOf(b)]) != c)
-            others += QChar(codePage().unicode[byteOf(b)]);
-    return others;
+    const LetterSets::Set all = sets.of(*b);
+    return all == sets.base(*b) ? LetterSets::Set() : all;
+}
+
+// A class of exactly the bytes of set. When the expression is case-blind,
+// the class is not: set holds the case forms that match already. With Match
+// case it is a plain class, so a "(?i)" of the user's own still holds.
+QString exactClass(const LetterSets::Set &set, bool caseBlind)
+{
+    const QString cls = u'[' + members(set) + u']';
+    return caseBlind ? QStringLiteral("(?-i:") + cls + u')' : cls;
 }
 
 // Index just past the first character of stops at or after i, or the end.
@@ -145,68 +181,103 @@ qsizetype skipThrough(const QString &p, qsizetype i, QStringView stops)
     return std::min(i + 1, p.size());
 }
 
-// Rewrites a regular expression so that each literal character also matches
-// its look-alikes: outside a class it becomes a class of them, inside a
-// class they are added. Escapes, ranges, quantifiers and group headers are
-// copied as they stand.
-QString withLookAlikes(const QString &p)
+// Index just past the escape that starts at i (a backslash): "\Q...\E",
+// "\x{...}" and the like whole, else the backslash and one character.
+qsizetype escapeEnd(const QString &p, qsizetype i)
 {
-    const std::array<int, 256> keys = gameKeys();
-    std::array<std::string, 256> alikes;
-    for (int b = 0; b < 256; ++b)
-        for (int other = 0; other < 256; ++other)
-            if (keys[other] == keys[b])
-                alikes[b].push_back(static_cast<char>(other));
+    qsizetype end = std::min(i + 2, p.size());
+    if (i + 1 < p.size()) {
+        const QChar kind = p[i + 1];
+        if (kind == u'Q') {
+            qsizetype close = p.indexOf(QStringLiteral("\\E"), i + 2);
+            end = close < 0 ? p.size() : close + 2;
+        } else if (QStringView(u"xpPNkgo").contains(kind) && end < p.size() && p[end] == u'{') {
+            end = skipThrough(p, end, u"}");
+        }
+    }
+    return end;
+}
+
+// Returns the character an escape of one character stands for as it is
+// ("\(" is "("), or nothing for escapes with a meaning of their own.
+std::optional<QChar> literalEscape(const QString &p, qsizetype i)
+{
+    if (i + 1 < p.size() && escapeEnd(p, i) == i + 2 && !p[i + 1].isLetterOrNumber())
+        return p[i + 1];
+    return std::nullopt;
+}
+
+// Rewrites a regular expression so that each literal character, escaped or
+// not, also matches its look-alikes (LetterSets): outside a class it becomes
+// a class of them, a class gets them as an alternative (or, negated, as a
+// look-ahead it must not match). Ranges, escapes with a meaning,
+// quantifiers and group headers are copied as they stand.
+QString withLookAlikes(const QString &p, const LetterSets &sets)
+{
     QString out;
-    bool inClass = false;
+    auto literal = [&](QChar c, QStringView asWritten) {
+        const LetterSets::Set extras = extrasOf(c, sets);
+        if (extras.none())
+            out += asWritten;
+        else
+            out += exactClass(extras, sets.foldsCase());
+    };
     qsizetype i = 0;
     while (i < p.size()) {
         const QChar c = p[i];
         if (c == u'\\') {
-            qsizetype end = std::min(i + 2, p.size());
-            if (i + 1 < p.size()) {
-                const QChar kind = p[i + 1];
-                if (kind == u'Q') {
-                    qsizetype close = p.indexOf(QStringLiteral("\\E"), i + 2);
-                    end = close < 0 ? p.size() : close + 2;
-                } else if (QStringView(u"xpPNkgo").contains(kind) && end < p.size() && p[end] == u'{') {
-                    end = skipThrough(p, end, u"}");
+            const qsizetype end = escapeEnd(p, i);
+            if (const std::optional<QChar> same = literalEscape(p, i)) {
+                literal(*same, QStringView(p).mid(i, end - i));
+            } else if (p.mid(i, 2) == u"\\Q") {
+                const qsizetype close = p.indexOf(QStringLiteral("\\E"), i + 2);
+                for (QChar quoted : p.mid(i + 2, (close < 0 ? p.size() : close) - i - 2)) {
+                    QString escaped;
+                    appendEscaped(escaped, quoted);
+                    literal(quoted, escaped);
                 }
+            } else {
+                out += p.mid(i, end - i);
             }
-            out += p.mid(i, end - i);
             i = end;
             continue;
         }
-        if (inClass) {
-            if (c == u']') {
-                inClass = false;
-                out += c;
-                ++i;
-            } else if (c == u'[' && i + 1 < p.size() && p[i + 1] == u':') {
-                qsizetype close = p.indexOf(QStringLiteral(":]"), i + 2);
-                qsizetype end = close < 0 ? p.size() : close + 2;
-                out += p.mid(i, end - i);
-                i = end;
-            } else if (i + 2 < p.size() && p[i + 1] == u'-' && p[i + 2] != u']') {
-                out += p.mid(i, 3); // a range keeps its own ends
-                i += 3;
-            } else {
-                out += c;
-                for (QChar other : othersOf(c, alikes))
-                    appendEscaped(out, other);
-                ++i;
-            }
-            continue;
-        }
         if (c == u'[') {
-            inClass = true;
-            out += c;
-            ++i;
-            if (i < p.size() && p[i] == u'^')
-                out += p[i++];
-            if (i < p.size() && p[i] == u']') {
-                out += p[i++]; // a "]" first in a class is a member
+            // A class: copied as it stands, its literal members' look-alikes
+            // gathered on the way.
+            qsizetype j = i + 1;
+            const bool negated = j < p.size() && p[j] == u'^';
+            if (negated)
+                ++j;
+            LetterSets::Set extras;
+            bool first = true;
+            while (j < p.size() && (first || p[j] != u']')) {
+                first = false;
+                if (p[j] == u'[' && j + 1 < p.size() && p[j + 1] == u':') {
+                    const qsizetype close = p.indexOf(QStringLiteral(":]"), j + 2);
+                    j = close < 0 ? p.size() : close + 2;
+                    continue;
+                }
+                const qsizetype atomEnd = p[j] == u'\\' ? escapeEnd(p, j) : j + 1;
+                if (atomEnd + 1 < p.size() && p[atomEnd] == u'-' && p[atomEnd + 1] != u']') {
+                    // A range keeps its own ends.
+                    j = p[atomEnd + 1] == u'\\' ? escapeEnd(p, atomEnd + 1) : atomEnd + 2;
+                    continue;
+                }
+                const std::optional<QChar> member = p[j] == u'\\' ? literalEscape(p, j) : std::optional<QChar>(p[j]);
+                if (member)
+                    extras |= extrasOf(*member, sets);
+                j = atomEnd;
             }
+            j = std::min(j + 1, p.size());
+            const QString cls = p.mid(i, j - i);
+            if (extras.none())
+                out += cls;
+            else if (negated)
+                out += QStringLiteral("(?:(?!") + exactClass(extras, sets.foldsCase()) + u')' + cls + u')';
+            else
+                out += QStringLiteral("(?:") + cls + u'|' + exactClass(extras, sets.foldsCase()) + u')';
+            i = j;
             continue;
         }
         if (c == u'{') {
@@ -221,16 +292,7 @@ QString withLookAlikes(const QString &p)
             i = end;
             continue;
         }
-        const QString others = othersOf(c, alikes);
-        if (others.isEmpty()) {
-            out += c;
-        } else {
-            out += u'[';
-            appendEscaped(out, c);
-            for (QChar other : others)
-                appendEscaped(out, other);
-            out += u']';
-        }
+        literal(c, QStringView(p).mid(i, 1));
         ++i;
     }
     return out;
@@ -258,7 +320,8 @@ TextMatcher::TextMatcher(const QString &pattern, const SearchOptions &options)
         QRegularExpression::PatternOptions flags = QRegularExpression::UseUnicodePropertiesOption;
         if (!options.matchCase)
             flags |= QRegularExpression::CaseInsensitiveOption;
-        m_regex = QRegularExpression(options.exactLetters ? pattern : withLookAlikes(pattern), flags);
+        m_regex = QRegularExpression(
+            options.exactLetters ? pattern : withLookAlikes(pattern, LetterSets(true, !options.matchCase)), flags);
         if (!m_regex.isValid()) {
             m_errorString = m_regex.errorString();
             return;
@@ -269,13 +332,15 @@ TextMatcher::TextMatcher(const QString &pattern, const SearchOptions &options)
     std::optional<std::string> bytes = ToCp1251(pattern);
     if (!bytes)
         return;
-    m_fold = foldTable(!options.exactLetters, !options.matchCase);
-    m_foldIsIdentity = true;
-    for (int b = 0; b < 256; ++b)
-        m_foldIsIdentity = m_foldIsIdentity && m_fold[b] == b;
-    m_foldedPattern = std::move(*bytes);
-    for (char &c : m_foldedPattern)
-        c = static_cast<char>(m_fold[byteOf(c)]);
+    const LetterSets sets(!options.exactLetters, !options.matchCase);
+    m_patternBytes = std::move(*bytes);
+    m_accept.resize(m_patternBytes.size());
+    for (size_t k = 0; k < m_patternBytes.size(); ++k) {
+        const LetterSets::Set matching = sets.of(byteOf(m_patternBytes[k]));
+        m_onlyItself = m_onlyItself && matching.count() == 1;
+        for (size_t b = 0; b < 256; ++b)
+            m_accept[k][b] = matching.test(b);
+    }
     m_active = true;
 }
 
@@ -312,7 +377,7 @@ void TextMatcher::scan(std::string_view cell, int from, OnMatch &&onMatch) const
         }
         return;
     }
-    const size_t length = m_foldedPattern.size();
+    const size_t length = m_patternBytes.size();
     if (cell.size() < length)
         return;
     auto report = [&](size_t at) {
@@ -322,8 +387,8 @@ void TextMatcher::scan(std::string_view cell, int from, OnMatch &&onMatch) const
         return onMatch(match, static_cast<const QRegularExpressionMatch *>(nullptr)) ? 2 : 0;
     };
     size_t at = static_cast<size_t>(from);
-    if (m_foldIsIdentity) {
-        while ((at = cell.find(m_foldedPattern, at)) != std::string_view::npos) {
+    if (m_onlyItself) {
+        while ((at = cell.find(m_patternBytes, at)) != std::string_view::npos) {
             const int next = report(at);
             if (next == 0)
                 return;
@@ -331,18 +396,17 @@ void TextMatcher::scan(std::string_view cell, int from, OnMatch &&onMatch) const
         }
         return;
     }
-    // Each byte is folded as it is compared, so no folded copy is made.
-    const unsigned char first = byteOf(m_foldedPattern[0]);
+    // Each cell byte is looked up in the table of the pattern byte it faces.
     const unsigned char *data = reinterpret_cast<const unsigned char *>(cell.data());
-    const unsigned char *pattern = reinterpret_cast<const unsigned char *>(m_foldedPattern.data());
+    const std::array<unsigned char, 256> &first = m_accept[0];
     const size_t last = cell.size() - length;
     while (at <= last) {
-        if (m_fold[data[at]] != first) {
+        if (!first[data[at]]) {
             ++at;
             continue;
         }
         size_t k = 1;
-        while (k < length && m_fold[data[at + k]] == pattern[k])
+        while (k < length && m_accept[k][data[at + k]])
             ++k;
         if (k < length) {
             ++at;

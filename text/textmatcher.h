@@ -103,11 +103,11 @@ private:
     QString m_pattern;
     bool m_active = false;
     QString m_errorString;
-    // Plain patterns: cells and pattern are compared through one byte table
-    // that folds case and look-alike letters as the options ask.
-    std::array<unsigned char, 256> m_fold {};
-    bool m_foldIsIdentity = true;
-    std::string m_foldedPattern;
+    // Plain patterns: m_accept[k][b] says whether the cell byte b matches
+    // pattern byte k, with case and look-alike letters as the options ask.
+    std::string m_patternBytes;
+    std::vector<std::array<unsigned char, 256>> m_accept;
+    bool m_onlyItself = true; // every pattern byte matches only itself
     QRegularExpression m_regex;
     mutable QString m_replacementText;
     mutable std::optional<std::string> m_replacementBytes;

@@ -7,10 +7,13 @@
 #include "text/textmatcher.h"
 #include "encoding/gxt2rus.h"
 
+#include "encoding/cp1251.h"
+
 #include <QStringEncoder>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -84,6 +87,11 @@ TEST_F(Search, MatchesByOptionsAndLookAlikeLetters)
         {u"m.n", opts({"regex"}), u"man men mon", {{0, 3}, {4, 3}, {8, 3}}},
         {u"Р[а]б[о]та", opts({"regex"}), u"Paбoтa", {{0, 6}}},
         {u"Р[а-я]бота", opts({"regex"}), u"Paбoтa", {}}, // a range keeps its own letters
+        // Look-alikes of both case forms: Н is written as H, so н finds H,
+        // but not h, which is only a case form of that look-alike.
+        {u"н", {}, u"H h Н н", {{0, 1}, {4, 1}, {6, 1}}},
+        {u"н", opts({"regex"}), u"H h Н н", {{0, 1}, {4, 1}, {6, 1}}},
+        {u"\\bн", opts({"regex"}), u"H h Н н", {{0, 1}, {4, 1}, {6, 1}}},
         {u"\\d+", opts({"regex"}), u"$100 и 20", {{1, 3}, {7, 2}}},
         {u"o{2}", opts({"regex"}), u"foo", {{1, 2}}},
         {u"\\bдом\\b", opts({"regex"}), u"дома дом", {{5, 3}}},
@@ -115,6 +123,74 @@ TEST_F(Search, LookAlikesFollowTheCurrentMap)
     // Б and б are both written as "6", which the map itself cannot write.
     EXPECT_EQ(TextMatcher(QStringLiteral("Б"), opts({"case"})).count(cp(u"б")), 1);
     EXPECT_EQ(TextMatcher(QStringLiteral("Б"), opts({"case"})).count("6"), 0);
+}
+
+// The shipped map with links that chain: Я takes the glyph of "q", so it is
+// written as ц is (its fallback "q"); Ц keeps its fallback "Q", the glyph
+// of Q; and "~" takes slot 95, so it is written as "(".
+std::string chainedMap()
+{
+    std::ifstream in(QUILLET_DATA_DIR "/FONTS.dtf", std::ios::binary);
+    std::string line;
+    std::getline(in, line);
+    std::string glyphs = line.substr(5, 144);
+    glyphs[0x71 - 0x20] = cp(u"Я")[0];
+    for (char &c : glyphs)
+        if (c == cp(u"Ц")[0] || c == cp(u"ц")[0])
+            c = ' ';
+    glyphs[94] = '~';
+    return "SYMB=" + glyphs + "\r\n";
+}
+
+// A regular expression of one character finds what the plain pattern
+// finds, by every option: look-alikes of both case forms, and an escaped
+// character keeps its look-alikes.
+TEST_F(Search, RegexFindsWhatPlainSearchFindsForEveryCharacter)
+{
+    std::string every;
+    for (int b = 1; b < 256; ++b)
+        every.push_back(static_cast<char>(b));
+    for (const bool chained : {false, true}) {
+        if (chained)
+            GXT2Rus::LoadFontMapFromBytes(chainedMap());
+        for (const SearchOptions &base : {opts({}), opts({"case"}), opts({"exact"}), opts({"case", "exact"})}) {
+            SearchOptions regex = base;
+            regex.regularExpression = true;
+            for (int b = 0x20; b < 256; ++b) {
+                const QString c = FromCp1251(std::string(1, static_cast<char>(b)));
+                if (ToCp1251(c) != std::string(1, static_cast<char>(b)))
+                    continue; // no character of its own
+                const QString escaped = c[0].isLetterOrNumber() || c == QStringLiteral("_") ? c : QStringLiteral("\\") + c;
+                EXPECT_EQ(TextMatcher(escaped, regex).matches(every), TextMatcher(c, base).matches(every))
+                    << "map " << (chained ? "chained" : "shipped") << ", byte " << b << ", case "
+                    << base.matchCase << ", exact " << base.exactLetters;
+            }
+        }
+    }
+}
+
+// Where case and look-alike links chain (Я ≈ ц, ц ~ Ц, Ц ≈ Q), a letter
+// matches only what shares a game code with one of its own case forms.
+TEST_F(Search, CaseAndLookAlikeLinksDoNotChain)
+{
+    GXT2Rus::LoadFontMapFromBytes(chainedMap());
+    const std::string cell = cp(u"Я я ц Ц Q q ~ (");
+    auto found = [&](const char16_t *pattern, SearchOptions options) {
+        std::string letters;
+        for (const MatchSpan &m : TextMatcher(QString::fromUtf16(pattern), options).matches(cell))
+            letters += cell.substr(static_cast<size_t>(m.start), static_cast<size_t>(m.length));
+        return letters;
+    };
+    for (const SearchOptions &o : {opts({}), opts({"regex"})}) {
+        EXPECT_EQ(found(u"Я", o), cp(u"Яяц")) << o.regularExpression;
+        EXPECT_EQ(found(u"Q", o), cp(u"ЦQq")) << o.regularExpression;
+        EXPECT_EQ(found(u"ц", o), cp(u"ЯцЦQ")) << o.regularExpression;
+    }
+    EXPECT_EQ(found(u"Я", opts({"case"})), cp(u"Яц"));
+    EXPECT_EQ(found(u"\\(", opts({"regex"})), "~(");
+    EXPECT_EQ(found(u"[\\(]", opts({"regex"})), "~(");
+    EXPECT_EQ(found(u"[Я]", opts({"regex"})), cp(u"Яяц"));
+    EXPECT_EQ(found(u"[^Я ]", opts({"regex"})), cp(u"ЦQq~("));
 }
 
 TEST_F(Search, RefusesWhatCannotMatch)
