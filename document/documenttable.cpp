@@ -19,7 +19,7 @@ std::string EqualsSignMessage()
 
 std::string DuplicateNameMessage(std::string_view name)
 {
-    return "A key with the name of \"" + Cp1251ToUtf8(name) + "\" already exists";
+    return "A key with the name of \"" + encoding::Cp1251ToUtf8(name) + "\" already exists";
 }
 
 std::string UnreadableNameMessage(std::string_view name)
@@ -130,7 +130,7 @@ uint64_t DocumentTable::nameHash(std::string_view name)
     // drops bit 0x20 of every byte (the other name's word is plain ASCII
     // too, as case pairs never cross 0x80), any other word goes through the
     // code page's upper-case table.
-    const auto *upper = reinterpret_cast<const unsigned char *>(UpperCp1251Table());
+    const auto *upper = reinterpret_cast<const unsigned char *>(encoding::UpperCp1251Table());
     uint64_t h = name.size() * 0x9e3779b97f4a7c15ull;
     for (size_t i = 0; i < name.size(); i += 8) {
         const size_t n = std::min<size_t>(8, name.size() - i);
@@ -160,7 +160,7 @@ uint32_t DocumentTable::findName(std::string_view name, uint64_t hash) const
         if (e == kEmpty)
             return kNoSlot;
         const uint32_t id = static_cast<uint32_t>(e);
-        if (static_cast<uint32_t>(e >> 32) == tag && EqualsIgnoringCaseCp1251(view(slot(id)).name, name))
+        if (static_cast<uint32_t>(e >> 32) == tag && encoding::EqualsIgnoringCaseCp1251(view(slot(id)).name, name))
             return id;
     }
 }

@@ -95,7 +95,7 @@ bool isWritten(RowView r)
 // codes, CR LF) to out, which has room for it. Returns the end.
 char *formLine(RowView r, char *out)
 {
-    const auto *upper = reinterpret_cast<const unsigned char *>(UpperCp1251Table());
+    const auto *upper = reinterpret_cast<const unsigned char *>(encoding::UpperCp1251Table());
     for (char c : r.name)
         *out++ = static_cast<char>(upper[static_cast<unsigned char>(c)]);
     *out++ = ' ';

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-namespace quillet::document {
+namespace quillet::encoding {
 
 namespace {
 
@@ -242,4 +242,4 @@ std::string Cp1251ToUtf8(std::string_view text)
     return out;
 }
 
-} // namespace quillet::document
+} // namespace quillet::encoding

@@ -14,7 +14,7 @@
 // Qt's keywords (such as "slots") out of its own code.
 class QString;
 
-namespace quillet::document {
+namespace quillet::encoding {
 
 // Returns Windows-1251 bytes as text (in a build with Qt). Never fails:
 // every byte has a character.
@@ -63,4 +63,4 @@ std::string UpperCp1251(std::string_view text);
 // how names compare.
 bool EqualsIgnoringCaseCp1251(std::string_view a, std::string_view b);
 
-} // namespace quillet::document
+} // namespace quillet::encoding

@@ -9,7 +9,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-namespace quillet::document {
+namespace quillet::encoding {
 
 namespace {
 
@@ -69,4 +69,4 @@ std::optional<std::string> ToCp1251(const QString &text)
     return bytes.toStdString();
 }
 
-} // namespace quillet::document
+} // namespace quillet::encoding

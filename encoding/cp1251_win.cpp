@@ -8,7 +8,7 @@
 #endif
 #include <windows.h>
 
-namespace quillet::document {
+namespace quillet::encoding {
 
 namespace {
 
@@ -60,4 +60,4 @@ std::string CodePageConverterName()
     return "Win32";
 }
 
-} // namespace quillet::document
+} // namespace quillet::encoding

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace quillet::document {
+namespace quillet::encoding {
 
 // Returns the character of a Windows-1251 byte, or U+FFFD when the code page
 // has none for it. Never fails.
@@ -23,4 +23,4 @@ char32_t UnicodeUpper(char32_t cp);
 // Returns the name of the converter, for test reports ("Qt", "Win32").
 std::string CodePageConverterName();
 
-} // namespace quillet::document
+} // namespace quillet::encoding

@@ -4,7 +4,7 @@
 
 #include <array>
 
-namespace quillet::document {
+namespace quillet::encoding {
 
 namespace {
 
@@ -93,4 +93,4 @@ int CyrillicLookAlikes::apply(std::string &text) const
     return replaced;
 }
 
-} // namespace quillet::document
+} // namespace quillet::encoding

@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace quillet::document {
+namespace quillet::encoding {
 
 // Returns the Cyrillic look-alike (a Windows-1251 byte) of a Latin letter,
 // or 0 when it has none. The pairs are A B C E H K M O P T X Y a c e o p x y.
@@ -36,4 +36,4 @@ private:
     char m_use[256] {}; // Latin letter -> Cyrillic letter, 0 for none
 };
 
-} // namespace quillet::document
+} // namespace quillet::encoding

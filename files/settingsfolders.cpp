@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace quillet::document {
+namespace quillet::files {
 
 namespace {
 
@@ -38,7 +38,7 @@ SettingsLayout ProgramSettingsLayout()
     if (kInstalledLayout)
         return InstalledSettingsLayout(kInstalledDataFolder);
     SettingsLayout layout;
-    layout.programFolder = files::ProgramFolder();
+    layout.programFolder = ProgramFolder();
     return layout;
 }
 
@@ -94,4 +94,4 @@ void UseSettingsLayoutForTesting(std::optional<SettingsLayout> layout)
     g_layoutOverride = std::move(layout);
 }
 
-} // namespace quillet::document
+} // namespace quillet::files

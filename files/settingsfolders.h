@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-namespace quillet::document {
+namespace quillet::files {
 
 struct SettingsLayout
 {
@@ -50,4 +50,4 @@ bool MakeRecentListFolder(const SettingsLayout &layout);
 // std::nullopt.
 void UseSettingsLayoutForTesting(std::optional<SettingsLayout> layout);
 
-} // namespace quillet::document
+} // namespace quillet::files

@@ -19,7 +19,7 @@
 #include <cstdlib>
 #include <string_view>
 
-using namespace quillet::document;
+using namespace quillet::text;
 
 namespace {
 

@@ -4,18 +4,18 @@
 
 #include <algorithm>
 
-namespace quillet::document {
+namespace quillet::search {
 
 void DocumentSearch::clear()
 {
     m_table = nullptr;
-    m_matcher = TextMatcher();
+    m_matcher = text::TextMatcher();
     m_cells.clear();
     m_rows.clear();
     m_total = 0;
 }
 
-void DocumentSearch::run(const DocumentTable &table, const TextMatcher &matcher)
+void DocumentSearch::run(const document::DocumentTable &table, const text::TextMatcher &matcher)
 {
     clear();
     m_table = &table;
@@ -36,7 +36,7 @@ void DocumentSearch::run(const DocumentTable &table, const TextMatcher &matcher)
     scanRows(AllRows {table.rowCount()});
 }
 
-void DocumentSearch::runNarrowing(const DocumentTable &table, const TextMatcher &matcher)
+void DocumentSearch::runNarrowing(const document::DocumentTable &table, const text::TextMatcher &matcher)
 {
     if (m_table != &table || !matcher.narrows(m_matcher)) {
         run(table, matcher);
@@ -58,7 +58,7 @@ void DocumentSearch::scanRows(const Rows &rows)
     const bool names = m_matcher.searchesNames();
     const bool texts = m_matcher.searchesTexts();
     for (int r : rows) {
-        const quillet::document::RowView row = m_table->row(r);
+        const document::RowView row = m_table->row(r);
         bool found = false;
         if (names && !row.name.empty()) {
             if (int n = m_matcher.count(row.name)) {
@@ -87,7 +87,7 @@ void DocumentSearch::updateRow(int row)
     auto first = std::lower_bound(m_cells.begin(), m_cells.end(), row, cmp);
     auto last = std::lower_bound(first, m_cells.end(), row + 1, cmp);
     std::vector<Cell> fresh;
-    const quillet::document::RowView r = m_table->row(row);
+    const document::RowView r = m_table->row(row);
     if (m_matcher.searchesNames() && !r.name.empty())
         if (int n = m_matcher.count(r.name))
             fresh.push_back({row, kNameColumn, n, 0});
@@ -140,7 +140,7 @@ void DocumentSearch::updateRows(std::vector<int> rows)
             keep(*old);
         for (; old != m_cells.cend() && old->row == r; ++old) {
         }
-        const RowView row = m_table->row(r);
+        const document::RowView row = m_table->row(r);
         const int n = names && !row.name.empty() ? m_matcher.count(row.name) : 0;
         const int t = texts && !row.text.empty() ? m_matcher.count(row.text) : 0;
         if (n)
@@ -159,7 +159,7 @@ std::string_view DocumentSearch::bytesOf(const Cell &cell) const
 {
     if (cell.row >= m_table->rowCount())
         return {}; // rows removed since the run
-    const quillet::document::RowView row = m_table->row(cell.row);
+    const document::RowView row = m_table->row(cell.row);
     return cell.column == kNameColumn ? row.name : row.text;
 }
 
@@ -179,9 +179,9 @@ int DocumentSearch::countIn(int row, int column) const
 
 FoundMatch DocumentSearch::matchIn(const Cell &cell, int index) const
 {
-    const std::vector<MatchSpan> spans = m_matcher.matches(bytesOf(cell));
+    const std::vector<text::MatchSpan> spans = m_matcher.matches(bytesOf(cell));
     if (spans.empty()) // the cell changed after the run: a mark without a span
-        return {cell.row, cell.column, MatchSpan {}, cell.before + 1};
+        return {cell.row, cell.column, text::MatchSpan {}, cell.before + 1};
     index = std::clamp(index, 0, static_cast<int>(spans.size()) - 1);
     return {cell.row, cell.column, spans[static_cast<size_t>(index)], cell.before + index + 1};
 }
@@ -192,7 +192,7 @@ std::optional<FoundMatch> DocumentSearch::firstFrom(int row, int column, int off
         return std::nullopt;
     auto cell = cellAtOrAfter(row, column);
     if (cell != m_cells.end() && cell->row == row && cell->column == column) {
-        const std::vector<MatchSpan> spans = m_matcher.matches(bytesOf(*cell));
+        const std::vector<text::MatchSpan> spans = m_matcher.matches(bytesOf(*cell));
         for (size_t i = 0; i < spans.size(); ++i)
             if (spans[i].start >= offset)
                 return FoundMatch {row, column, spans[i], cell->before + static_cast<int>(i) + 1};
@@ -216,7 +216,7 @@ std::optional<FoundMatch> DocumentSearch::previous(const FoundMatch &current) co
         return std::nullopt;
     auto cell = cellAtOrAfter(current.row, current.column);
     if (cell != m_cells.end() && cell->row == current.row && cell->column == current.column) {
-        const std::vector<MatchSpan> spans = m_matcher.matches(bytesOf(*cell));
+        const std::vector<text::MatchSpan> spans = m_matcher.matches(bytesOf(*cell));
         for (size_t i = spans.size(); i-- > 0;)
             if (spans[i].start < current.span.start)
                 return FoundMatch {cell->row, cell->column, spans[i], cell->before + static_cast<int>(i) + 1};
@@ -227,12 +227,12 @@ std::optional<FoundMatch> DocumentSearch::previous(const FoundMatch &current) co
     return matchIn(*cell, cell->count - 1);
 }
 
-int FindNameRow(const DocumentTable &table, std::string_view name)
+int FindNameRow(const document::DocumentTable &table, std::string_view name)
 {
     if (name.empty())
         return -1;
     for (int r = 0; r < table.rowCount(); ++r)
-        if (EqualsIgnoringCaseCp1251(table.row(r).name, name))
+        if (encoding::EqualsIgnoringCaseCp1251(table.row(r).name, name))
             return r;
     return -1;
 }
@@ -240,12 +240,12 @@ int FindNameRow(const DocumentTable &table, std::string_view name)
 namespace {
 
 // Renames row to name when the table takes it; otherwise counts the refusal.
-void renameOrRefuse(DocumentTable &table, int row, std::string name, ReplaceOutcome &outcome, int matches)
+void renameOrRefuse(document::DocumentTable &table, int row, std::string name, ReplaceOutcome &outcome, int matches)
 {
-    const NameCheck check = table.checkName(name, row);
-    if (check != NameCheck::Accepted) {
+    const document::NameCheck check = table.checkName(name, row);
+    if (check != document::NameCheck::Accepted) {
         if (outcome.refusedNames++ == 0)
-            outcome.firstRefusal = NameCheckMessage(check, name);
+            outcome.firstRefusal = document::NameCheckMessage(check, name);
         return;
     }
     outcome.changes.add(row, kNameColumn, table.row(row).name);
@@ -255,13 +255,13 @@ void renameOrRefuse(DocumentTable &table, int row, std::string name, ReplaceOutc
 
 } // namespace
 
-ReplaceOutcome ReplaceMatch(DocumentTable &table, const TextMatcher &matcher, const FoundMatch &match,
+ReplaceOutcome ReplaceMatch(document::DocumentTable &table, const text::TextMatcher &matcher, const FoundMatch &match,
                             const QString &replacement)
 {
     ReplaceOutcome outcome;
     if (match.row < 0 || match.row >= table.rowCount())
         return outcome;
-    const quillet::document::RowView row = table.row(match.row);
+    const document::RowView row = table.row(match.row);
     const std::string cell(match.column == kNameColumn ? row.name : row.text);
     if (static_cast<size_t>(match.span.start + match.span.length) > cell.size())
         return outcome;
@@ -284,7 +284,7 @@ ReplaceOutcome ReplaceMatch(DocumentTable &table, const TextMatcher &matcher, co
     return outcome;
 }
 
-ReplaceOutcome ReplaceAll(DocumentTable &table, const TextMatcher &matcher, const QString &replacement,
+ReplaceOutcome ReplaceAll(document::DocumentTable &table, const text::TextMatcher &matcher, const QString &replacement,
                           bool includeNames)
 {
     ReplaceOutcome outcome;
@@ -320,4 +320,4 @@ ReplaceOutcome ReplaceAll(DocumentTable &table, const TextMatcher &matcher, cons
     return outcome;
 }
 
-} // namespace quillet::document
+} // namespace quillet::search

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace quillet::document {
+namespace quillet::search {
 
 // The columns of a row, as the table shows them.
 constexpr int kNameColumn = 0;
@@ -26,7 +26,7 @@ struct FoundMatch
 {
     int row = -1;
     int column = kNameColumn;
-    MatchSpan span;
+    text::MatchSpan span;
     int ordinal = 0;
     bool operator==(const FoundMatch &) const = default;
 };
@@ -38,12 +38,12 @@ public:
     // until the next run or clear; run again after the table changes (until
     // then, stepping gives cells whose text no longer matches an empty span
     // rather than failing).
-    void run(const DocumentTable &table, const TextMatcher &matcher);
+    void run(const document::DocumentTable &table, const text::TextMatcher &matcher);
     // Runs matcher over the rows the last run found only, when it narrows
     // that run's matcher (a character typed on) and table is the same;
     // otherwise over every row. The caller makes sure the table has not
     // changed since the last run.
-    void runNarrowing(const DocumentTable &table, const TextMatcher &matcher);
+    void runNarrowing(const document::DocumentTable &table, const text::TextMatcher &matcher);
     void clear();
     // Counts the matches of row again after a change of its cells alone;
     // the other rows keep theirs. Rows added or removed need a new run.
@@ -52,7 +52,7 @@ public:
     // (a Replace All); the other rows keep theirs.
     void updateRows(std::vector<int> rows);
 
-    const TextMatcher &matcher() const { return m_matcher; }
+    const text::TextMatcher &matcher() const { return m_matcher; }
     // Returns the number of matches in the document.
     int total() const { return m_total; }
     // Returns the number of matches in one cell.
@@ -81,8 +81,8 @@ private:
     template <typename Rows>
     void scanRows(const Rows &rows);
 
-    const DocumentTable *m_table = nullptr;
-    TextMatcher m_matcher;
+    const document::DocumentTable *m_table = nullptr;
+    text::TextMatcher m_matcher;
     std::vector<Cell> m_cells;
     std::vector<int> m_rows;
     int m_total = 0;
@@ -90,13 +90,13 @@ private:
 
 // Returns the row whose name equals name without regard to case (as names
 // compare), or -1. An empty name is never found.
-int FindNameRow(const DocumentTable &table, std::string_view name);
+int FindNameRow(const document::DocumentTable &table, std::string_view name);
 
 // What a replacement did: the cells it changed, in order, already applied
 // to the table; each cell holds its old bytes.
 struct ReplaceOutcome
 {
-    CellChanges changes;
+    document::CellChanges changes;
     int replaced = 0;     // matches replaced
     int refusedNames = 0; // names left as they were
     std::string firstRefusal; // the table's message for the first refused name (UTF-8)
@@ -106,7 +106,7 @@ struct ReplaceOutcome
 // Replaces the match at (row, column, span) with replacement. A name that
 // the table refuses is left as it was (refusedNames 1, firstRefusal its
 // message).
-ReplaceOutcome ReplaceMatch(DocumentTable &table, const TextMatcher &matcher, const FoundMatch &match,
+ReplaceOutcome ReplaceMatch(document::DocumentTable &table, const text::TextMatcher &matcher, const FoundMatch &match,
                             const QString &replacement);
 
 // Replaces every match in the texts, and in the names when includeNames
@@ -114,7 +114,7 @@ ReplaceOutcome ReplaceMatch(DocumentTable &table, const TextMatcher &matcher, co
 // refuses (a duplicate, an "=") is left as it was and counted; rows are
 // taken in order, so a name freed by an earlier row may be taken by a later
 // one.
-ReplaceOutcome ReplaceAll(DocumentTable &table, const TextMatcher &matcher, const QString &replacement,
+ReplaceOutcome ReplaceAll(document::DocumentTable &table, const text::TextMatcher &matcher, const QString &replacement,
                           bool includeNames);
 
-} // namespace quillet::document
+} // namespace quillet::search

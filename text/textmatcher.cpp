@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <bitset>
 
-namespace quillet::document {
+namespace quillet::text {
 
 namespace {
 
@@ -21,7 +21,7 @@ struct CodePage
     {
         for (int b = 0; b < 256; ++b) {
             // Every byte of the code page is one character of the BMP.
-            const QChar ch(static_cast<char16_t>(CodePageToUnicode(static_cast<unsigned char>(b))));
+            const QChar ch(static_cast<char16_t>(encoding::CodePageToUnicode(static_cast<unsigned char>(b))));
             unicode[b] = ch.unicode();
             wordChar[b] = ch != QChar(0xFFFD) && (ch.isLetterOrNumber() || ch == u'_');
         }
@@ -77,7 +77,7 @@ public:
         , m_foldCase(foldCase)
     {
         const std::array<int, 256> keys = gameKeys();
-        const char *upper = UpperCp1251Table();
+        const char *upper = encoding::UpperCp1251Table();
         std::array<Set, 512> byKey {};
         std::array<Set, 256> byUpper {};
         for (int b = 0; b < 256; ++b) {
@@ -137,7 +137,7 @@ void appendEscaped(QString &out, QChar c)
 // Returns the byte of c, when Windows-1251 holds it.
 std::optional<unsigned char> byteOfChar(QChar c)
 {
-    std::optional<std::string> byte = ToCp1251(QString(c));
+    std::optional<std::string> byte = encoding::ToCp1251(QString(c));
     if (!byte || byte->size() != 1)
         return std::nullopt;
     return byteOf((*byte)[0]);
@@ -329,7 +329,7 @@ TextMatcher::TextMatcher(const QString &pattern, const SearchOptions &options)
         m_active = true;
         return;
     }
-    std::optional<std::string> bytes = ToCp1251(pattern);
+    std::optional<std::string> bytes = encoding::ToCp1251(pattern);
     if (!bytes)
         return;
     const LetterSets sets(!options.exactLetters, !options.matchCase);
@@ -452,7 +452,7 @@ const std::optional<std::string> &TextMatcher::encodedReplacement(const QString 
 {
     if (!m_replacementReady || replacement != m_replacementText) {
         m_replacementText = replacement;
-        m_replacementBytes = ToCp1251(replacement);
+        m_replacementBytes = encoding::ToCp1251(replacement);
         m_replacementReady = true;
     }
     return m_replacementBytes;
@@ -479,7 +479,7 @@ std::optional<std::string> TextMatcher::expanded(const QRegularExpressionMatch &
         }
         result += c;
     }
-    return ToCp1251(result);
+    return encoding::ToCp1251(result);
 }
 
 std::optional<std::string> TextMatcher::replacementFor(std::string_view cell, const MatchSpan &match,
@@ -533,4 +533,4 @@ int TextMatcher::replaceAllInto(std::string_view cell, const QString &replacemen
     return n;
 }
 
-} // namespace quillet::document
+} // namespace quillet::text

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-namespace quillet::document {
+namespace quillet::text {
 
 enum class SearchScope { Names, Texts, Both };
 
@@ -114,4 +114,4 @@ private:
     mutable bool m_replacementReady = false;
 };
 
-} // namespace quillet::document
+} // namespace quillet::text

@@ -8,7 +8,7 @@
 #include <map>
 #include <unordered_map>
 
-namespace quillet::document {
+namespace quillet::text {
 
 namespace {
 
@@ -279,4 +279,4 @@ std::vector<TokenDifference> CompareTokens(std::string_view original, std::strin
     return differences;
 }
 
-} // namespace quillet::document
+} // namespace quillet::text

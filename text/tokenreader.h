@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-namespace quillet::document {
+namespace quillet::text {
 
 // What a run of a text is.
 enum class RunKind {
@@ -125,4 +125,4 @@ struct TokenDifference
 // compared. Empty when both hold the same tokens.
 std::vector<TokenDifference> CompareTokens(std::string_view original, std::string_view translation);
 
-} // namespace quillet::document
+} // namespace quillet::text

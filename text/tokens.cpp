@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace quillet::document {
+namespace quillet::text {
 
 // Index for index: the code shown in the list and the hint that explains it.
 const std::array<std::string_view, kTokenCount> TokenCodes = {
@@ -170,4 +170,4 @@ bool IsTokenCode(std::string_view token)
     return std::find(TokenCodes.begin(), TokenCodes.end(), token) != TokenCodes.end();
 }
 
-} // namespace quillet::document
+} // namespace quillet::text

@@ -8,7 +8,7 @@
 #include <array>
 #include <string_view>
 
-namespace quillet::document {
+namespace quillet::text {
 
 constexpr int kTokenCount = 77;
 
@@ -18,4 +18,4 @@ extern const std::array<std::string_view, kTokenCount> TokenHints;
 // Returns whether token (tildes included) is one of the codes.
 bool IsTokenCode(std::string_view token);
 
-} // namespace quillet::document
+} // namespace quillet::text

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-namespace quillet::document {
+namespace quillet::translation {
 
 namespace {
 
@@ -64,4 +64,4 @@ void RememberSource(const std::string &folder, const std::string &documentPath, 
     files::WriteFileSafely(folder + "SOURCES.ini", bytes, limits);
 }
 
-} // namespace quillet::document
+} // namespace quillet::translation

@@ -11,7 +11,7 @@ namespace quillet::files {
 struct IoLimits;
 }
 
-namespace quillet::document {
+namespace quillet::translation {
 
 // The most documents the file remembers a source for.
 constexpr int kRememberedSources = 30;
@@ -30,4 +30,4 @@ std::string RememberedSource(const std::string &folder, const std::string &docum
 void RememberSource(const std::string &folder, const std::string &documentPath, const std::string &sourcePath,
                     files::IoLimits *limits = nullptr);
 
-} // namespace quillet::document
+} // namespace quillet::translation

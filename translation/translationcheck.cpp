@@ -5,21 +5,21 @@
 
 #include <algorithm>
 
-namespace quillet::document {
+namespace quillet::translation {
 
 namespace {
 
 // Puts the kinds of the tokens of text into kinds, one entry per token, as
 // CountTokens counts them; runs is room for the reading.
-void TokenKinds(std::string_view text, std::vector<TokenRun> &runs, std::vector<std::string_view> &kinds)
+void TokenKinds(std::string_view text, std::vector<text::TokenRun> &runs, std::vector<std::string_view> &kinds)
 {
     kinds.clear();
-    ReadTokens(text, runs);
-    for (const TokenRun &run : runs) {
-        if (run.kind == RunKind::Unclosed)
+    text::ReadTokens(text, runs);
+    for (const text::TokenRun &run : runs) {
+        if (run.kind == text::RunKind::Unclosed)
             kinds.push_back("~");
-        else if (run.kind != RunKind::Text)
-            kinds.push_back(RunText(text, run));
+        else if (run.kind != text::RunKind::Text)
+            kinds.push_back(text::RunText(text, run));
     }
     std::sort(kinds.begin(), kinds.end());
 }
@@ -30,13 +30,13 @@ bool SameTokens(std::string_view original, std::string_view translation)
 {
     if (original == translation)
         return true;
-    const bool a = HasTokens(original);
-    if (a != HasTokens(translation))
+    const bool a = text::HasTokens(original);
+    if (a != text::HasTokens(translation))
         return false;
     if (!a)
         return true;
     // Kept from call to call: a pass over a million rows allocates nothing.
-    thread_local std::vector<TokenRun> runs;
+    thread_local std::vector<text::TokenRun> runs;
     thread_local std::vector<std::string_view> left, right;
     TokenKinds(original, runs, left);
     TokenKinds(translation, runs, right);
@@ -62,13 +62,13 @@ uint8_t RowFlagsOf(std::string_view name, std::string_view text, const std::stri
 
 std::string NameTooLongMessage(std::string_view name)
 {
-    return "name \"" + Cp1251ToUtf8(name) + "\" is longer than the game reads (" + std::to_string(name.size())
+    return "name \"" + encoding::Cp1251ToUtf8(name) + "\" is longer than the game reads (" + std::to_string(name.size())
         + " characters, at most " + std::to_string(kMaxNameLength) + ")";
 }
 
 std::string OnlyInSourceMessage(std::string_view name)
 {
-    return "\"" + Cp1251ToUtf8(name) + "\" is only in the source text";
+    return "\"" + encoding::Cp1251ToUtf8(name) + "\" is only in the source text";
 }
 
 std::vector<std::string> DescribeRow(std::string_view name, std::string_view text,
@@ -79,13 +79,14 @@ std::vector<std::string> DescribeRow(std::string_view name, std::string_view tex
     if (flags & NameTooLong)
         said.push_back(NameTooLongMessage(name));
     if (flags & OnlyInDocument)
-        said.push_back("\"" + Cp1251ToUtf8(name) + "\" is not in the source text");
+        said.push_back("\"" + encoding::Cp1251ToUtf8(name) + "\" is not in the source text");
     if (flags & Untranslated)
         said.push_back(text.empty() ? "untranslated: the text is empty"
                                     : "untranslated: the text is the source text");
     if (flags & TokenProblem) {
-        for (const TokenDifference &d : CompareTokens(*sourceText, text)) {
-            const std::string token = d.token == "~" ? "\"~\" left open" : "\"" + Cp1251ToUtf8(d.token) + "\"";
+        for (const text::TokenDifference &d : text::CompareTokens(*sourceText, text)) {
+            const std::string token =
+                d.token == "~" ? "\"~\" left open" : "\"" + encoding::Cp1251ToUtf8(d.token) + "\"";
             said.push_back(token + (d.found < d.expected ? " missing" : " extra") + ": "
                            + std::to_string(d.expected) + " in the source, " + std::to_string(d.found) + " here");
         }
@@ -93,4 +94,4 @@ std::vector<std::string> DescribeRow(std::string_view name, std::string_view tex
     return said;
 }
 
-} // namespace quillet::document
+} // namespace quillet::translation

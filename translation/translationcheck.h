@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace quillet::document {
+namespace quillet::translation {
 
 // A game text key holds 7 characters and its terminator; the game's loader
 // reads at most 7.
@@ -59,4 +59,4 @@ std::string NameTooLongMessage(std::string_view name);
 // The sentence for a source entry the translation lacks.
 std::string OnlyInSourceMessage(std::string_view name);
 
-} // namespace quillet::document
+} // namespace quillet::translation

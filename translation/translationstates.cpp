@@ -6,7 +6,7 @@
 
 #include <bit>
 
-namespace quillet::document {
+namespace quillet::translation {
 
 namespace {
 
@@ -22,15 +22,16 @@ uint64_t UpperHash(std::string_view name, const char *upper)
 
 } // namespace
 
-void TranslationStates::openSource(const std::string &path, const DocumentTable &document,
+void TranslationStates::openSource(const std::string &path, const document::DocumentTable &document,
                                    files::IoLimits *limits)
 {
-    DocumentTable source;
-    LoadFxtFile(path, source, limits); // throws before anything of ours changes
+    document::DocumentTable source;
+    document::LoadFxtFile(path, source, limits); // throws before anything of ours changes
     setSource(std::move(source), path, document);
 }
 
-void TranslationStates::setSource(DocumentTable source, std::string path, const DocumentTable &document)
+void TranslationStates::setSource(document::DocumentTable source, std::string path,
+                                  const document::DocumentTable &document)
 {
     m_source = std::move(source);
     m_path = std::move(path);
@@ -39,7 +40,7 @@ void TranslationStates::setSource(DocumentTable source, std::string path, const 
     recompute(document);
 }
 
-void TranslationStates::closeSource(const DocumentTable &document)
+void TranslationStates::closeSource(const document::DocumentTable &document)
 {
     m_open = false;
     m_path.clear();
@@ -58,9 +59,9 @@ void TranslationStates::buildIndex()
     const int n = m_source.rowCount();
     m_index.assign(std::bit_ceil(static_cast<size_t>(n) * 2 + 2), 0);
     const size_t mask = m_index.size() - 1;
-    const char *upper = UpperCp1251Table();
+    const char *upper = encoding::UpperCp1251Table();
     for (int j = 0; j < n; ++j) {
-        const RowView r = m_source.row(j);
+        const document::RowView r = m_source.row(j);
         if (r.name.empty())
             continue;
         ++m_counts.sourceEntries;
@@ -77,14 +78,14 @@ int TranslationStates::findSourceName(std::string_view name) const
 {
     if (!m_open || name.empty() || m_index.empty())
         return -1;
-    const char *upper = UpperCp1251Table();
+    const char *upper = encoding::UpperCp1251Table();
     const size_t mask = m_index.size() - 1;
     const uint64_t hash = UpperHash(name, upper);
     for (size_t at = hash & mask; m_index[at]; at = (at + 1) & mask) {
         if ((m_index[at] >> 32) != (hash >> 32))
             continue;
         const int j = static_cast<int>(m_index[at] & 0xFFFFFFFFu) - 1;
-        if (EqualsIgnoringCaseCp1251(m_source.row(j).name, name))
+        if (encoding::EqualsIgnoringCaseCp1251(m_source.row(j).name, name))
             return j;
     }
     return -1;
@@ -102,15 +103,15 @@ int TranslationStates::findSourceNameNear(std::string_view name, int hint) const
 {
     // Source names are unique, so the row at hint is the one when it has the name.
     if (!name.empty() && hint >= 0 && hint < m_source.rowCount()
-        && EqualsIgnoringCaseCp1251(m_source.row(hint).name, name))
+        && encoding::EqualsIgnoringCaseCp1251(m_source.row(hint).name, name))
         return hint;
     return findSourceName(name);
 }
 
-void TranslationStates::computeRow(const DocumentTable &document, int row, int hint, uint8_t &flags,
+void TranslationStates::computeRow(const document::DocumentTable &document, int row, int hint, uint8_t &flags,
                                    int32_t &match) const
 {
-    const RowView r = document.row(row);
+    const document::RowView r = document.row(row);
     match = r.name.empty() ? -1 : findSourceNameNear(r.name, hint);
     const std::string_view sourceText = match < 0 ? std::string_view() : m_source.row(match).text;
     flags = RowFlagsOf(r.name, r.text, match < 0 ? nullptr : &sourceText, m_open);
@@ -139,7 +140,7 @@ int TranslationStates::hintFor(int row) const
     return before >= 0 ? before + 1 : row;
 }
 
-void TranslationStates::recompute(const DocumentTable &document)
+void TranslationStates::recompute(const document::DocumentTable &document)
 {
     const int sourceEntries = m_counts.sourceEntries;
     m_counts = {};
@@ -159,7 +160,7 @@ void TranslationStates::recompute(const DocumentTable &document)
     }
 }
 
-void TranslationStates::rowChanged(const DocumentTable &document, int row)
+void TranslationStates::rowChanged(const document::DocumentTable &document, int row)
 {
     const size_t i = static_cast<size_t>(row);
     int32_t &match = matchOf(i);
@@ -168,7 +169,7 @@ void TranslationStates::rowChanged(const DocumentTable &document, int row)
     count(m_flags[i], match, +1);
 }
 
-void TranslationStates::rowInserted(const DocumentTable &document, int row)
+void TranslationStates::rowInserted(const document::DocumentTable &document, int row)
 {
     const size_t i = static_cast<size_t>(row);
     m_flags.insert(m_flags.begin() + static_cast<std::ptrdiff_t>(i), 0);
@@ -212,4 +213,4 @@ std::vector<int> TranslationStates::onlyInSourceRows() const
     return rows;
 }
 
-} // namespace quillet::document
+} // namespace quillet::translation

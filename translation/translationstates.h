@@ -19,7 +19,7 @@ namespace quillet::files {
 struct IoLimits;
 }
 
-namespace quillet::document {
+namespace quillet::translation {
 
 struct TranslationCounts
 {
@@ -39,22 +39,23 @@ public:
     // Throws PlatformError as LoadFxtFile does (a duplicate name included);
     // nothing is changed then, an open source included. The read spends
     // limits when given.
-    void openSource(const std::string &path, const DocumentTable &document, files::IoLimits *limits = nullptr);
+    void openSource(const std::string &path, const document::DocumentTable &document,
+                    files::IoLimits *limits = nullptr);
     // Takes source as the source (for tests and benchmarks).
-    void setSource(DocumentTable source, std::string path, const DocumentTable &document);
+    void setSource(document::DocumentTable source, std::string path, const document::DocumentTable &document);
     // Forgets the source; only long names are found from now on.
-    void closeSource(const DocumentTable &document);
+    void closeSource(const document::DocumentTable &document);
 
     bool hasSource() const { return m_open; }
     const std::string &sourcePath() const { return m_path; }
-    const DocumentTable &source() const { return m_source; }
+    const document::DocumentTable &source() const { return m_source; }
 
     // Computes every row of document again (a document read or replaced).
-    void recompute(const DocumentTable &document);
+    void recompute(const document::DocumentTable &document);
     // The cells of row changed (typed, replaced, undone).
-    void rowChanged(const DocumentTable &document, int row);
+    void rowChanged(const document::DocumentTable &document, int row);
     // A row was inserted at row / removed from row.
-    void rowInserted(const DocumentTable &document, int row);
+    void rowInserted(const document::DocumentTable &document, int row);
     void rowRemoved(int row);
 
     // Returns the number of document rows the states are kept for.
@@ -87,7 +88,7 @@ private:
     int findSourceNameNear(std::string_view name, int hint) const;
     // Returns the hint for row: the source row after the previous row's.
     int hintFor(int row) const;
-    void computeRow(const DocumentTable &document, int row, int hint, uint8_t &flags, int32_t &match) const;
+    void computeRow(const document::DocumentTable &document, int row, int hint, uint8_t &flags, int32_t &match) const;
     void count(uint8_t flags, int32_t match, int sign);
     // The source row kept for document row i; without a source, a slot
     // that always holds -1.
@@ -95,7 +96,7 @@ private:
 
     bool m_open = false;
     std::string m_path;
-    DocumentTable m_source;
+    document::DocumentTable m_source;
     // Open addressing over the named source rows: the name's hash in the
     // high 32 bits, the source row + 1 in the low ones; 0 is empty.
     std::vector<uint64_t> m_index;
@@ -106,4 +107,4 @@ private:
     TranslationCounts m_counts;
 };
 
-} // namespace quillet::document
+} // namespace quillet::translation

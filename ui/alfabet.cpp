@@ -77,7 +77,7 @@ std::string TFonts::SlotBytes() const
     std::string bytes(GXT2Rus::kSlotCount, ' ');
     for (int i = 0; i < GXT2Rus::kSlotCount; ++i) {
         // The boxes only take characters with a byte of their own.
-        const std::optional<std::string> encoded = document::ToCp1251(m_edits[i]->text());
+        const std::optional<std::string> encoded = encoding::ToCp1251(m_edits[i]->text());
         if (encoded && encoded->size() == 1)
             bytes[i] = (*encoded)[0];
     }
@@ -110,7 +110,7 @@ void TFonts::FormActivate()
 {
     const std::string &map = GXT2Rus::FontMap();
     for (int i = 0; i < GXT2Rus::kSlotCount; ++i)
-        m_edits[i]->setText(document::FromCp1251(std::string_view(&map[static_cast<size_t>(i)], 1)));
+        m_edits[i]->setText(encoding::FromCp1251(std::string_view(&map[static_cast<size_t>(i)], 1)));
     m_edits[0]->selectAll();
     m_edits[0]->setFocus(Qt::OtherFocusReason);
 }

@@ -14,7 +14,7 @@ std::string versionLine()
 
 std::string helpText()
 {
-    const std::string fontMap = document::FontMapFolder(document::ProgramSettingsLayout()) + "FONTS.dtf";
+    const std::string fontMap = files::FontMapFolder(files::ProgramSettingsLayout()) + "FONTS.dtf";
     return "Usage: quillet [FILE.fxt]\n"
            "       quillet --help | --version\n"
            "\n"

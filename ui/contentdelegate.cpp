@@ -66,7 +66,7 @@ void ContentDelegate::setModelData(QWidget *editor, QAbstractItemModel *, const 
     line->setText(stored);
     line->setProperty(kLastText, stored);
     m_table->reportRefusal(QString::fromStdString(
-        document::DuplicateNameMessage(document::ToCp1251(typed).value_or(std::string()))));
+        document::DuplicateNameMessage(encoding::ToCp1251(typed).value_or(std::string()))));
 }
 
 void ContentDelegate::storeFromEditor(QLineEdit *editor, const QPersistentModelIndex &index) const
@@ -90,7 +90,7 @@ void ContentDelegate::storeFromEditor(QLineEdit *editor, const QPersistentModelI
         m_table->reportRefusal(QString::fromStdString(document::EqualsSignMessage()));
     else if (result == ContentModel::Store::Unreadable)
         m_table->reportRefusal(QString::fromStdString(
-            document::UnreadableNameMessage(document::ToCp1251(typed).value_or(std::string()))));
+            document::UnreadableNameMessage(encoding::ToCp1251(typed).value_or(std::string()))));
 }
 
 bool ContentDelegate::eventFilter(QObject *object, QEvent *event)

@@ -39,7 +39,7 @@ void ContentModel::setCyrillicLookAlikes(bool on)
 {
     if (on == cyrillicLookAlikes())
         return;
-    m_lookAlikes.reset(on ? new document::CyrillicLookAlikes : nullptr);
+    m_lookAlikes.reset(on ? new encoding::CyrillicLookAlikes : nullptr);
     m_lookAlikesMap = GXT2Rus::FontMap();
     emit dataChanged(index(0, TextColumn), index(rowCount() - 1, TextColumn), {Qt::DisplayRole, Qt::EditRole});
 }
@@ -70,14 +70,14 @@ QVariant ContentModel::data(const QModelIndex &index, int role) const
         return m_source ? m_source(index.row(), Qt::DisplayRole) : QVariant();
     if (m_lookAlikes && index.column() == TextColumn) {
         if (m_lookAlikesMap != GXT2Rus::FontMap()) {
-            m_lookAlikes = std::make_unique<document::CyrillicLookAlikes>();
+            m_lookAlikes = std::make_unique<encoding::CyrillicLookAlikes>();
             m_lookAlikesMap = GXT2Rus::FontMap();
         }
         std::string text = cellBytes(index.row(), index.column());
         m_lookAlikes->apply(text);
-        return document::FromCp1251(text);
+        return encoding::FromCp1251(text);
     }
-    return document::FromCp1251(cellBytes(index.row(), index.column()));
+    return encoding::FromCp1251(cellBytes(index.row(), index.column()));
 }
 
 QVariant ContentModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -130,7 +130,7 @@ std::string ContentModel::cellBytes(int row, int column) const
 
 ContentModel::Store ContentModel::storeCell(int row, int column, const QString &text)
 {
-    std::optional<std::string> bytes = document::ToCp1251(text);
+    std::optional<std::string> bytes = encoding::ToCp1251(text);
     if (!bytes)
         return Store::NotCp1251;
     if (row < 0 || row >= rowCount())

@@ -17,8 +17,11 @@
 #include <vector>
 
 namespace quillet::document {
-class CyrillicLookAlikes;
 class DocumentHistory;
+}
+
+namespace quillet::encoding {
+class CyrillicLookAlikes;
 }
 
 namespace quillet::ui {
@@ -142,7 +145,7 @@ private:
     std::function<QVariant(int, int, int)> m_marks;
     // Set while texts are shown with Cyrillic look-alikes, for the font map
     // in m_lookAlikesMap (a new map makes a new table).
-    mutable std::unique_ptr<document::CyrillicLookAlikes> m_lookAlikes;
+    mutable std::unique_ptr<encoding::CyrillicLookAlikes> m_lookAlikes;
     mutable std::string m_lookAlikesMap;
 };
 

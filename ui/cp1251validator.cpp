@@ -13,7 +13,7 @@ QValidator::State Cp1251Validator::validate(QString &input, int &) const
 {
     if (m_forName && (input.contains(u'\n') || input.contains(u'\r') || input.contains(QChar(0))))
         return Invalid;
-    return document::ToCp1251(input) ? Acceptable : Invalid;
+    return encoding::ToCp1251(input) ? Acceptable : Invalid;
 }
 
 } // namespace quillet::ui

@@ -230,12 +230,12 @@ void FindBar::closeBar()
     m_table->setFocus(Qt::OtherFocusReason);
 }
 
-document::SearchOptions FindBar::options() const
+text::SearchOptions FindBar::options() const
 {
-    document::SearchOptions o;
-    o.scope = m_scope->currentIndex() == 1 ? document::SearchScope::Names
-            : m_scope->currentIndex() == 2 ? document::SearchScope::Texts
-                                           : document::SearchScope::Both;
+    text::SearchOptions o;
+    o.scope = m_scope->currentIndex() == 1 ? text::SearchScope::Names
+            : m_scope->currentIndex() == 2 ? text::SearchScope::Texts
+                                           : text::SearchScope::Both;
     o.matchCase = m_matchCase->isChecked();
     o.wholeWords = m_wholeWords->isChecked();
     o.regularExpression = m_regularExpression->isChecked();
@@ -248,7 +248,7 @@ void FindBar::search()
     if (!isVisible() || m_nameRow->isVisible())
         return;
     m_stale = false;
-    const document::TextMatcher matcher(m_findText->text(), options());
+    const text::TextMatcher matcher(m_findText->text(), options());
     if (!matcher.isValid()) {
         m_search.clear();
         m_current.reset();
@@ -373,7 +373,7 @@ void FindBar::refreshIfStale()
         m_anchorOffset = m_current->span.start;
     }
     m_stale = false;
-    const document::TextMatcher matcher(m_findText->text(), options());
+    const text::TextMatcher matcher(m_findText->text(), options());
     m_search.run(m_model->table(), matcher);
     m_canNarrow = true;
     m_current = m_search.firstFrom(m_anchorRow, m_anchorColumn, m_anchorOffset);
@@ -417,7 +417,7 @@ void FindBar::showCurrent(bool moveTable)
         m_anchorRow = m_current->row;
         m_anchorColumn = m_current->column;
         m_anchorOffset = m_current->span.start;
-        const document::FoundMatch match = *m_current;
+        const search::FoundMatch match = *m_current;
         m_table->goToCell(match.row, match.column);
         m_table->scrollToCell(match.row, match.column);
         if (QLineEdit *editor = m_table->cellEditor())
@@ -433,16 +433,16 @@ void FindBar::replaceCurrent()
         findNext();
         return;
     }
-    const document::FoundMatch match = *m_current;
-    if (match.column == document::kNameColumn && !m_replaceNames->isChecked()) {
+    const search::FoundMatch match = *m_current;
+    if (match.column == search::kNameColumn && !m_replaceNames->isChecked()) {
         findNext(); // names are replaced only when asked
         return;
     }
     // The search counts the changed row again as the model tells of it.
-    document::ReplaceOutcome outcome;
+    search::ReplaceOutcome outcome;
     m_model->replaceCells(
         [&](document::DocumentTable &table) {
-            outcome = document::ReplaceMatch(table, m_search.matcher(), match, m_replaceText->text());
+            outcome = search::ReplaceMatch(table, m_search.matcher(), match, m_replaceText->text());
             return std::move(outcome.changes);
         },
         QStringLiteral("Replace"));
@@ -463,18 +463,18 @@ void FindBar::replaceCurrent()
 
 void FindBar::replaceAll()
 {
-    const document::TextMatcher matcher(m_findText->text(), options());
+    const text::TextMatcher matcher(m_findText->text(), options());
     if (!matcher.isActive())
         return;
     // While the search is current for this pattern, only the changed rows
     // need counting again afterwards.
     const bool current = !m_stale && m_search.matcher().isActive() && m_search.matcher().pattern() == matcher.pattern()
                       && m_search.matcher().options() == matcher.options();
-    document::ReplaceOutcome outcome;
+    search::ReplaceOutcome outcome;
     std::vector<int> changedRows;
     m_model->replaceCells(
         [&](document::DocumentTable &table) {
-            outcome = document::ReplaceAll(table, matcher, m_replaceText->text(), m_replaceNames->isChecked());
+            outcome = search::ReplaceAll(table, matcher, m_replaceText->text(), m_replaceNames->isChecked());
             changedRows.resize(outcome.changes.size());
             for (size_t i = 0; i < changedRows.size(); ++i)
                 changedRows[i] = outcome.changes.row(i);
@@ -502,7 +502,7 @@ void FindBar::replaceAll()
 void FindBar::goToName()
 {
     const QString name = m_nameText->text();
-    const int row = document::FindNameRow(m_model->table(), document::ToCp1251(name).value_or(std::string()));
+    const int row = search::FindNameRow(m_model->table(), encoding::ToCp1251(name).value_or(std::string()));
     if (row < 0) {
         setStatus(QStringLiteral("No name \"%1\"").arg(name), true);
         return;

@@ -95,7 +95,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    document::SearchOptions options() const;
+    text::SearchOptions options() const;
     // Runs the search again: narrowing while only the pattern grew, over the
     // whole document otherwise; the current match is the first one at or
     // after the anchor.
@@ -138,8 +138,8 @@ private:
     std::vector<RowTest> m_rowTests;
     bool m_filterPending = false; // a new document: apply once searched
 
-    document::DocumentSearch m_search;
-    std::optional<document::FoundMatch> m_current;
+    search::DocumentSearch m_search;
+    std::optional<search::FoundMatch> m_current;
     // Where find as you type looks from: the cell current when the bar
     // opened, then the last match gone to.
     int m_anchorRow = 0;

@@ -19,8 +19,8 @@ bool FontsCharValidator::isCp1251Char(const QString &text)
     if (text.size() != 1)
         return false;
     // Only an exact round trip means the byte shows this very character.
-    const std::optional<std::string> byte = document::ToCp1251(text);
-    return byte && byte->size() == 1 && document::FromCp1251(*byte) == text;
+    const std::optional<std::string> byte = encoding::ToCp1251(text);
+    return byte && byte->size() == 1 && encoding::FromCp1251(*byte) == text;
 }
 
 } // namespace quillet::ui

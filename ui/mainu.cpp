@@ -429,7 +429,7 @@ void TMainF::FormActivate()
     // 3. The association's check mark, whichever program ".fxt" names.
     asf1->setChecked(m_association.IsAssociated());
     // 4. The font map; without it the program cannot convert and ends.
-    if (!GXT2Rus::LoadFontMap(document::FontMapFolder(document::ProgramSettingsLayout()), document().ioLimits()))
+    if (!GXT2Rus::LoadFontMap(files::FontMapFolder(files::ProgramSettingsLayout()), document().ioLimits()))
         close();
     // 5. Nothing unsaved yet; the program's name as the caption.
     document().setModified(0);
@@ -544,7 +544,7 @@ void TMainF::ContentKeyPress(QChar &key)
     const int h = Content->fontMetrics().boundingRect(QStringLiteral("Xy")).height();
 
     QStringList codes;
-    for (std::string_view code : document::TokenCodes)
+    for (std::string_view code : text::TokenCodes)
         codes << QString::fromLatin1(code.data(), static_cast<qsizetype>(code.size()));
     m_tokenModel->setStringList(codes);
 
@@ -604,7 +604,7 @@ void TMainF::ListBox1MouseMove(int x, int y)
         return;
     HoverIndex = index;
     sHintManager1->cancelHint();
-    HoverHint = index < 0 ? std::string() : std::string(document::TokenHints[static_cast<size_t>(index)]);
+    HoverHint = index < 0 ? std::string() : std::string(text::TokenHints[static_cast<size_t>(index)]);
 }
 
 void TMainF::ApplicationShowHint(QString &hintText, bool &, HintInfo &hintInfo)

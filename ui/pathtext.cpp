@@ -17,7 +17,7 @@ QString PathText(std::string_view bytes)
 {
     if (IsUtf8(bytes))
         return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
-    return document::FromCp1251(bytes);
+    return encoding::FromCp1251(bytes);
 }
 
 } // namespace quillet::ui

@@ -69,7 +69,7 @@ void PreviewDock::refresh()
     std::string bytes;
     if (model->isDocumentRow(row)) {
         const QString shown = model->index(row, ContentModel::TextColumn).data(Qt::DisplayRole).toString();
-        bytes = document::ToCp1251(shown).value_or(model->cellBytes(row, ContentModel::TextColumn));
+        bytes = encoding::ToCp1251(shown).value_or(model->cellBytes(row, ContentModel::TextColumn));
     }
     if (m_shown == bytes)
         return; // a second signal of the same keystroke

@@ -13,7 +13,8 @@
 
 namespace quillet::ui {
 
-using namespace quillet::document;
+using namespace quillet::encoding;
+using namespace quillet::text;
 
 namespace {
 
@@ -21,18 +22,18 @@ const QColor kBackground(0x1E, 0x22, 0x2A);
 const QColor kKeyBackground(0x3A, 0x40, 0x4C);
 const QColor kProblem(0xFF, 0x50, 0x50);
 
-QString arrowOf(document::ArrowDirection arrow)
+QString arrowOf(ArrowDirection arrow)
 {
     switch (arrow) {
-    case document::ArrowDirection::Up:
+    case ArrowDirection::Up:
         return QStringLiteral("\u25B2");
-    case document::ArrowDirection::Down:
+    case ArrowDirection::Down:
         return QStringLiteral("\u25BC");
-    case document::ArrowDirection::Left:
+    case ArrowDirection::Left:
         return QStringLiteral("\u25C0");
-    case document::ArrowDirection::Right:
+    case ArrowDirection::Right:
         return QStringLiteral("\u25B6");
-    case document::ArrowDirection::None:
+    case ArrowDirection::None:
         break;
     }
     return {};
@@ -51,7 +52,7 @@ PreviewPane::PreviewPane(QWidget *parent)
     setUndoRedoEnabled(false);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Base, kBackground);
-    palette.setColor(QPalette::Text, GameTextColour(document::TextColour::Standard));
+    palette.setColor(QPalette::Text, GameTextColour(TextColour::Standard));
     setPalette(palette);
     QFont font = this->font();
     font.setBold(true);
@@ -66,36 +67,36 @@ void PreviewPane::showText(std::string_view bytes)
     doc->clear();
     QTextCursor cursor(doc);
     cursor.beginEditBlock();
-    for (const document::TokenRun &run : document::ReadTokens(bytes)) {
+    for (const TokenRun &run : ReadTokens(bytes)) {
         QTextCharFormat format;
         format.setForeground(GameTextColour(run.colour));
         switch (run.kind) {
-        case document::RunKind::Text:
-            cursor.insertText(document::FromCp1251(document::RunText(bytes, run)), format);
+        case RunKind::Text:
+            cursor.insertText(FromCp1251(RunText(bytes, run)), format);
             break;
-        case document::RunKind::Unknown:
-        case document::RunKind::Unclosed:
+        case RunKind::Unknown:
+        case RunKind::Unclosed:
             format.setForeground(kProblem);
             format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
             format.setUnderlineColor(kProblem);
-            cursor.insertText(document::FromCp1251(document::RunText(bytes, run)), format);
+            cursor.insertText(FromCp1251(RunText(bytes, run)), format);
             break;
-        case document::RunKind::Token:
+        case RunKind::Token:
             switch (run.effect) {
-            case document::TokenEffect::LineBreak:
+            case TokenEffect::LineBreak:
                 cursor.insertBlock();
                 break;
-            case document::TokenEffect::SampleNumber:
+            case TokenEffect::SampleNumber:
                 cursor.insertText(QString::fromLatin1(kSampleNumber), format);
                 break;
-            case document::TokenEffect::SampleText:
+            case TokenEffect::SampleText:
                 cursor.insertText(QString::fromLatin1(kSampleText), format);
                 break;
-            case document::TokenEffect::Arrow:
+            case TokenEffect::Arrow:
                 cursor.insertText(arrowOf(run.arrow), format);
                 break;
-            case document::TokenEffect::Key: {
-                const std::string_view name = document::ControlName(run.keyName);
+            case TokenEffect::Key: {
+                const std::string_view name = ControlName(run.keyName);
                 format.setBackground(kKeyBackground);
                 cursor.insertText(QLatin1Char(' ')
                                       + QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()))
@@ -103,9 +104,9 @@ void PreviewPane::showText(std::string_view bytes)
                                   format);
                 break;
             }
-            case document::TokenEffect::Colour:
-            case document::TokenEffect::Other:
-            case document::TokenEffect::None:
+            case TokenEffect::Colour:
+            case TokenEffect::Other:
+            case TokenEffect::None:
                 break; // shows nothing itself
             }
             break;

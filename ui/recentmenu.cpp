@@ -46,7 +46,7 @@ QString captionFor(int index, const std::string &path)
 // folder of an installed program.
 std::string settingsFolder()
 {
-    return document::RecentListFolder(document::ProgramSettingsLayout());
+    return files::RecentListFolder(files::ProgramSettingsLayout());
 }
 
 bool isExistingFile(const std::string &path)
@@ -80,7 +80,7 @@ void RecentMenu::store(const std::string &path, bool putFirst)
 {
     // An installed program's first list creates the user's settings folder;
     // when that fails, the write below reports why.
-    document::MakeRecentListFolder(document::ProgramSettingsLayout());
+    files::MakeRecentListFolder(files::ProgramSettingsLayout());
     finishLoad(recent::StoreRecentList(settingsFolder(), path, putFirst, m_recentFiles, m_limits));
 }
 

@@ -25,6 +25,7 @@
 namespace quillet::ui {
 
 using namespace quillet::document;
+using namespace quillet::translation;
 
 namespace {
 
@@ -33,7 +34,7 @@ const QColor kUntranslatedTint(255, 243, 196); // still to do
 
 std::string SettingsFolder()
 {
-    return RecentListFolder(ProgramSettingsLayout());
+    return files::RecentListFolder(files::ProgramSettingsLayout());
 }
 
 } // namespace
@@ -159,7 +160,7 @@ void SourceColumn::remember(const std::string &sourcePath)
         return;
     // A convenience: a folder that cannot be written costs only the memory.
     try {
-        MakeRecentListFolder(ProgramSettingsLayout());
+        files::MakeRecentListFolder(files::ProgramSettingsLayout());
         RememberSource(SettingsFolder(), documentPath, sourcePath, m_document.ioLimits());
     } catch (const files::PlatformError &) {
     }
@@ -293,7 +294,7 @@ QVariant SourceColumn::sourceCell(int row) const
     if (!m_model->isDocumentRow(row) || row >= m_states.rowCount())
         return {};
     const std::optional<std::string_view> text = m_states.sourceTextOf(row);
-    return text ? QVariant(FromCp1251(*text)) : QVariant();
+    return text ? QVariant(encoding::FromCp1251(*text)) : QVariant();
 }
 
 QString SourceColumn::rowReasons(int row) const

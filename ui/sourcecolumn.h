@@ -42,7 +42,7 @@ public:
                  QMenu *fileMenu, QAction *fileBefore, QMenu *editMenu, QStatusBar *statusBar,
                  UserPrompts &prompts);
 
-    const document::TranslationStates &states() const { return m_states; }
+    const translation::TranslationStates &states() const { return m_states; }
 
     // Returns what the status bar shows: "translated N of M · problems K"
     // while a source is open, else an empty text.
@@ -102,7 +102,7 @@ private:
     ContentTable *m_table;
     UserPrompts &m_prompts;
     QLabel *m_progress;
-    document::TranslationStates m_states;
+    translation::TranslationStates m_states;
     std::string m_seenDocument; // the document whose remembered source was looked up
     bool m_reopenQueued = false;
 };

@@ -11,6 +11,7 @@
 namespace quillet::ui {
 
 using namespace quillet::document;
+using namespace quillet::translation;
 
 namespace {
 

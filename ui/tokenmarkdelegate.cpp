@@ -89,7 +89,7 @@ const TokenMarkLayout &TokenMarkDelegate::layoutFor(const QString &text, const Q
     if (const TokenMarkLayout *cached = m_layouts.object(text))
         return *cached;
     // The table holds only Windows-1251 characters, so the text converts.
-    auto *layout = new TokenMarkLayout(LayoutTokenMarks(document::ToCp1251(text).value_or(std::string()), font));
+    auto *layout = new TokenMarkLayout(LayoutTokenMarks(encoding::ToCp1251(text).value_or(std::string()), font));
     m_layouts.insert(text, layout);
     return *layout;
 }

@@ -9,9 +9,9 @@
 
 namespace quillet::ui {
 
-using document::RunKind;
-using document::TextColour;
-using document::TokenEffect;
+using text::RunKind;
+using text::TextColour;
+using text::TokenEffect;
 
 namespace {
 
@@ -19,14 +19,14 @@ constexpr int kChipPadding = 2; // each side of a chip's label
 constexpr int kChipGap = 1;     // between a chip and its neighbours
 const QColor kProblemColour(0xD0, 0x10, 0x10); // a broken token and its wave
 
-QColor chipFill(const document::TokenRun &run)
+QColor chipFill(const text::TokenRun &run)
 {
     switch (run.effect) {
-    case document::TokenEffect::Colour:
+    case text::TokenEffect::Colour:
         return GameTextColour(run.colour);
-    case document::TokenEffect::Key:
+    case text::TokenEffect::Key:
         return QColor(0xDC, 0xEE, 0xDC);
-    case document::TokenEffect::LineBreak:
+    case text::TokenEffect::LineBreak:
         return QColor(0xE6, 0xE0, 0xF4);
     default:
         return QColor(0xE4, 0xE8, 0xF0);
@@ -56,26 +56,26 @@ void paintWave(QPainter &painter, int left, int right, int y)
 
 } // namespace
 
-QColor GameTextColour(document::TextColour colour)
+QColor GameTextColour(text::TextColour colour)
 {
     switch (colour) {
-    case document::TextColour::Red:
+    case text::TextColour::Red:
         return QColor(0xB4, 0x19, 0x1D);
-    case document::TextColour::Green:
+    case text::TextColour::Green:
         return QColor(0x2D, 0x9A, 0x3A);
-    case document::TextColour::Blue:
+    case text::TextColour::Blue:
         return QColor(0x32, 0x5A, 0xC8);
-    case document::TextColour::Yellow:
+    case text::TextColour::Yellow:
         return QColor(0xF0, 0xC8, 0x32);
-    case document::TextColour::Purple:
+    case text::TextColour::Purple:
         return QColor(0xA8, 0x6E, 0xE0);
-    case document::TextColour::White:
+    case text::TextColour::White:
         return QColor(0xFF, 0xFF, 0xFF);
-    case document::TextColour::Black:
+    case text::TextColour::Black:
         return QColor(0x10, 0x10, 0x10);
-    case document::TextColour::Highlight:
+    case text::TextColour::Highlight:
         return QColor(0xFF, 0x96, 0x28);
-    case document::TextColour::Standard:
+    case text::TextColour::Standard:
         break;
     }
     return QColor(0xC8, 0xC8, 0xC8);
@@ -88,24 +88,24 @@ TokenMarkLayout LayoutTokenMarks(std::string_view bytes, const QFont &font)
     int x = 0;
     auto add = [&](TokenMarkPiece piece) {
         const int advance = metrics.horizontalAdvance(piece.label);
-        const bool chip = piece.run.kind == document::RunKind::Token;
+        const bool chip = piece.run.kind == text::RunKind::Token;
         piece.left = x + (chip ? kChipGap : 0);
         piece.width = advance + (chip ? 2 * kChipPadding : 0);
         x = piece.left + piece.width + (chip ? kChipGap : 0);
         layout.pieces.push_back(std::move(piece));
     };
-    if (!document::HasTokens(bytes)) {
+    if (!text::HasTokens(bytes)) {
         TokenMarkPiece piece;
         piece.run.length = bytes.size();
-        piece.label = document::FromCp1251(bytes);
+        piece.label = encoding::FromCp1251(bytes);
         add(std::move(piece));
     } else {
-        for (const auto &run : document::ReadTokens(bytes)) {
+        for (const auto &run : text::ReadTokens(bytes)) {
             TokenMarkPiece piece;
             piece.run = run;
             // keyName points into bytes, which the layout outlives.
             piece.run.keyName = {};
-            piece.label = document::FromCp1251(document::RunText(bytes, run));
+            piece.label = encoding::FromCp1251(text::RunText(bytes, run));
             add(std::move(piece));
         }
     }
@@ -127,11 +127,11 @@ void PaintTokenMarks(QPainter &painter, const TokenMarkLayout &layout, const QRe
         if (left > rect.right())
             break;
         switch (piece.run.kind) {
-        case document::RunKind::Text:
+        case text::RunKind::Text:
             painter.setPen(textColour);
             painter.drawText(left, baseline, piece.label);
             break;
-        case document::RunKind::Token: {
+        case text::RunKind::Token: {
             const QColor fill = chipFill(piece.run);
             const QRectF chip(left + 0.5, top + 0.5, piece.width - 1, metrics.height() - 1);
             painter.setRenderHint(QPainter::Antialiasing, true);
@@ -143,8 +143,8 @@ void PaintTokenMarks(QPainter &painter, const TokenMarkLayout &layout, const QRe
             painter.drawText(left + kChipPadding, baseline, piece.label);
             break;
         }
-        case document::RunKind::Unknown:
-        case document::RunKind::Unclosed:
+        case text::RunKind::Unknown:
+        case text::RunKind::Unclosed:
             painter.setPen(kProblemColour);
             painter.drawText(left, baseline, piece.label);
             paintWave(painter, left, left + piece.width, std::min(baseline + 3, rect.bottom()));
@@ -165,19 +165,19 @@ const TokenMarkPiece *TokenMarkAt(const TokenMarkLayout &layout, int x)
 QString TokenMarkHint(const TokenMarkPiece &piece)
 {
     switch (piece.run.kind) {
-    case document::RunKind::Text:
+    case text::RunKind::Text:
         break;
-    case document::RunKind::Token: {
-        const std::string_view hint = document::TokenHints[static_cast<size_t>(piece.run.tokenIndex)];
+    case text::RunKind::Token: {
+        const std::string_view hint = text::TokenHints[static_cast<size_t>(piece.run.tokenIndex)];
         return QString::fromLatin1(hint.data(), static_cast<qsizetype>(hint.size()));
     }
-    case document::RunKind::Unknown:
+    case text::RunKind::Unknown:
         if (piece.label.startsWith(QLatin1String("~k~~")))
             return piece.label.size() == 5
                        ? QStringLiteral("Key token without a control name")
                        : QStringLiteral("Unknown control name \"%1\"").arg(piece.label.mid(4, piece.label.size() - 5));
         return QStringLiteral("Unknown token \"%1\"").arg(piece.label);
-    case document::RunKind::Unclosed:
+    case text::RunKind::Unclosed:
         return QStringLiteral("\"~\" is not closed");
     }
     return {};

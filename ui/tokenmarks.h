@@ -20,12 +20,12 @@ namespace quillet::ui {
 
 // Returns the colour the game draws text of colour in, for chips and the
 // preview.
-QColor GameTextColour(document::TextColour colour);
+QColor GameTextColour(text::TextColour colour);
 
 // One piece of a marked text, placed from the text's left edge.
 struct TokenMarkPiece
 {
-    document::TokenRun run; // what the piece is (keyName left empty)
+    text::TokenRun run; // what the piece is (keyName left empty)
     QString label; // the run's characters
     int left = 0;  // from the text's left edge, in pixels
     int width = 0; // the piece's width, padding of a chip included

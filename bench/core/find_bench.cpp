@@ -16,6 +16,8 @@
 #include <string>
 
 using namespace quillet::document;
+using namespace quillet::search;
+using namespace quillet::text;
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include <string>
 
 using namespace quillet::document;
+using namespace quillet::translation;
 
 namespace {
 

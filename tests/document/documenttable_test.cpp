@@ -251,7 +251,7 @@ TEST(DocumentTable, NameIndexStaysExactThroughRemovals)
     auto poolName = [](unsigned n) { return (n % 2 ? "n" : "N") + std::to_string(n % 150); };
     auto taken = [&](const std::string &name) {
         return std::any_of(names.begin(), names.end(), [&](const std::string &n) {
-            return !n.empty() && quillet::document::UpperCp1251(n) == quillet::document::UpperCp1251(name);
+            return !n.empty() && quillet::encoding::UpperCp1251(n) == quillet::encoding::UpperCp1251(name);
         });
     };
     for (int step = 0; step < 3000; ++step) {

@@ -12,6 +12,8 @@
 #include <vector>
 
 using namespace quillet::document;
+using namespace quillet::text;
+using namespace quillet::search;
 
 namespace {
 

@@ -8,9 +8,7 @@
 #include <map>
 #include <string>
 
-using namespace quillet::document;
-
-using namespace quillet::document;
+using namespace quillet::encoding;
 
 namespace {
 
@@ -51,22 +49,23 @@ TEST(DocumentCp1251, UpperCaseOfEveryByte)
     for (int b = 0; b < 256; ++b) {
         auto it = capitals.find(b);
         int expected = it == capitals.end() ? b : it->second; // µ (0xB5) among the unchanged
-        EXPECT_EQ(static_cast<unsigned char>(quillet::document::UpperCp1251(static_cast<char>(b))), expected)
+        EXPECT_EQ(static_cast<unsigned char>(quillet::encoding::UpperCp1251(static_cast<char>(b))), expected)
             << "byte " << b;
     }
 }
 
 TEST(DocumentCp1251, UpperCaseOfText)
 {
-    EXPECT_EQ(quillet::document::UpperCp1251(std::string_view("key1_\xEA\xEB\xFE\xF7\xB8")), "KEY1_\xCA\xCB\xDE\xD7\xA8");
-    EXPECT_EQ(quillet::document::UpperCp1251(std::string_view("")), "");
+    EXPECT_EQ(quillet::encoding::UpperCp1251(std::string_view("key1_\xEA\xEB\xFE\xF7\xB8")),
+              "KEY1_\xCA\xCB\xDE\xD7\xA8");
+    EXPECT_EQ(quillet::encoding::UpperCp1251(std::string_view("")), "");
     const std::string withNul("a\0b", 3);
-    EXPECT_EQ(quillet::document::UpperCp1251(std::string_view(withNul)), std::string("A\0B", 3));
+    EXPECT_EQ(quillet::encoding::UpperCp1251(std::string_view(withNul)), std::string("A\0B", 3));
 }
 
 TEST(DocumentCp1251, NamesCompareWithoutRegardToCase)
 {
-    using quillet::document::EqualsIgnoringCaseCp1251;
+    using quillet::encoding::EqualsIgnoringCaseCp1251;
     struct Case
     {
         std::string_view a, b;
@@ -92,15 +91,13 @@ TEST(DocumentCp1251, NamesCompareWithoutRegardToCase)
 
 TEST(DocumentCp1251, ToUtf8)
 {
-    EXPECT_EQ(quillet::document::Cp1251ToUtf8("\xCA\xEB\xFE\xF7 \xB9 1"), "Ключ № 1");
-    EXPECT_EQ(quillet::document::Cp1251ToUtf8(""), "");
+    EXPECT_EQ(quillet::encoding::Cp1251ToUtf8("\xCA\xEB\xFE\xF7 \xB9 1"), "Ключ № 1");
+    EXPECT_EQ(quillet::encoding::Cp1251ToUtf8(""), "");
 }
 
 } // namespace
 
 // UTF-8 to and from the code page, for the command-line tool.
-
-using namespace quillet::document;
 
 TEST(Cp1251Text, EveryByteComesBackFromItsUtf8)
 {

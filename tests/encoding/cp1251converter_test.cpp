@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <utility>
 
-using namespace quillet::document;
+using namespace quillet::encoding;
 
 namespace {
 

@@ -14,9 +14,8 @@
 #include <optional>
 #include <string>
 
-using namespace quillet::document;
+using namespace quillet::files;
 
-using namespace quillet::document;
 namespace fs = std::filesystem;
 
 namespace {

@@ -18,6 +18,8 @@
 #include <vector>
 
 using namespace quillet::document;
+using namespace quillet::search;
+using namespace quillet::text;
 
 namespace {
 
@@ -157,8 +159,8 @@ TEST_F(Search, RegexFindsWhatPlainSearchFindsForEveryCharacter)
             SearchOptions regex = base;
             regex.regularExpression = true;
             for (int b = 0x20; b < 256; ++b) {
-                const QString c = FromCp1251(std::string(1, static_cast<char>(b)));
-                if (ToCp1251(c) != std::string(1, static_cast<char>(b)))
+                const QString c = quillet::encoding::FromCp1251(std::string(1, static_cast<char>(b)));
+                if (quillet::encoding::ToCp1251(c) != std::string(1, static_cast<char>(b)))
                     continue; // no character of its own
                 const QString escaped = c[0].isLetterOrNumber() || c == QStringLiteral("_") ? c : QStringLiteral("\\") + c;
                 EXPECT_EQ(TextMatcher(escaped, regex).matches(every), TextMatcher(c, base).matches(every))

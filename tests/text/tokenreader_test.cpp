@@ -7,16 +7,14 @@
 #include <ostream>
 #include <string>
 
-using namespace quillet::document;
+using namespace quillet::text;
 
-using namespace quillet::document;
-
-namespace quillet::document {
+namespace quillet::text {
 void PrintTo(const TokenDifference &d, std::ostream *os)
 {
     *os << d.token << " expected " << d.expected << " found " << d.found;
 }
-} // namespace quillet::document
+} // namespace quillet::text
 
 namespace {
 

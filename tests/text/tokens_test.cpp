@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace quillet::document;
+using namespace quillet::text;
 
 TEST(DocumentTokens, RecogniseOnlyWholeCodes)
 {

@@ -6,7 +6,7 @@
 
 #include <random>
 
-using namespace quillet::document;
+using namespace quillet::encoding;
 using namespace quillet::fxtconv;
 
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace quillet::document;
+using namespace quillet::translation;
 
 TEST(SourceMemory, KeepsOnePairPerDocumentMostRecentFirst)
 {

@@ -18,6 +18,8 @@
 #include <vector>
 
 using namespace quillet::document;
+using namespace quillet::text;
+using namespace quillet::translation;
 
 namespace {
 

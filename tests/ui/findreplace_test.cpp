@@ -16,6 +16,7 @@
 #include <QWindow>
 
 using namespace quillet::document;
+using namespace quillet::encoding;
 using namespace quillet::ui;
 
 class UiFindReplace : public MainWindowFixture

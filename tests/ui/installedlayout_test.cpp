@@ -26,16 +26,16 @@ protected:
         writeFile("FONTS.dtf", "SYMB=P\r\n");
         ASSERT_TRUE(QDir().mkpath(path("share/quillet")));
         writeFile("share/quillet/FONTS.dtf", "SYMB=D\r\n");
-        quillet::document::SettingsLayout layout;
+        quillet::files::SettingsLayout layout;
         layout.installed = true;
         layout.userFolder = stdPath("home/.config/quillet");
         layout.dataFolder = stdPath("share/quillet");
-        quillet::document::UseSettingsLayoutForTesting(layout);
+        quillet::files::UseSettingsLayoutForTesting(layout);
     }
     void TearDown() override
     {
         MainWindowFixture::TearDown();
-        quillet::document::UseSettingsLayoutForTesting(std::nullopt);
+        quillet::files::UseSettingsLayoutForTesting(std::nullopt);
     }
 
     QStringList recentCaptions() const

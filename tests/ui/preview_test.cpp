@@ -19,7 +19,7 @@ using namespace quillet::ui;
 
 using namespace quillet::ui;
 
-using quillet::document::TextColour;
+using quillet::text::TextColour;
 using UiPreview = MainWindowFixture;
 
 namespace {

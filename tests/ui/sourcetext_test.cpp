@@ -18,6 +18,7 @@
 #include <QStatusBar>
 
 using namespace quillet::document;
+using namespace quillet::translation;
 using namespace quillet::ui;
 
 class UiSourceText : public MainWindowFixture

@@ -13,7 +13,7 @@ using namespace quillet::ui;
 
 using namespace quillet::ui;
 
-using quillet::document::TextColour;
+using quillet::text::TextColour;
 using UiTokenMarks = MainWindowFixture;
 
 namespace {

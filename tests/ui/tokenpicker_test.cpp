@@ -15,6 +15,7 @@
 #include <QToolTip>
 
 using namespace quillet::document;
+using namespace quillet::text;
 using namespace quillet::ui;
 
 class UiTokenPicker : public MainWindowFixture

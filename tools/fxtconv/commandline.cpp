@@ -152,7 +152,7 @@ private:
 // shipped one). Returns false, after reporting, when it cannot be read.
 bool loadFontMap(const Options &options, std::ostream &err)
 {
-    const std::string folder = document::FontMapFolder(document::ProgramSettingsLayout());
+    const std::string folder = files::FontMapFolder(files::ProgramSettingsLayout());
     std::string path = options.fontMap.value_or(folder + "FONTS.dtf");
     if (options.fontMap) {
         std::string bytes, reason;

@@ -27,8 +27,8 @@ public:
     {
         if (auto refused = m_names.check(line, name, column))
             m_findings.push_back({std::move(*refused), false});
-        if (document::IsNameTooLong(name))
-            m_findings.push_back({{line, column, document::NameTooLongMessage(name)}, false});
+        if (translation::IsNameTooLong(name))
+            m_findings.push_back({{line, column, translation::NameTooLongMessage(name)}, false});
     }
 
     void checkText(int line, std::string_view text, const std::function<int(size_t)> &columnOf)
@@ -37,11 +37,11 @@ public:
         auto report = [&](size_t index, std::string message, bool note = false) {
             m_findings.push_back({{line, columnOf(index), std::move(message)}, note});
         };
-        if (document::HasTokens(text)) {
-            for (const document::TokenRun &run : document::ReadTokens(text)) {
-                if (run.kind == document::RunKind::Unknown)
-                    report(run.begin, "unknown token \"" + document::Cp1251ToUtf8(document::RunText(text, run)) + "\"");
-                else if (run.kind == document::RunKind::Unclosed)
+        if (text::HasTokens(text)) {
+            for (const text::TokenRun &run : text::ReadTokens(text)) {
+                if (run.kind == text::RunKind::Unknown)
+                    report(run.begin, "unknown token \"" + encoding::Cp1251ToUtf8(text::RunText(text, run)) + "\"");
+                else if (run.kind == text::RunKind::Unclosed)
                     report(run.begin, "\"~\" is not closed");
             }
         }
@@ -55,15 +55,15 @@ public:
             // Not in the map: a fallback glyph, or a space for want of one.
             const bool inMap = map.find(ch) != std::string::npos;
             if (!inMap && game[i] == ' ')
-                report(i, document::DescribeCp1251Char(ch) + " is not in the font map and is written as a space");
+                report(i, encoding::DescribeCp1251Char(ch) + " is not in the font map and is written as a space");
             else if (!inMap && game[i] != ch)
-                report(i, document::DescribeCp1251Char(ch) + " is not in the font map and is written as the "
-                              "fallback " + document::DescribeCp1251Char(game[i]),
-                       document::AreLookAlikes(ch, game[i]));
+                report(i, encoding::DescribeCp1251Char(ch) + " is not in the font map and is written as the "
+                              "fallback " + encoding::DescribeCp1251Char(game[i]),
+                       encoding::AreLookAlikes(ch, game[i]));
             else if (back[i] != ch)
-                report(i, "the text changes when written and read back: " + document::DescribeCp1251Char(ch)
-                              + " reads back as " + document::DescribeCp1251Char(back[i]),
-                       document::AreLookAlikes(ch, back[i]));
+                report(i, "the text changes when written and read back: " + encoding::DescribeCp1251Char(ch)
+                              + " reads back as " + encoding::DescribeCp1251Char(back[i]),
+                       encoding::AreLookAlikes(ch, back[i]));
         }
         std::stable_sort(m_findings.begin() + static_cast<std::ptrdiff_t>(first), m_findings.end(),
                          [](const Finding &a, const Finding &b) { return a.where.column < b.where.column; });

@@ -36,7 +36,7 @@ const std::array<Utf8Char, 256> &utf8Table()
         for (int b = 0; b < 256; ++b) {
             std::string s;
             char c = static_cast<char>(b);
-            document::AppendCp1251AsUtf8(s, std::string_view(&c, 1));
+            encoding::AppendCp1251AsUtf8(s, std::string_view(&c, 1));
             t[b].size = static_cast<unsigned char>(s.size());
             std::memcpy(t[b].bytes, s.data(), s.size());
         }
@@ -207,7 +207,7 @@ DecodeResult DecodeFxt(std::string_view fxtBytes, const DecodeOptions &options)
 {
     DecodeResult result;
     const auto &utf8 = utf8Table();
-    std::optional<document::CyrillicLookAlikes> lookAlikes;
+    std::optional<encoding::CyrillicLookAlikes> lookAlikes;
     if (options.cyrillic)
         lookAlikes.emplace();
     NameRules names;
@@ -259,7 +259,7 @@ TextRows ReadTextRows(std::string_view utf8Bytes)
     result.rows.reserve(static_cast<size_t>(std::count(utf8Bytes.begin(), utf8Bytes.end(), '\n')) + 1);
     std::string converted;
     std::vector<int> nameColumns;
-    std::vector<document::Utf8Problem> problems;
+    std::vector<encoding::Utf8Problem> problems;
     // Lines as the FXT reader splits them, but a NUL is reported, not the
     // end of the text.
     document::ForEachPhysicalLine(utf8Bytes, [&](int number, std::string_view raw) {
@@ -279,7 +279,7 @@ TextRows ReadTextRows(std::string_view utf8Bytes)
         problems.clear();
         if (!Utf8ToCp1251Each(line, into, problems)) {
             into.resize(start);
-            for (document::Utf8Problem &p : problems)
+            for (encoding::Utf8Problem &p : problems)
                 result.errors.push_back({number, column + p.column - 1, std::move(p.message)});
             return;
         }

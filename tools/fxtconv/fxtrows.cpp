@@ -47,7 +47,7 @@ std::optional<LineMessage> NameRules::check(int line, std::string_view name, int
 
 uint64_t NameRules::hashUpper(std::string_view name) const
 {
-    const char *upper = document::UpperCp1251Table();
+    const char *upper = encoding::UpperCp1251Table();
     m_upper.resize(name.size());
     uint64_t hash = 0xcbf29ce484222325ull;
     for (size_t i = 0; i < name.size(); ++i) {

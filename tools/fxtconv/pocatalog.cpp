@@ -251,8 +251,8 @@ bool writeMessages(const CatalogueSpec &spec, size_t begin, size_t end, bool wit
         for (size_t i = begin; i < end; ++i) {
             const MessageSpec &s = spec.messages[i];
             po_message_t m = po_message_create();
-            po_message_set_msgctxt(m, document::Cp1251ToUtf8(s.row->name).c_str());
-            text = document::Cp1251ToUtf8(s.row->text);
+            po_message_set_msgctxt(m, encoding::Cp1251ToUtf8(s.row->name).c_str());
+            text = encoding::Cp1251ToUtf8(s.row->text);
             po_message_set_msgid(m, text.c_str());
             if (s.obsolete) {
                 po_message_set_msgstr(m, text.c_str());
@@ -260,7 +260,7 @@ bool writeMessages(const CatalogueSpec &spec, size_t begin, size_t end, bool wit
                                             + std::to_string(s.row->line) + "\n").c_str());
                 po_message_set_obsolete(m, 1);
             } else {
-                po_message_set_msgstr(m, s.translation ? document::Cp1251ToUtf8(s.translation->text).c_str() : "");
+                po_message_set_msgstr(m, s.translation ? encoding::Cp1251ToUtf8(s.translation->text).c_str() : "");
                 po_message_add_filepos(m, spec.referenceFile.c_str(), static_cast<size_t>(s.row->line));
             }
             po_message_insert(it.get(), m);
@@ -393,7 +393,7 @@ PoResult ExportPo(const PoExportInput &input)
             addError(result, input.translationName, std::move(m));
     }
 
-    document::CyrillicLookAlikes lookAlikes;
+    encoding::CyrillicLookAlikes lookAlikes;
     // The display text as it goes into the catalogue; a NUL cannot.
     // U+0000 ends a string of the library, and it keeps U+0004 to separate
     // a context from its msgid: a catalogue carries neither.
@@ -756,9 +756,9 @@ PoResult ImportPo(const PoImportInput &input)
     std::vector<size_t> takenEntries; // the entry of each name nameRules took
     for (size_t i = 0; i < entries.size(); ++i) {
         const PoEntry &e = entries[i];
-        std::vector<document::Utf8Problem> problems;
+        std::vector<encoding::Utf8Problem> problems;
         Utf8ToCp1251Each(e.name, names[i], problems);
-        for (document::Utf8Problem &p : problems)
+        for (encoding::Utf8Problem &p : problems)
             addError(result, poName, {e.nameLine, 0, "msgctxt \"" + e.name + "\": " + p.message});
         if (!problems.empty())
             continue;
@@ -829,9 +829,9 @@ PoResult ImportPo(const PoImportInput &input)
         } else {
             const std::string &from = p.entry->translated ? p.entry->msgstr : p.entry->msgid;
             line = p.entry->translated ? p.entry->strLine : p.entry->idLine;
-            std::vector<document::Utf8Problem> problems;
+            std::vector<encoding::Utf8Problem> problems;
             Utf8ToCp1251Each(from, text, problems);
-            for (document::Utf8Problem &problem : problems)
+            for (encoding::Utf8Problem &problem : problems)
                 addError(result, poName, {line, problem.column, problem.message + " (in \"" + p.entry->name + "\")"});
         }
         int base = p.fromOriginal ? p.fromOriginal->textColumn : 1;

@@ -25,15 +25,15 @@ std::vector<FileMessage> CheckAgainstSource(std::string_view original, const std
             matched[*at] = true;
             sourceText = source.rows[*at].text;
         }
-        const std::string tooLong = document::NameTooLongMessage(row.name);
-        for (std::string &said : document::DescribeRow(row.name, row.text, at ? &sourceText : nullptr, true))
+        const std::string tooLong = translation::NameTooLongMessage(row.name);
+        for (std::string &said : translation::DescribeRow(row.name, row.text, at ? &sourceText : nullptr, true))
             if (said != tooLong)
                 findings.push_back({translationName, {row.line, 0, std::move(said)}});
     }
     for (size_t i = 0; i < source.rows.size(); ++i)
         if (!source.rows[i].name.empty() && !matched[i])
             findings.push_back({originalName, {source.rows[i].line, 0,
-                                               document::OnlyInSourceMessage(source.rows[i].name)}});
+                                               translation::OnlyInSourceMessage(source.rows[i].name)}});
     for (const LineMessage &m : source.errors)
         findings.push_back({originalName, m});
     std::stable_sort(findings.begin(), findings.end(), [&](const FileMessage &a, const FileMessage &b) {

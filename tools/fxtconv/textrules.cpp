@@ -31,7 +31,7 @@ const std::vector<int16_t> &byteOfCodePoint()
         for (int b = 255; b >= 0x80; --b) {
             char c = static_cast<char>(b);
             std::string u;
-            document::AppendCp1251AsUtf8(u, std::string_view(&c, 1));
+            encoding::AppendCp1251AsUtf8(u, std::string_view(&c, 1));
             auto at = [&](size_t k) { return static_cast<unsigned>(static_cast<unsigned char>(u[k])); };
             unsigned cp = u.size() == 2 ? ((at(0) & 0x1F) << 6) | (at(1) & 0x3F)
                                         : ((at(0) & 0x0F) << 12) | ((at(1) & 0x3F) << 6) | (at(2) & 0x3F);
@@ -166,7 +166,7 @@ size_t convertFast(std::string_view utf8, std::string &out)
 
 } // namespace
 
-bool Utf8ToCp1251Each(std::string_view utf8, std::string &out, std::vector<document::Utf8Problem> &problems)
+bool Utf8ToCp1251Each(std::string_view utf8, std::string &out, std::vector<encoding::Utf8Problem> &problems)
 {
     size_t before = problems.size();
     // Most texts convert whole on one of the fast paths.
@@ -184,8 +184,8 @@ bool Utf8ToCp1251Each(std::string_view utf8, std::string &out, std::vector<docum
     int columnBase = skipped;
     while (true) {
         size_t start = out.size();
-        document::Utf8Problem problem;
-        if (document::Utf8ToCp1251(utf8, out, &problem))
+        encoding::Utf8Problem problem;
+        if (encoding::Utf8ToCp1251(utf8, out, &problem))
             break;
         // The characters before the problem were valid: step over them by
         // their lead bytes, then over the bad byte and its continuations.
@@ -217,7 +217,7 @@ WritableChars::WritableChars()
 
 std::string UnwritableMessage(char display)
 {
-    return document::DescribeCp1251Char(display) + " is not in the font map and has no fallback: "
+    return encoding::DescribeCp1251Char(display) + " is not in the font map and has no fallback: "
                                          "it would be written as a space";
 }
 

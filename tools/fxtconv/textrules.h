@@ -16,7 +16,7 @@ namespace quillet::fxtconv {
 // character; a character that cannot be converted (malformed UTF-8 or
 // outside the code page) becomes a space in out and a problem with its
 // column (counted in characters from 1). Returns whether there was none.
-bool Utf8ToCp1251Each(std::string_view utf8, std::string &out, std::vector<document::Utf8Problem> &problems);
+bool Utf8ToCp1251Each(std::string_view utf8, std::string &out, std::vector<encoding::Utf8Problem> &problems);
 
 // Which display characters the font map loaded when it is made can write:
 // by a map slot or by a fallback glyph, not as a space for want of both (a
