@@ -27,6 +27,7 @@ TEST_PACKAGES=(
   fonts-dejavu-core       # a font for text metrics on the offscreen platform
   lintian appstream man-db  # the package check: lintian, appstreamcli, man
   librsvg2-bin            # rsvg-convert for scripts/render-icons.sh
+  python3                 # scripts/check-layers.py, the test files of scripts/test-windows.sh
   xvfb openbox            # bench/window/window_bench.py: a real X server with a window manager
 )
 
