@@ -7,6 +7,7 @@
 #include "encoding/gxt2rus.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <span>
 
@@ -24,6 +25,18 @@ std::pair<int, int> rowsOf(const document::CellChanges &changes)
         last = std::max(last, changes.row(i));
     }
     return {first, last};
+}
+
+// Returns the character each Windows-1251 byte shows, case-folded when fold
+// is set; 0xFFFF for a byte that shows no single character.
+std::array<char16_t, 256> shownCharacters(bool fold)
+{
+    std::array<char16_t, 256> shown {};
+    for (int b = 0; b < 256; ++b) {
+        const QString c = encoding::FromCp1251(std::string(1, static_cast<char>(b)));
+        shown[static_cast<size_t>(b)] = c.size() != 1 ? 0xFFFF : fold ? c[0].toCaseFolded().unicode() : c[0].unicode();
+    }
+    return shown;
 }
 
 } // namespace
@@ -66,8 +79,10 @@ QVariant ContentModel::data(const QModelIndex &index, int role) const
         return m_marks(index.row(), index.column(), role);
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
-    if (index.column() == SourceColumn)
-        return m_source ? m_source(index.row(), Qt::DisplayRole) : QVariant();
+    if (index.column() == SourceColumn) {
+        const std::optional<std::string_view> bytes = m_source ? m_source(index.row()) : std::nullopt;
+        return bytes ? QVariant(encoding::FromCp1251(*bytes)) : QVariant();
+    }
     if (m_lookAlikes && index.column() == TextColumn) {
         if (m_lookAlikesMap != GXT2Rus::FontMap()) {
             m_lookAlikes = std::make_unique<encoding::CyrillicLookAlikes>();
@@ -103,6 +118,47 @@ bool ContentModel::setData(const QModelIndex &index, const QVariant &value, int 
     if (!index.isValid() || role != Qt::EditRole)
         return false;
     return storeCell(index.row(), index.column(), value.toString()) == Store::Stored;
+}
+
+QModelIndexList ContentModel::match(const QModelIndex &start, int role, const QVariant &value, int hits,
+                                    Qt::MatchFlags flags) const
+{
+    const QString prefix = value.toString();
+    if (!m_source || start.column() != SourceColumn || start.parent().isValid() || role != Qt::DisplayRole
+        || (flags & ~(Qt::MatchWrap | Qt::MatchCaseSensitive)) != Qt::MatchStartsWith || prefix.isEmpty()
+        || value.userType() != QMetaType::QString)
+        return QAbstractTableModel::match(start, role, value, hits, flags);
+    // A cell shows one character per byte; it starts with prefix when each
+    // of its first characters equals prefix's, case-folded unless the match
+    // heeds case (as QString::startsWith compares).
+    const bool cased = flags & Qt::MatchCaseSensitive;
+    static const std::array<char16_t, 256> folded = shownCharacters(true);
+    static const std::array<char16_t, 256> plain = shownCharacters(false);
+    const std::array<char16_t, 256> &shown = cased ? plain : folded;
+    std::u16string wanted;
+    for (QChar c : prefix)
+        wanted.push_back(cased ? c.unicode() : c.toCaseFolded().unicode());
+    auto startsWith = [&](int row) {
+        const std::optional<std::string_view> bytes = m_source(row);
+        if (!bytes || bytes->size() < wanted.size())
+            return false;
+        for (size_t i = 0; i < wanted.size(); ++i)
+            if (shown[static_cast<unsigned char>((*bytes)[i])] != wanted[i])
+                return false;
+        return true;
+    };
+    QModelIndexList found;
+    const int rows = rowCount();
+    const int from = std::clamp(start.row(), 0, rows);
+    const bool wrap = flags & Qt::MatchWrap;
+    for (int pass = 0; pass < (wrap ? 2 : 1); ++pass) {
+        const int begin = pass == 0 ? from : 0;
+        const int end = pass == 0 ? rows : from;
+        for (int row = begin; row < end && (hits < 0 || found.size() < hits); ++row)
+            if (startsWith(row))
+                found.append(index(row, SourceColumn));
+    }
+    return found;
 }
 
 int ContentModel::documentRowCount() const
@@ -282,7 +338,7 @@ void ContentModel::setCellBackground(std::function<QVariant(int, int)> backgroun
     m_background = std::move(background);
 }
 
-void ContentModel::setSourceColumn(std::function<QVariant(int, int)> source)
+void ContentModel::setSourceColumn(SourceBytes source)
 {
     if (bool(source) == bool(m_source)) {
         m_source = std::move(source);

@@ -13,7 +13,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillet::document {
@@ -53,6 +55,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    // As the base class; the Source column's DisplayRole is matched on its
+    // bytes (typing in that column searches it), without a text per row.
+    QModelIndexList match(const QModelIndex &start, int role, const QVariant &value, int hits,
+                          Qt::MatchFlags flags) const override;
 
     // Returns the number of rows of the document (0 while the placeholder
     // row is shown).
@@ -99,9 +105,11 @@ public:
     // Sets what gives the cells their background (the find bar's marks).
     void setCellBackground(std::function<QVariant(int row, int column)> background);
 
+    // The bytes a Source cell shows (Windows-1251), nothing for an empty cell.
+    using SourceBytes = std::function<std::optional<std::string_view>(int row)>;
     // Shows a third, read-only column SourceColumn titled "Source" whose
-    // cells source gives (DisplayRole); nullptr takes it away again.
-    void setSourceColumn(std::function<QVariant(int row, int role)> source);
+    // cells show the bytes source gives; nullptr takes it away again.
+    void setSourceColumn(SourceBytes source);
     // Sets what marks a row: its background where the find bar gives none,
     // and its tooltip (roles BackgroundRole, ToolTipRole); nullptr: none.
     void setRowMarks(std::function<QVariant(int row, int column, int role)> marks);
@@ -141,7 +149,7 @@ private:
     document::RowEdits &m_edits;
     document::DocumentHistory *m_history = nullptr;
     std::function<QVariant(int, int)> m_background;
-    std::function<QVariant(int, int)> m_source;
+    SourceBytes m_source;
     std::function<QVariant(int, int, int)> m_marks;
     // Set while texts are shown with Cyrillic look-alikes, for the font map
     // in m_lookAlikesMap (a new map makes a new table).

@@ -170,7 +170,7 @@ void SourceColumn::remember(const std::string &sourcePath)
 void SourceColumn::showColumns()
 {
     if (m_states.hasSource()) {
-        m_model->setSourceColumn([this](int row, int) { return sourceCell(row); });
+        m_model->setSourceColumn([this](int row) { return sourceText(row); });
         // The text and the source share what the name column leaves, also
         // when the window is resized.
         m_table->horizontalHeader()->setSectionResizeMode(ContentModel::TextColumn, QHeaderView::Stretch);
@@ -289,12 +289,11 @@ void SourceColumn::reopenRememberedSource()
     openSource(source);
 }
 
-QVariant SourceColumn::sourceCell(int row) const
+std::optional<std::string_view> SourceColumn::sourceText(int row) const
 {
     if (!m_model->isDocumentRow(row) || row >= m_states.rowCount())
-        return {};
-    const std::optional<std::string_view> text = m_states.sourceTextOf(row);
-    return text ? QVariant(encoding::FromCp1251(*text)) : QVariant();
+        return std::nullopt;
+    return m_states.sourceTextOf(row);
 }
 
 QString SourceColumn::rowReasons(int row) const

@@ -17,7 +17,9 @@
 #include <QObject>
 #include <QVariant>
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 class QAction;
 class QLabel;
@@ -90,7 +92,8 @@ private:
     // Opens the source remembered for a document just opened.
     void reopenRememberedSource();
 
-    QVariant sourceCell(int row) const;
+    // The bytes of row's Source cell; nothing when it has none.
+    std::optional<std::string_view> sourceText(int row) const;
     QVariant mark(int row, int column, int role) const;
     void showProgress();
     void showColumns();

@@ -498,6 +498,8 @@ class Bench:
         costs = {name: [] for name, _ in self.KEYS}
         if not find:
             costs["find bar character"] = []
+        if source and not find:
+            costs["a character in the Source column"] = []
         shifts = []
         e = self.editor([path], os.path.basename(path))
         try:
@@ -511,7 +513,7 @@ class Bench:
                 if find:
                     # A click on a text cell in the middle of the view gives
                     # the table the focus and keeps the bar open.
-                    self.display.click(e.window, 300, 200)
+                    self.display.click(e.window, 100, 200)
                     settle(e.pid, quiet=0.1)
                 shifts.append(self.key_cost(e, "Shift_L", ()))
                 for name, steps in self.KEYS:
@@ -529,6 +531,13 @@ class Bench:
                 self.display.key("BackSpace")
                 self.display.key("Escape")
                 self.go_to_middle(e, entries)
+                if source:
+                    # Typed where no cell editor opens, a letter searches the
+                    # column for the next row that begins with it.
+                    self.display.key("Tab")
+                    settle(e.pid)
+                    costs["a character in the Source column"].append(self.key_cost(e, "a", ()))
+                    self.go_to_middle(e, entries)
         finally:
             self.remember_source(path, None)
             e.stop()

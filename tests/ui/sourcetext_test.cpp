@@ -5,6 +5,8 @@
 // source that fails to read, the source remembered per document, and the
 // find bar's "Untranslated only" and "Problems only" filters.
 
+#include "encoding/cp1251.h"
+#include "encoding/gxt2rus.h"
 #include "translation/translationcheck.h"
 #include "tests/support/mainwindowfixture.h"
 #include "ui/editcommands.h"
@@ -129,6 +131,47 @@ TEST_F(UiSourceText, TheOnlyRowOfADocumentIsCountedAsItComesAndGoes)
     ASSERT_EQ(model()->documentRowCount(), 0);
     EXPECT_EQ(progress(), none);
     EXPECT_TRUE(prompts.reports().isEmpty()) << prompts.log().join('\n').toStdString();
+}
+
+TEST_F(UiSourceText, TypingInTheSourceColumnGoesToTheNextRowItsTextStartsWith)
+{
+    start();
+    openFile("ru.fxt", "A x\r\nB x\r\nC x\r\nD x\r\nE x\r\nF x\r\nG x\r\n");
+    // The source in game codes, as the font map writes these texts.
+    const QStringList texts {"Apple", "banana", "\u0401\u043B\u043A\u0430", "\u0451\u0436", "apricot",
+                             "\u0411\u044B\u043A", ""};
+    QByteArray source;
+    for (int i = 0; i < texts.size(); ++i)
+        source += QByteArray(1, char('A' + i)) + ' '
+                + QByteArray::fromStdString(GXT2Rus::DisplayToGame(*quillet::encoding::ToCp1251(texts[i]))) + "\r\n";
+    openSource("en.fxt", source);
+    ASSERT_EQ(shown(5, 2), texts[5]);
+
+    // The column's own search gives what the item model's generic one
+    // gives, reading every cell's text.
+    const QStringList prefixes {"a", "A", "ap", "AP", "Apple", "b", "B", "\u0451", "\u0401", "\u0431\u044B",
+                                "\u0411", "x", "applesauce", "\u212A", "\u00B5"};
+    for (const QString &prefix : prefixes)
+        for (Qt::MatchFlags flags : {Qt::MatchFlags(Qt::MatchStartsWith), Qt::MatchStartsWith | Qt::MatchWrap,
+                                     Qt::MatchStartsWith | Qt::MatchWrap | Qt::MatchCaseSensitive})
+            for (int from : {0, 2, 6})
+                for (int hits : {1, -1}) {
+                    const QModelIndex start = model()->index(from, ContentModel::SourceColumn);
+                    EXPECT_EQ(model()->match(start, Qt::DisplayRole, prefix, hits, flags),
+                              model()->QAbstractTableModel::match(start, Qt::DisplayRole, prefix, hits, flags))
+                        << prefix.toStdString() << " from " << from << " flags " << flags.toInt();
+                }
+
+    // Typed there, a letter goes to the next row whose source begins with it.
+    table()->goToCell(1, ContentModel::SourceColumn);
+    table()->setFocus();
+    type(QApplication::focusWidget(), "a");
+    EXPECT_EQ(table()->currentRow(), 4); // "apricot", after the current row
+    QTest::qWait(QApplication::keyboardInputInterval() + 50);
+    type(QApplication::focusWidget(), QStringLiteral("\u0451"));
+    EXPECT_EQ(table()->currentRow(), 2); // wrapped round to the first of the two
+    EXPECT_EQ(table()->currentIndex().column(), ContentModel::SourceColumn);
+    EXPECT_EQ(doc().Modified(), 0);
 }
 
 TEST_F(UiSourceText, ASourceThatFailsToReadIsReportedAndChangesNothing)
