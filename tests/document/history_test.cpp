@@ -163,4 +163,26 @@ TEST_F(History, ReplaceAllOverManyRowsIsOneStep)
     EXPECT_EQ(table.copyRows(), before);
 }
 
+// Cells of one step that depend on each other: undone in the reverse order
+// of the work, each name is free again when its turn comes.
+TEST_F(History, ReplaceAllOfNamesThatDependOnEachOtherUndoesAndRedoes)
+{
+    table.clear();
+    history.clear();
+    table.appendRow("AA", "x");
+    table.appendRow("A", "y");
+    SearchOptions names;
+    names.scope = SearchScope::Names;
+    names.matchCase = true;
+    ReplaceOutcome o = ReplaceAll(table, TextMatcher(QStringLiteral("A"), names), QStringLiteral("AA"), true);
+    ASSERT_EQ(o.refusedNames, 0);
+    history.cellsChanged(std::move(o.changes), QStringLiteral("Replace All"));
+    const std::vector<Row> after {{"AAAA", "x"}, {"AA", "y"}};
+    ASSERT_EQ(table.copyRows(), after);
+    history.stack().undo();
+    EXPECT_EQ(table.copyRows(), (std::vector<Row> {{"AA", "x"}, {"A", "y"}}));
+    history.stack().redo();
+    EXPECT_EQ(table.copyRows(), after);
+}
+
 } // namespace

@@ -85,8 +85,16 @@ TEST_F(Search, MatchesByOptionsAndLookAlikeLetters)
         // Whole words, Cyrillic letters counted as word characters.
         {u"car", opts({"words"}), u"car cart scar car.", {{0, 3}, {14, 3}}},
         {u"дом", opts({"words"}), u"дома дом", {{5, 3}}},
+        {u"ar", opts({"words"}), u"car", {}}, // one letter before it, at the start
+        {u"ar", opts({"words", "regex"}), u"car ar", {{4, 2}}},
+        {u"car", opts({"words"}), u"car", {{0, 3}}},
         // Regular expressions, with look-alikes outside and inside classes.
         {u"m.n", opts({"regex"}), u"man men mon", {{0, 3}, {4, 3}, {8, 3}}},
+        {u"fig", opts({"regex"}), u"FIG Fig fig", {{0, 3}, {4, 3}, {8, 3}}}, // case-blind
+        {u"fig", opts({"regex", "case"}), u"FIG Fig fig", {{8, 3}}},
+        {u"люди", opts({"regex"}), u"ЛЮДИ", {{0, 4}}},
+        {u"a", opts({"regex"}), u"aa", {{0, 1}, {1, 1}}}, // a match right after the last
+        {u"ab|b", opts({"regex"}), u"abb", {{0, 2}, {2, 1}}},
         {u"Р[а]б[о]та", opts({"regex"}), u"Paбoтa", {{0, 6}}},
         {u"Р[а-я]бота", opts({"regex"}), u"Paбoтa", {}}, // a range keeps its own letters
         // Look-alikes of both case forms: Н is written as H, so н finds H,
@@ -288,6 +296,12 @@ TEST_F(Search, ReplaceAllChangesTextsAndOnlyAskedNames)
     EXPECT_EQ(names.replaced, 2);
     EXPECT_EQ(t.row(0).name, "VAN1");
     EXPECT_EQ(t.row(2).name, "VAN2");
+
+    // Every replacement in a name counts, as in a text.
+    t.appendRow("AXA", "");
+    names = ReplaceAll(t, TextMatcher(QStringLiteral("A"), opts({"case"})), QStringLiteral("B"), true);
+    EXPECT_EQ(t.row(4).name, "BXB");
+    EXPECT_EQ(names.replaced, 4); // VAN1, VAN2 and the two of AXA
 }
 
 TEST_F(Search, RecountingTheRowsAReplaceAllChangedEqualsAFreshSearch)

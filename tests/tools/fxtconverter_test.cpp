@@ -137,6 +137,27 @@ TEST_F(FxtConverter, AMapSlotHoldingNulIsEscapedAndKeepsEveryRow)
     EXPECT_NE(back.fxt.find("K1 a!b\r\nK2 c\r\n"), std::string::npos);
 }
 
+// In an escaped row every control character is written "\xHH", 0x7F
+// included; the bytes just outside stay plain.
+TEST_F(FxtConverter, EscapedRowsWriteControlCharactersUpToTheirEdges)
+{
+    const std::string shipped = quillet::files::ReadFileOrThrow(SHIPPED_FONT_MAP);
+    const struct { char slot; std::string written; } cases[] = {
+        {'\x01', "\\x01"}, {'\x1F', "\\x1F"}, {'\x7F', "\\x7F"}, {'~', "~"}, {'\x80', "\xD0\x82"}, // Ђ
+    };
+    for (const auto &c : cases) {
+        std::string map = shipped;
+        map[5 + 1] = c.slot; // the slot of "!"
+        GXT2Rus::LoadFontMapFromBytes(map);
+        // 0xB0 reads as a space at the end: the row must be escaped.
+        const std::string fxt = "K1 a!b\xB0\r\n";
+        DecodeResult r = DecodeFxt(fxt);
+        ASSERT_TRUE(r.errors.empty());
+        EXPECT_EQ(r.text, "#\\K1 a" + c.written + "b\\x20\n") << int(c.slot);
+        EXPECT_EQ(EncodeText(r.text).fxt, editorSave(fxt)) << int(c.slot);
+    }
+}
+
 TEST_F(FxtConverter, DecodeWithCyrillicWritesRussianWordsInCyrillic)
 {
     // The shipped map shows the codes of "P", "a", "o" as Latin letters;

@@ -271,6 +271,24 @@ TEST_F(UiCommands, ReplacingUnsavedWorkAsksTheCloseQuestion)
     EXPECT_EQ(doc().Modified(), 1);
 }
 
+// The file named on the command line is watched as an opened one is.
+TEST_F(UiCommands, SaveAsksBeforeOverwritingTheStartUpFileChangedOnDisk)
+{
+    writeFile("texts.fxt", "A 1\r\n");
+    start({path("texts.fxt")});
+    ASSERT_EQ(rows().rowCount(), 1);
+    QTest::keyClicks(cell(0, 1), "9");
+    writeFile("texts.fxt", "A 1\r\nB written elsewhere\r\n");
+
+    prompts.yesNo = {false};
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(prompts.texts("ask"),
+              QStringList{"The file has changed on disk since it was opened. Overwrite it?"});
+    EXPECT_EQ(readFile("texts.fxt"), "A 1\r\nB written elsewhere\r\n");
+    EXPECT_EQ(doc().Modified(), 1);
+}
+
 TEST_F(UiCommands, SaveAsksBeforeOverwritingAFileChangedOnDisk)
 {
     start();

@@ -14,6 +14,9 @@
 #include <QTextDocument>
 #include <QTextFragment>
 
+#include <algorithm>
+#include <set>
+
 using namespace quillet::document;
 using namespace quillet::ui;
 
@@ -125,6 +128,29 @@ TEST_F(UiPreview, LaysTheTextOutAsTheGameShowsIt)
     // A dark background, light standard text.
     EXPECT_LT(pane->palette().color(QPalette::Base).lightness(), 60);
     EXPECT_GT(standard.lightness(), 150);
+}
+
+// The design's colours, each text colour its own.
+TEST_F(UiPreview, EachColourTokenShowsItsOwnDesignColour)
+{
+    start();
+    openFile("texts.fxt", "K1 ~r~R ~g~G ~b~B ~y~Y ~p~P ~w~W ~l~L ~h~H ~s~S\r\n");
+    control<QMenu>("View1")->actions()[0]->trigger();
+    cell(0, ContentModel::NameColumn);
+    const struct { QString letter; QColor design; } colours[] = {
+        {"R", QColor(0xB4, 0x19, 0x1D)}, {"G", QColor(0x2D, 0x9A, 0x3A)}, {"B", QColor(0x32, 0x5A, 0xC8)},
+        {"Y", QColor(0xF0, 0xC8, 0x32)}, {"P", QColor(0xA8, 0x6E, 0xE0)}, {"W", QColor(0xFF, 0xFF, 0xFF)},
+        {"L", QColor(0x10, 0x10, 0x10)}, {"H", QColor(0xFF, 0x96, 0x28)}, {"S", QColor(0xC8, 0xC8, 0xC8)},
+    };
+    const std::vector<Shown> shown = fragments(previewDock(window.get())->pane());
+    std::set<QRgb> seen;
+    for (const auto &c : colours) {
+        const auto it = std::find_if(shown.begin(), shown.end(), [&](const Shown &s) { return s.text.contains(c.letter); });
+        ASSERT_NE(it, shown.end()) << c.letter.toStdString();
+        EXPECT_EQ(it->colour, c.design) << c.letter.toStdString();
+        seen.insert(it->colour.rgb());
+    }
+    EXPECT_EQ(seen.size(), std::size(colours));
 }
 
 TEST_F(UiPreview, FollowsTheCurrentRowAndEveryKeystroke)
