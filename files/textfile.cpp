@@ -8,10 +8,14 @@
 #include <cstring>
 #include <filesystem>
 
+#include <cstdlib>
+#include <vector>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace quillet::files {
@@ -34,27 +38,49 @@ public:
     FileDescriptor &operator=(const FileDescriptor &) = delete;
     int get() const { return m_fd; }
     int release() { int fd = m_fd; m_fd = -1; return fd; }
-    void reset() { if (m_fd >= 0) ::close(m_fd); m_fd = -1; }
+    void reset(int fd = -1) { if (m_fd >= 0) ::close(m_fd); m_fd = fd; }
 private:
     int m_fd;
 };
 
 std::string cannotCreate(const std::string &path, int error)
 {
-    return "Cannot create file \"" + FullPathOf(path) + "\". " + SystemErrorText(error);
+    return detail::CannotCreateMessage(path, SystemErrorText(error));
 }
 
-// The temporary file of a safe replace of name: "." + name + "." and six
-// characters that mkstemp chooses.
-constexpr std::string_view kTempSuffix = ".XXXXXX";
+std::string cannotCreate(const std::string &path, const char *reason)
+{
+    return detail::CannotCreateMessage(path, reason);
+}
 
+// Holds a folder's lock, which a save takes while it makes and locks its
+// temporary file and a cleanup takes while it looks for leftovers: so a
+// cleanup never meets another save's file before that save has locked it.
+// A folder that cannot be opened is not locked (nor can it be cleaned up).
+class FolderLock
+{
+public:
+    explicit FolderLock(const std::string &folder)
+        : m_fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (m_fd.get() >= 0) {
+            while (::flock(m_fd.get(), LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+
+private:
+    FileDescriptor m_fd;
+};
+
+// Whether entry is the name of a temporary file of a save of name: "." +
+// name + the mark + the six letters or digits that mkstemp chose.
 bool isTemporaryOf(std::string_view entry, const std::string &name)
 {
-    const size_t prefix = 1 + name.size() + 1;
-    if (entry.size() != prefix + kTempSuffix.size() - 1 || entry[0] != '.'
-        || entry.substr(1, name.size()) != name || entry[prefix - 1] != '.')
+    const std::string prefix = "." + name + std::string(detail::kTemporaryMark);
+    if (entry.size() != prefix.size() + 6 || entry.substr(0, prefix.size()) != prefix)
         return false;
-    return std::all_of(entry.begin() + static_cast<long>(prefix), entry.end(), [](char c) {
+    return std::all_of(entry.begin() + static_cast<long>(prefix.size()), entry.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
     });
 }
@@ -62,7 +88,8 @@ bool isTemporaryOf(std::string_view entry, const std::string &name)
 // Removes what interrupted saves of name left in folder: temporary files
 // of name that no running save holds. Every save holds a lock on its
 // temporary file while it writes, and the system drops the lock of a killed
-// process, so a file whose lock can be taken is a leftover.
+// process, so a file whose lock can be taken is a leftover. The caller holds
+// the folder's lock.
 void removeLeftTemporaries(const std::string &folder, const std::string &name)
 {
     DIR *dir = ::opendir(folder.empty() ? "." : folder.c_str());
@@ -97,33 +124,297 @@ int writeAll(int fd, const ByteSource &bytes, IoLimits *limits)
     }, ENOSPC, limits);
 }
 
-// Writes bytes over the file at target itself, for a folder where no new
-// file can be made: the file is emptied first, so a failure part-way leaves
-// it incomplete. Throws as WriteFileSafely does.
+// Writes size bytes of data at offset. Returns 0 or an errno.
+int writeAt(int fd, const char *data, size_t size, off_t offset)
+{
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, data, std::min<size_t>(size, 1 << 20), offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        data += n;
+        size -= static_cast<size_t>(n);
+        offset += n;
+    }
+    return 0;
+}
+
+// Flushes the folder's entries (a new file in it) to disk.
+void syncFolder(const std::string &folder)
+{
+    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() >= 0)
+        ::fsync(fd.get());
+}
+
+// The folder where in-place saves keep the old bytes until the new ones are
+// on disk: $XDG_CACHE_HOME/quillet, or ~/.cache/quillet.
+std::string copyFolder()
+{
+    const char *cache = std::getenv("XDG_CACHE_HOME");
+    if (cache && cache[0] == '/')
+        return std::string(cache) + "/quillet";
+    const char *home = std::getenv("HOME");
+    return std::string(home && *home ? home : "/nonexistent") + "/.cache/quillet";
+}
+
+// Makes a new file for the copy of the file name: in the copy folder, or,
+// where that cannot be (a user without a home), in the temporary folder.
+// Returns its descriptor and sets path, or -1 with error set.
+int makeCopyFile(const std::string &name, std::string &path, int &error)
+{
+    const std::string folder = copyFolder();
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(folder).parent_path(), ec);
+    ::mkdir(folder.c_str(), 0700); // the user's texts: for the user only
+    path = folder + "/" + name + ".previous-XXXXXX";
+    int fd = ::mkostemp(path.data(), O_CLOEXEC);
+    if (fd >= 0)
+        return fd;
+    error = errno;
+    const char *temp = std::getenv("TMPDIR");
+    path = std::string(temp && temp[0] == '/' ? temp : "/tmp") + "/quillet-" + name + ".previous-XXXXXX";
+    fd = ::mkostemp(path.data(), O_CLOEXEC);
+    if (fd < 0)
+        path = folder;
+    return fd;
+}
+
+// Copies the size bytes of the open file fd to a new file named after name
+// (see makeCopyFile), flushed to disk. Returns the copy's path, or empty
+// with error set and where holding the folder that could not take it.
+std::string keepCopy(int fd, off_t size, const std::string &name, int &error, std::string &where)
+{
+    std::string copy;
+    FileDescriptor out(makeCopyFile(name, copy, error));
+    if (out.get() < 0) {
+        where = copy;
+        return {};
+    }
+    error = 0;
+    std::string buffer(1 << 20, '\0');
+    for (off_t at = 0; at < size && error == 0;) {
+        const ssize_t n = ::pread(fd, buffer.data(), static_cast<size_t>(std::min<off_t>(size - at, off_t(buffer.size()))), at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO; // the file ended before its size
+            break;
+        }
+        error = writeAt(out.get(), buffer.data(), static_cast<size_t>(n), at);
+        at += n;
+    }
+    if (error == 0 && g_sync(out.get()) != 0)
+        error = errno;
+    if (::close(out.release()) != 0 && error == 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(copy.c_str());
+        where = copy;
+        return {};
+    }
+    syncFolder(std::filesystem::path(copy).parent_path().string());
+    return copy;
+}
+
+// Makes room on the disk for the file fd to grow to size, without changing
+// it. Returns 0, or the errno of a disk without that room. A file system
+// that cannot reserve room counts as a success: the copy of the old bytes
+// is then the only guard.
+int reserveRoom(int fd, off_t size)
+{
+#ifdef __linux__
+    if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) == 0)
+        return 0;
+    const int error = errno;
+#else
+    const int error = ::posix_fallocate(fd, 0, size);
+    if (error == 0)
+        return 0;
+#endif
+    return error == EOPNOTSUPP || error == ENOSYS || error == EINVAL ? 0 : error;
+}
+
+// Writes bytes over the file at target itself, for a file that no new file
+// can replace (a folder the user may not write, other hard links, an owner
+// a new file cannot be given). As safe as that can be: a copy of the old
+// bytes is kept in the copy folder until the new ones are flushed, and the
+// room a larger file needs is reserved before the first byte is
+// overwritten, so a full disk changes nothing. Throws as WriteFileSafely
+// does; the message says whether the file was touched and where the copy is.
 void writeInPlace(const std::string &path, const std::string &target, const ByteSource &bytes, IoLimits *limits)
 {
-    FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY));
+    FileDescriptor fd(::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK));
     if (fd.get() < 0)
         throw PlatformError(cannotCreate(path, errno));
-    int error = writeAll(fd.get(), bytes, limits);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0)
+        throw PlatformError(cannotCreate(path, errno));
+    if (!S_ISREG(st.st_mode))
+        throw PlatformError(cannotCreate(path, kNotRegularFile));
+    const std::string all = detail::CollectBytes(bytes);
+    const off_t oldSize = st.st_size;
+    const off_t newSize = static_cast<off_t>(all.size());
+
+    int error = 0;
+    std::string where;
+    const std::string copy = keepCopy(fd.get(), oldSize, std::filesystem::path(target).filename().string(), error, where);
+    if (copy.empty()) {
+        throw PlatformError(detail::StreamWriteMessage(
+            path, "No copy of its contents could be kept in \"" + where + "\": " + SystemErrorText(error),
+            detail::UnchangedState(true)));
+    }
+    auto fail = [&](int reason, bool touched) {
+        if (!touched)
+            ::unlink(copy.c_str());
+        throw PlatformError(detail::StreamWriteMessage(
+            path, SystemErrorText(reason), touched ? detail::IncompleteState(copy) : detail::UnchangedState(true)));
+    };
+    if (newSize > oldSize) {
+        if (!detail::ReserveRoom(limits, newSize - oldSize))
+            fail(ENOSPC, false);
+        if (const int reserveError = reserveRoom(fd.get(), newSize))
+            fail(reserveError, false);
+    }
+    error = writeAt(fd.get(), all.data(), all.size(), 0);
+    if (error == 0 && newSize < oldSize && ::ftruncate(fd.get(), newSize) != 0)
+        error = errno;
     if (error == 0 && g_sync(fd.get()) != 0)
         error = errno;
     if (::close(fd.release()) != 0 && error == 0)
         error = errno;
     if (error != 0)
-        throw PlatformError("Stream write error");
+        fail(error, true);
+    ::unlink(copy.c_str());
 }
 
-// The file that a save really replaces: a link is followed to its target.
-std::string resolveTarget(const std::string &path)
+// Where a path leads: the file it names once every link on the way is
+// followed, also to a target that does not exist yet, and whether one of
+// those names lies in /proc or /dev/fd, where names stand for the open
+// descriptors of a process (as /dev/stdout does).
+struct Destination
 {
-    std::error_code ec;
-    if (std::filesystem::is_symlink(path, ec)) {
-        auto real = std::filesystem::canonical(path, ec);
-        if (!ec)
-            return real.string();
+    std::string file;
+    bool descriptor = false;
+    int error = 0; // a loop of links, or a link that cannot be read
+};
+
+Destination followLinks(const std::string &path)
+{
+    Destination destination{path};
+    for (int hops = 0;; ++hops) {
+        std::string &file = destination.file;
+        if (file.starts_with("/proc/") || file.starts_with("/dev/fd/"))
+            destination.descriptor = true;
+        struct stat st {};
+        if (::lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return destination;
+        if (hops == 40) {
+            destination.error = ELOOP;
+            return destination;
+        }
+        // The links of /proc give no size.
+        std::string link(static_cast<size_t>(std::max<off_t>(st.st_size, 4096)) + 1, '\0');
+        const ssize_t n = ::readlink(file.c_str(), link.data(), link.size());
+        if (n < 0) {
+            destination.error = errno;
+            return destination;
+        }
+        link.resize(static_cast<size_t>(n));
+        const size_t slash = file.rfind('/');
+        if (link.starts_with('/') || slash == std::string::npos)
+            file = link;
+        else
+            file = file.substr(0, slash + 1) + link;
     }
-    return path;
+}
+
+// Returns 0 when this process may write the file at path (st its status),
+// or the reason it may not. A file that grants no one write access is
+// read-only for root too, which the system would let write it.
+int writeRefusal(const std::string &path, const struct stat &st)
+{
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+        return errno;
+    return (st.st_mode & 0222) == 0 ? EACCES : 0;
+}
+
+// Reads the names of the extended attributes of the open file fd, or of the
+// file at path when fd is -1. Returns false when they cannot be listed; a
+// file system without them gives none.
+bool attributeNames(int fd, const std::string &path, std::vector<std::string> &names)
+{
+    names.clear();
+    for (;;) {
+        const ssize_t size = fd >= 0 ? ::flistxattr(fd, nullptr, 0) : ::llistxattr(path.c_str(), nullptr, 0);
+        if (size < 0)
+            return errno == ENOTSUP || errno == ENOSYS;
+        std::string list(static_cast<size_t>(size), '\0');
+        const ssize_t n = size == 0 ? 0
+                          : fd >= 0 ? ::flistxattr(fd, list.data(), list.size())
+                                    : ::llistxattr(path.c_str(), list.data(), list.size());
+        if (n < 0 && errno == ERANGE)
+            continue; // the list grew in between
+        if (n < 0)
+            return false;
+        list.resize(static_cast<size_t>(n));
+        for (size_t at = 0; at < list.size();) {
+            std::string name(list.c_str() + at);
+            at += name.size() + 1;
+            if (!name.empty())
+                names.push_back(std::move(name));
+        }
+        return true;
+    }
+}
+
+// Gives the open file to the extended attributes of the file at from (its
+// ACLs among them) and no others. Returns false when one cannot be given.
+bool copyAttributes(const std::string &from, int to)
+{
+    std::vector<std::string> names;
+    if (!attributeNames(-1, from, names))
+        return false;
+    for (const std::string &name : names) {
+        std::string value;
+        for (;;) {
+            const ssize_t size = ::lgetxattr(from.c_str(), name.c_str(), nullptr, 0);
+            if (size < 0)
+                return false;
+            value.assign(static_cast<size_t>(size), '\0');
+            const ssize_t n = ::lgetxattr(from.c_str(), name.c_str(), value.data(), value.size());
+            if (n < 0 && errno == ERANGE)
+                continue;
+            if (n < 0)
+                return false;
+            value.resize(static_cast<size_t>(n));
+            break;
+        }
+        if (::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0)
+            return false;
+    }
+    // What the new file took from its folder (a default ACL) and the file
+    // it replaces did not have.
+    std::vector<std::string> present;
+    if (attributeNames(to, {}, present)) {
+        for (const std::string &name : present) {
+            if (std::find(names.begin(), names.end(), name) == names.end())
+                ::fremovexattr(to, name.c_str());
+        }
+    }
+    return true;
+}
+
+// Gives the new file fd what the file at target (st its status) has: owner
+// and group, mode, extended attributes and ACLs. Returns false when any of
+// them cannot be given.
+bool carryMetadata(int fd, const std::string &target, const struct stat &st)
+{
+    // In this order: a change of owner clears the set-user-ID bits, and an
+    // ACL sets the mode's group bits.
+    return ::fchown(fd, st.st_uid, st.st_gid) == 0 && ::fchmod(fd, st.st_mode & 07777) == 0
+           && copyAttributes(target, fd);
 }
 
 } // namespace
@@ -184,51 +475,65 @@ template ReadStatus ReadWholeFile<ByteBuffer>(const std::string &, ByteBuffer &,
 
 void WriteFileSafely(const std::string &path, const ByteSource &bytes, IoLimits *limits)
 {
-    const std::string target = resolveTarget(path);
-    const std::string folder = std::filesystem::path(target).parent_path().string();
-    const std::string name = std::filesystem::path(target).filename().string();
-    std::string pattern = (folder.empty() ? std::string() : folder + "/") + "." + name
-                          + std::string(kTempSuffix);
+    const Destination destination = followLinks(path);
+    if (destination.error != 0)
+        throw PlatformError(cannotCreate(path, destination.error));
+    const std::string &target = destination.file;
 
-    // What is at the target now, looked at once: a folder is refused, and a
-    // replaced file keeps its permissions.
+    // What is at the end of the path now, looked at once: only a regular
+    // file is replaced, and only one this process may write.
     struct stat st {};
-    const bool exists = ::stat(target.c_str(), &st) == 0;
+    const bool exists = ::stat(path.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode))
         throw PlatformError(cannotCreate(path, EISDIR));
+    if (exists && !S_ISREG(st.st_mode))
+        throw PlatformError(cannotCreate(path, kNotRegularFile));
+    if (exists) {
+        if (const int refusal = writeRefusal(path, st))
+            throw PlatformError(cannotCreate(path, refusal));
+    }
+    // A file with other names is written where it is, so they all see it.
+    if (exists && st.st_nlink > 1)
+        return writeInPlace(path, target, bytes, limits);
 
-    // A file the user has made read-only is not replaced behind their back.
-    if (exists && ::access(target.c_str(), W_OK) != 0)
-        throw PlatformError(cannotCreate(path, errno));
-
-    removeLeftTemporaries(folder, name);
-
-    FileDescriptor fd(::mkstemp(pattern.data()));
+    const std::string folder = std::filesystem::path(target).parent_path().string();
+    const std::string name = std::filesystem::path(target).filename().string();
+    std::string temp = (folder.empty() ? std::string() : folder + "/") + "." + name
+                       + std::string(detail::kTemporaryMark) + "XXXXXX";
+    FileDescriptor fd(-1);
+    int error = 0;
+    {
+        FolderLock lock(folder);
+        removeLeftTemporaries(folder, name);
+        fd.reset(::mkostemp(temp.data(), O_CLOEXEC));
+        error = errno;
+        // Held until the file is closed: tells a later save that this
+        // temporary file is still being written (see removeLeftTemporaries).
+        if (fd.get() >= 0)
+            ::flock(fd.get(), LOCK_EX | LOCK_NB);
+    }
     if (fd.get() < 0) {
-        const int error = errno;
         // No new file can be made beside a writable file (a folder the user
-        // may not write): write the file itself, as a plain save would.
-        if ((error == EACCES || error == EPERM) && exists && S_ISREG(st.st_mode))
+        // may not write): write the file itself.
+        if ((error == EACCES || error == EPERM) && exists)
             return writeInPlace(path, target, bytes, limits);
         throw PlatformError(cannotCreate(path, error));
     }
-    const std::string temp = pattern;
-    // Held until the file is closed: tells a later save that this temporary
-    // file is still being written (see removeLeftTemporaries).
-    ::flock(fd.get(), LOCK_EX | LOCK_NB);
 
-    // A replaced file keeps its permissions; a new one gets the usual ones.
-    mode_t mode;
     if (exists) {
-        mode = st.st_mode & 07777;
+        // A replaced file keeps its owner, mode and attributes; where the
+        // new file cannot be given them, the file is written in place.
+        if (!carryMetadata(fd.get(), target, st)) {
+            fd.reset();
+            ::unlink(temp.c_str());
+            return writeInPlace(path, target, bytes, limits);
+        }
     } else {
         mode_t mask = ::umask(0);
         ::umask(mask);
-        mode = 0666 & ~mask;
+        ::fchmod(fd.get(), 0666 & ~mask);
     }
-    ::fchmod(fd.get(), mode);
 
-    int error = 0;
     try {
         error = writeAll(fd.get(), bytes, limits);
     } catch (...) {
@@ -239,7 +544,7 @@ void WriteFileSafely(const std::string &path, const ByteSource &bytes, IoLimits 
         error = errno;
     if (error != 0) {
         ::unlink(temp.c_str());
-        throw PlatformError("Stream write error");
+        throw PlatformError(detail::StreamWriteMessage(path, SystemErrorText(error), detail::UnchangedState(exists)));
     }
     // Renamed while still open and locked, so that no other save takes it
     // for a leftover; every byte is on disk by now.
@@ -248,6 +553,30 @@ void WriteFileSafely(const std::string &path, const ByteSource &bytes, IoLimits 
         ::unlink(temp.c_str());
         throw PlatformError(cannotCreate(path, renameError));
     }
+}
+
+void WriteOutputFile(const std::string &path, std::string_view bytes)
+{
+    struct stat st {};
+    const bool special = ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+    if (!special && !followLinks(path).descriptor)
+        return WriteFileSafely(path, bytes);
+    // Into what is there, as a shell's redirection writes, and it stays what
+    // it is. The file behind a descriptor's name is appended to, so that what
+    // its owner wrote before stays.
+    FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | (special ? 0 : O_APPEND)));
+    if (fd.get() < 0)
+        throw PlatformError(cannotCreate(path, errno));
+    bool given = false;
+    int error = writeAll(fd.get(), [&] {
+        const std::string_view piece = given ? std::string_view() : bytes;
+        given = true;
+        return piece;
+    }, nullptr);
+    if (::close(fd.release()) != 0 && error == 0)
+        error = errno;
+    if (error != 0)
+        throw PlatformError(detail::StreamWriteMessage(path, SystemErrorText(error), {}));
 }
 
 void SetSyncForTesting(int (*sync)(int fd))

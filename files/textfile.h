@@ -17,9 +17,10 @@ namespace quillet::files {
 // Limits that make the file layer fail as a full or a bad disk does, for
 // tests. The reads and writes below that take them (an optional last
 // argument; nullptr: no limits) spend them: once writable more bytes are
-// written, the next write fails as on a full disk; once readable more bytes
-// are read, the next read fails as on a bad disk (EIO). A negative value is
-// no limit.
+// written, the next write fails as on a full disk (bytes written over a
+// file's own bytes in place take no new room); once readable more bytes are
+// read, the next read fails as on a bad disk (EIO). A negative value is no
+// limit.
 struct IoLimits
 {
     long long writable = -1;
@@ -70,14 +71,28 @@ std::string FolderWithSeparator(const std::string &folder);
 
 // Writes bytes to path so that the previous file survives any failure: the
 // bytes go to a new file in the same folder, are flushed to disk, and only
-// then replace the target. Throws PlatformError
-// "Cannot create file "<full path>". <reason>" when the new file cannot be
-// made or cannot replace the target, and "Stream write error" when writing
-// fails part-way. On failure nothing is left behind and the target is
-// unchanged. Temporary files that interrupted saves of the same file left
-// in the folder are removed first. Where the folder takes no new file but
-// the target exists and may be written, the bytes are written into the
-// target itself, which a failure part-way then leaves incomplete.
+// then replace the target, which is the file at the end of path's links
+// (created when a link names a file that is not there yet). The new file
+// keeps the replaced one's owner and group, mode, extended attributes and
+// ACLs. Throws PlatformError "Cannot create file "<full path>". <reason>"
+// when the new file cannot be made or cannot replace the target, also when
+// the target is no regular file ("Not a regular file": a pipe or a device is
+// never replaced) or no one may write it (root included), and
+// "Stream write error in file "<full path>". <reason>. <state>" when
+// writing fails part-way; on failure nothing is left behind and the target
+// is unchanged. Temporary files that interrupted saves of the same file
+// left in the folder are removed first, and only those.
+//
+// Where no new file can take the target's place with all it has (a folder
+// the user may not write, a file with other hard links, which must all see
+// the new bytes, or an owner or attribute the new file cannot be given),
+// the bytes are written into the target itself: its old bytes are first
+// copied to the user's cache folder ($XDG_CACHE_HOME/quillet, on Windows
+// %LOCALAPPDATA%\quillet; the temporary folder for a user without one),
+// then the room a larger file needs is reserved, so that a full disk
+// changes nothing, and the copy is removed once the new
+// bytes are flushed. A failure after the first byte is overwritten leaves
+// the file incomplete, and its message names the copy.
 void WriteFileSafely(const std::string &path, std::string_view bytes, IoLimits *limits = nullptr);
 
 // Hands out a file's bytes in pieces: each call returns the next piece
@@ -88,6 +103,14 @@ using ByteSource = std::function<std::string_view()>;
 // holding them all at once. Fails as the form above; an exception from the
 // source is passed on, with nothing left behind.
 void WriteFileSafely(const std::string &path, const ByteSource &bytes, IoLimits *limits = nullptr);
+
+// Writes bytes to path as a command-line tool's output: a regular file, or a
+// new one, as WriteFileSafely does; a pipe, a device or a name of an open
+// descriptor (/dev/stdout, /dev/fd/N, /proc/...) directly, as a shell's
+// redirection would, and it stays what it is (the file behind a
+// descriptor's name is appended to). Throws PlatformError as
+// WriteFileSafely does.
+void WriteOutputFile(const std::string &path, std::string_view bytes);
 
 // Returns path made absolute against the current folder, for messages; an
 // absolute or empty path is returned as it is. Never fails.

@@ -18,6 +18,12 @@ std::string cannotOpen(const std::string &path, const std::string &reason)
     return "Cannot open file \"" + FullPathOf(path) + "\". " + reason;
 }
 
+// The reason ends with a full stop, as a sentence between others.
+std::string sentence(const std::string &text)
+{
+    return !text.empty() && text.back() == '.' ? text : text + '.';
+}
+
 } // namespace
 
 namespace detail {
@@ -45,6 +51,47 @@ int WriteAll(const ByteSource &bytes, const WriteCall &write, int fullDisk, IoLi
         }
     }
     return 0;
+}
+
+std::string CollectBytes(const ByteSource &bytes)
+{
+    std::string all;
+    for (std::string_view piece = bytes(); !piece.empty(); piece = bytes())
+        all.append(piece);
+    return all;
+}
+
+bool ReserveRoom(IoLimits *limits, long long growth)
+{
+    if (!limits || limits->writable < 0 || growth <= 0)
+        return true;
+    if (limits->writable < growth)
+        return false;
+    limits->writable -= growth;
+    return true;
+}
+
+std::string CannotCreateMessage(const std::string &path, const std::string &reason)
+{
+    return "Cannot create file \"" + FullPathOf(path) + "\". " + reason;
+}
+
+std::string StreamWriteMessage(const std::string &path, const std::string &reason, const std::string &state)
+{
+    std::string message = "Stream write error in file \"" + FullPathOf(path) + "\". " + sentence(reason);
+    if (!state.empty())
+        message += " " + state;
+    return message;
+}
+
+std::string UnchangedState(bool existed)
+{
+    return existed ? "The file is unchanged." : "No file was made.";
+}
+
+std::string IncompleteState(const std::string &copy)
+{
+    return "The file may be incomplete; its previous contents are kept in \"" + copy + "\".";
 }
 
 } // namespace detail

@@ -71,4 +71,29 @@ ReadStatus ReadWholeFile(const std::string &path, Out &out, std::string *reason,
 // source is passed on.
 int WriteAll(const ByteSource &bytes, const WriteCall &write, int fullDisk, IoLimits *limits);
 
+// Returns every piece that bytes hands out, joined. An exception from the
+// source is passed on.
+std::string CollectBytes(const ByteSource &bytes);
+
+// Spends the room that a file growing by growth bytes takes from the
+// writable bytes of limits (if given). Returns false, spending nothing, when
+// there is not that much room left.
+bool ReserveRoom(IoLimits *limits, long long growth);
+
+// The messages of a failed save. path is shown made absolute; reason is the
+// system's text; state says what the target holds now.
+std::string CannotCreateMessage(const std::string &path, const std::string &reason);
+std::string StreamWriteMessage(const std::string &path, const std::string &reason, const std::string &state);
+
+// What a failed save left: the target as it was, or no new file at all.
+std::string UnchangedState(bool existed);
+// What a failed in-place save left: the target part-written, its previous
+// bytes in copy.
+std::string IncompleteState(const std::string &copy);
+
+// The temporary file of a safe replace of the file name: "." + name +
+// kTemporaryMark and then characters of the system's choosing. Only this
+// program makes such names, so a cleanup may remove them.
+inline constexpr std::string_view kTemporaryMark = ".quillet-save-";
+
 } // namespace quillet::files::detail

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -48,8 +49,12 @@ private:
 
 std::string cannotCreate(const std::string &path, DWORD error)
 {
-    return "Cannot create file \"" + FullPathOf(path) + "\". " + SystemErrorText(static_cast<int>(error));
+    return detail::CannotCreateMessage(path, SystemErrorText(static_cast<int>(error)));
 }
+
+// The reason given for a target that is no file on a disk (a device such
+// as NUL or CON, a pipe).
+constexpr const char *kNotRegularFile = "Not a regular file";
 
 // Writes every piece that bytes hands out, spending limits. Returns 0 or a
 // system error code.
@@ -65,11 +70,25 @@ DWORD writeAll(HANDLE file, const ByteSource &bytes, IoLimits *limits)
     }, ERROR_DISK_FULL, limits));
 }
 
-// The temporary file of a safe replace of name: "." + name + "." and a
-// suffix of digits, ending in ".tmp".
+// Writes all of bytes from where the file pointer of file stands. Returns 0
+// or a system error code.
+DWORD writeWhole(HANDLE file, std::string_view bytes)
+{
+    bool given = false;
+    return writeAll(file, [&] {
+        const std::string_view piece = given ? std::string_view() : bytes;
+        given = true;
+        return piece;
+    }, nullptr);
+}
+
+// The temporary file of a safe replace of name: "." + name + the mark, a
+// suffix of digits, and ".tmp".
 std::wstring temporaryPrefix(const std::wstring &name)
 {
-    return L"." + name + L".";
+    std::wstring mark;
+    WideFromUtf8(std::string(detail::kTemporaryMark), mark);
+    return L"." + name + mark;
 }
 
 void splitPath(const std::wstring &path, std::wstring &folder, std::wstring &name)
@@ -90,8 +109,8 @@ std::wstring temporaryBeside(const std::wstring &target)
 }
 
 // Removes what interrupted saves of target left beside it. A save keeps
-// its temporary file open without sharing until it is in place, so only a
-// leftover can be deleted.
+// its temporary file open without sharing from the moment it makes it until
+// it is in place, so only a leftover can be deleted.
 void removeLeftTemporaries(const std::wstring &target)
 {
     std::wstring folder, name;
@@ -103,6 +122,8 @@ void removeLeftTemporaries(const std::wstring &target)
         return;
     do {
         const std::wstring entry = found.cFileName;
+        if (entry.size() < prefix.size() + 4)
+            continue;
         const std::wstring middle = entry.substr(prefix.size(), entry.size() - prefix.size() - 4);
         const bool digits = !middle.empty()
             && std::all_of(middle.begin(), middle.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
@@ -112,23 +133,178 @@ void removeLeftTemporaries(const std::wstring &target)
     ::FindClose(search);
 }
 
-// Writes bytes over the file at target itself, for a folder where no new
-// file can be made: the file is emptied first, so a failure part-way leaves
-// it incomplete. Throws as WriteFileSafely does.
+// What is at target now: nothing, a folder, a file on a disk (with its
+// number of names), or something else (a device, a pipe).
+struct TargetState
+{
+    bool exists = false;
+    bool folder = false;
+    bool onDisk = false;
+    DWORD attributes = 0;
+    DWORD links = 1;
+};
+
+TargetState stateOf(const std::wstring &target)
+{
+    TargetState state;
+    state.attributes = ::GetFileAttributesW(target.c_str());
+    Handle file(::CreateFileW(target.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file.valid()) {
+        state.exists = state.attributes != INVALID_FILE_ATTRIBUTES;
+        state.folder = state.exists && (state.attributes & FILE_ATTRIBUTE_DIRECTORY);
+        state.onDisk = state.exists;
+        return state;
+    }
+    state.exists = true;
+    state.onDisk = ::GetFileType(file.get()) == FILE_TYPE_DISK;
+    BY_HANDLE_FILE_INFORMATION info {};
+    if (state.onDisk && ::GetFileInformationByHandle(file.get(), &info)) {
+        state.attributes = info.dwFileAttributes;
+        state.links = info.nNumberOfLinks;
+    }
+    state.folder = state.onDisk && state.attributes != INVALID_FILE_ATTRIBUTES
+                   && (state.attributes & FILE_ATTRIBUTE_DIRECTORY);
+    return state;
+}
+
+std::wstring environmentFolder(const wchar_t *variable)
+{
+    wchar_t buffer[32768];
+    const DWORD n = ::GetEnvironmentVariableW(variable, buffer, 32768);
+    return n > 0 && n < 32768 ? std::wstring(buffer, n) : std::wstring();
+}
+
+// Makes a new file for the copy of the file name: in the user's cache
+// folder (%LOCALAPPDATA%\quillet), or, where that cannot be, in the
+// temporary folder. Returns it open for writing and sets path; an invalid
+// handle with error set when neither takes it.
+HANDLE makeCopyFile(const std::wstring &name, std::wstring &path, DWORD &error)
+{
+    std::vector<std::wstring> folders;
+    if (const std::wstring local = environmentFolder(L"LOCALAPPDATA"); !local.empty()) {
+        ::CreateDirectoryW((local + L"\\quillet").c_str(), nullptr);
+        folders.push_back(local + L"\\quillet\\");
+    }
+    wchar_t temp[MAX_PATH + 1];
+    const DWORD n = ::GetTempPathW(MAX_PATH + 1, temp);
+    if (n > 0 && n <= MAX_PATH)
+        folders.push_back(std::wstring(temp, n) + L"quillet-");
+    error = ERROR_PATH_NOT_FOUND;
+    static unsigned counter = 0;
+    for (const std::wstring &folder : folders) {
+        path = folder + name + L".previous-" + std::to_wstring(::GetCurrentProcessId()) + L"-"
+               + std::to_wstring(::GetTickCount()) + std::to_wstring(++counter);
+        HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE)
+            return file;
+        error = ::GetLastError();
+    }
+    path = folders.empty() ? std::wstring() : folders.front();
+    return INVALID_HANDLE_VALUE;
+}
+
+// Copies the bytes of the open file to a new file named after name (see
+// makeCopyFile), flushed to disk. Returns the copy's path, or empty with
+// error set and where holding the folder that could not take it.
+std::wstring keepCopy(HANDLE file, const std::wstring &name, DWORD &error, std::wstring &where)
+{
+    std::wstring copy;
+    Handle out(makeCopyFile(name, copy, error));
+    if (!out.valid()) {
+        where = copy;
+        return {};
+    }
+    error = 0;
+    std::string buffer(1 << 20, '\0');
+    for (;;) {
+        DWORD n = 0;
+        if (!::ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &n, nullptr)) {
+            error = ::GetLastError();
+            break;
+        }
+        if (n == 0)
+            break;
+        if ((error = writeWhole(out.get(), std::string_view(buffer.data(), n))) != 0)
+            break;
+    }
+    if (error == 0 && !::FlushFileBuffers(out.get()))
+        error = ::GetLastError();
+    if (!out.reset() && error == 0)
+        error = ::GetLastError();
+    if (error != 0) {
+        ::DeleteFileW(copy.c_str());
+        where = copy;
+        return {};
+    }
+    return copy;
+}
+
+// Writes bytes over the file at target itself, for a file that no new file
+// can replace (a folder the user may not write, other hard links): a copy of
+// the old bytes is kept until the new ones are flushed, and the room a
+// larger file needs is reserved before the first byte is overwritten, so a
+// full disk changes nothing. Throws as WriteFileSafely does; the message
+// says whether the file was touched and where the copy is.
 void writeInPlace(const std::string &path, const std::wstring &target, const ByteSource &bytes,
                   IoLimits *limits)
 {
-    Handle file(::CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+    Handle file(::CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid())
         throw PlatformError(cannotCreate(path, ::GetLastError()));
-    DWORD error = writeAll(file.get(), bytes, limits);
+    LARGE_INTEGER size {};
+    if (!::GetFileSizeEx(file.get(), &size))
+        throw PlatformError(cannotCreate(path, ::GetLastError()));
+    const std::string all = detail::CollectBytes(bytes);
+    const long long oldSize = size.QuadPart;
+    const long long newSize = static_cast<long long>(all.size());
+
+    std::wstring folder, name;
+    splitPath(target, folder, name);
+    DWORD error = 0;
+    std::wstring where;
+    const std::wstring copy = keepCopy(file.get(), name, error, where);
+    if (copy.empty()) {
+        throw PlatformError(detail::StreamWriteMessage(
+            path, "No copy of its contents could be kept in \"" + NarrowFromWide(where) + "\": "
+                      + SystemErrorText(static_cast<int>(error)),
+            detail::UnchangedState(true)));
+    }
+    auto fail = [&](DWORD reason, bool touched) {
+        file.reset();
+        if (!touched)
+            ::DeleteFileW(copy.c_str());
+        throw PlatformError(detail::StreamWriteMessage(path, SystemErrorText(static_cast<int>(reason)),
+                                                       touched ? detail::IncompleteState(NarrowFromWide(copy))
+                                                               : detail::UnchangedState(true)));
+    };
+    if (newSize > oldSize) {
+        if (!detail::ReserveRoom(limits, newSize - oldSize))
+            fail(ERROR_DISK_FULL, false);
+        // Room on the disk without changing the file's size; a file system
+        // that cannot reserve leaves the copy as the only guard.
+        FILE_ALLOCATION_INFO allocation {};
+        allocation.AllocationSize.QuadPart = newSize;
+        if (!::SetFileInformationByHandle(file.get(), FileAllocationInfo, &allocation, sizeof allocation)) {
+            const DWORD reserveError = ::GetLastError();
+            if (reserveError == ERROR_DISK_FULL || reserveError == ERROR_HANDLE_DISK_FULL)
+                fail(reserveError, false);
+        }
+    }
+    LARGE_INTEGER start {};
+    if (!::SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN))
+        fail(::GetLastError(), false);
+    error = writeWhole(file.get(), all);
+    if (error == 0 && !::SetEndOfFile(file.get()))
+        error = ::GetLastError();
     if (error == 0 && !::FlushFileBuffers(file.get()))
         error = ::GetLastError();
     if (!file.reset() && error == 0)
         error = ::GetLastError();
     if (error != 0)
-        throw PlatformError("Stream write error");
+        fail(error, true);
+    ::DeleteFileW(copy.c_str());
 }
 
 } // namespace
@@ -238,15 +414,20 @@ std::string SystemErrorText(int error)
 void WriteFileSafely(const std::string &path, const ByteSource &bytes, IoLimits *limits)
 {
     const std::wstring target = WidePath(path);
-    const DWORD attributes = ::GetFileAttributesW(target.c_str());
-    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-    if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    const TargetState state = stateOf(target);
+    if (state.folder)
         throw PlatformError(cannotCreate(path, ERROR_ACCESS_DENIED));
+    // A device or a pipe is never replaced by a file.
+    if (state.exists && !state.onDisk)
+        throw PlatformError(detail::CannotCreateMessage(path, kNotRegularFile));
     // A file the user has made read-only is not replaced behind their back.
-    if (exists && (attributes & FILE_ATTRIBUTE_READONLY))
+    if (state.exists && (state.attributes & FILE_ATTRIBUTE_READONLY))
         throw PlatformError(cannotCreate(path, ERROR_ACCESS_DENIED));
 
     removeLeftTemporaries(target);
+    // A file with other names is written where it is, so they all see it.
+    if (state.exists && state.links > 1)
+        return writeInPlace(path, target, bytes, limits);
 
     const std::wstring temp = temporaryBeside(target);
     Handle file(::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
@@ -254,8 +435,8 @@ void WriteFileSafely(const std::string &path, const ByteSource &bytes, IoLimits 
     if (!file.valid()) {
         const DWORD error = ::GetLastError();
         // No new file can be made beside a writable file (a folder the user
-        // may not write): write the file itself, as a plain save would.
-        if (error == ERROR_ACCESS_DENIED && exists)
+        // may not write): write the file itself.
+        if (error == ERROR_ACCESS_DENIED && state.exists)
             return writeInPlace(path, target, bytes, limits);
         throw PlatformError(cannotCreate(path, error));
     }
@@ -274,15 +455,16 @@ void WriteFileSafely(const std::string &path, const ByteSource &bytes, IoLimits 
         error = ::GetLastError();
     if (error != 0) {
         ::DeleteFileW(temp.c_str());
-        throw PlatformError("Stream write error");
+        throw PlatformError(detail::StreamWriteMessage(path, SystemErrorText(static_cast<int>(error)),
+                                                       detail::UnchangedState(state.exists)));
     }
     // The new file shows like any other once it is in place.
     ::SetFileAttributesW(temp.c_str(), FILE_ATTRIBUTE_NORMAL);
     // ReplaceFileW keeps the old file's attributes and security; a new
     // target is moved into place, written through to the disk.
-    BOOL replaced = exists ? ::ReplaceFileW(target.c_str(), temp.c_str(), nullptr,
-                                            REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
-                           : FALSE;
+    BOOL replaced = state.exists ? ::ReplaceFileW(target.c_str(), temp.c_str(), nullptr,
+                                                  REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+                                 : FALSE;
     if (!replaced)
         replaced = ::MoveFileExW(temp.c_str(), target.c_str(),
                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
@@ -291,6 +473,24 @@ void WriteFileSafely(const std::string &path, const ByteSource &bytes, IoLimits 
         ::DeleteFileW(temp.c_str());
         throw PlatformError(cannotCreate(path, moveError));
     }
+}
+
+void WriteOutputFile(const std::string &path, std::string_view bytes)
+{
+    const std::wstring target = WidePath(path);
+    const TargetState state = stateOf(target);
+    if (!state.exists || state.onDisk)
+        return WriteFileSafely(path, bytes);
+    // A device (NUL, CON) or a pipe: written into, as a redirection would.
+    Handle file(::CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid())
+        throw PlatformError(cannotCreate(path, ::GetLastError()));
+    DWORD error = writeWhole(file.get(), bytes);
+    if (!file.reset() && error == 0)
+        error = ::GetLastError();
+    if (error != 0)
+        throw PlatformError(detail::StreamWriteMessage(path, SystemErrorText(static_cast<int>(error)), {}));
 }
 
 std::string FullPathOf(const std::string &path)

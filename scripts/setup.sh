@@ -29,6 +29,7 @@ TEST_PACKAGES=(
   librsvg2-bin            # rsvg-convert for scripts/render-icons.sh
   python3                 # scripts/check-layers.py, the test files of scripts/test-windows.sh
   xvfb openbox            # bench/window/window_bench.py: a real X server with a window manager
+  acl attr                # setfacl, setfattr: the save tests give files ACLs and extended attributes
 )
 
 PACKAGES=("${EDITOR_PACKAGES[@]}")

@@ -342,7 +342,8 @@ TEST_F(FontsDialogTest, FailedWriteKeepsTheOldFileAndTheDialogAsTyped)
 
     ASSERT_EQ(prompts.shown.size(), 1u) << prompts.log().join('\n').toStdString();
     EXPECT_EQ(prompts.shown[0].kind, "platformError");
-    EXPECT_EQ(prompts.shown[0].text, "Stream write error.");
+    EXPECT_EQ(prompts.shown[0].text,
+              "Stream write error in file \"" + savedFile() + "\". No space left on device. The file is unchanged.");
     // Shown after the button's click had been handled, not from inside it.
     EXPECT_FALSE(prompts.shown[0].insideInputEvent);
     EXPECT_TRUE(dialog.isVisible());

@@ -15,6 +15,10 @@
 #include <utility>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 using namespace quillet::document;
 
 namespace {
@@ -246,6 +250,21 @@ TEST_F(DocumentCommandsTest, CloseQuestion)
     EXPECT_EQ(side.errors.size(), 1u);
     EXPECT_EQ(doc().Modified(), 1);
 }
+
+#ifndef _WIN32 // named pipes
+// Save never turns what is no regular file into one, also when the file
+// that was read has been replaced by a pipe since.
+TEST_F(DocumentCommandsTest, SaveRefusesWhatIsNoLongerARegularFile)
+{
+    openAndEdit("a.fxt", "A 1\r\n");
+    std::filesystem::remove(path("a.fxt"));
+    ASSERT_EQ(::mkfifo(path("a.fxt").c_str(), 0600), 0);
+    EXPECT_FALSE(commands.Save());
+    EXPECT_EQ(side.errors, std::vector<std::string>{"Cannot create file \"" + path("a.fxt") + "\". Not a regular file"});
+    EXPECT_EQ(std::filesystem::status(path("a.fxt")).type(), std::filesystem::file_type::fifo);
+    EXPECT_EQ(doc().Modified(), 1);
+}
+#endif
 
 // Open and Open Recent store the recent list last: when it cannot be
 // written, the file is open and named all the same.

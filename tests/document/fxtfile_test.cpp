@@ -301,7 +301,9 @@ TEST_F(DocumentFxt, FailedSaveKeepsThePreviousFile)
     for (long long budget : {0LL, 10LL, 1LL << 19}) {
         quillet::files::IoLimits disk;
         disk.writable = budget;
-        EXPECT_EQ(errorOf([&] { quillet::document::SaveFxtFile(path, t, &disk); }), "Stream write error") << budget;
+        EXPECT_EQ(errorOf([&] { quillet::document::SaveFxtFile(path, t, &disk); }),
+                  "Stream write error in file \"" + path + "\". No space left on device. The file is unchanged.")
+            << budget;
         EXPECT_EQ(TempFolder::read(path), previous) << budget;
         EXPECT_EQ(folder.entries(), std::vector<std::string>{"doc.fxt"}) << budget;
     }

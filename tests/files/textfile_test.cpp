@@ -3,10 +3,12 @@
 
 #include "files/platformerror.h"
 #include "files/textfile.h"
+#include "tests/support/envguard.h"
 #include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -214,6 +216,8 @@ protected:
     }
 
     TempFolder folder;
+    TempFolder cache; // where a save in place keeps the old bytes
+    EnvGuard cacheHome{"XDG_CACHE_HOME", cache.path().string()};
     quillet::files::IoLimits disk; // what writeError's writes spend
 };
 
@@ -309,34 +313,43 @@ TEST_F(EncodingWriteFileSafely, FlushesTheNewBytesOnceBeforeTheyReplaceTheFile)
 
     // A flush that fails is a failed write.
     quillet::files::SetSyncForTesting([](int) { errno = EIO; return -1; });
-    EXPECT_EQ(writeError(g_sync.target, "newer"), "Stream write error");
+    EXPECT_EQ(writeError(g_sync.target, "newer"),
+              "Stream write error in file \"" + g_sync.target + "\". Input/output error. The file is unchanged.");
     EXPECT_EQ(TempFolder::read(g_sync.target), "new bytes\r\n");
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"doc.fxt"});
 }
 
+// A save removes the temporary files of its own form that interrupted
+// saves of the same file left, and only those: hidden backups, other tools'
+// temporaries and the file of a save still running stay.
 TEST_F(EncodingWriteFileSafely, RemovesWhatInterruptedSavesOfTheFileLeft)
 {
     const std::string target = folder.write("doc.fxt", "old");
-    // Left by saves killed part-way: the hidden name, six random characters.
-    folder.write(".doc.fxt.a1B2c3", std::string(1000, 'x'));
-    folder.write(".doc.fxt.ZZZZZZ", "");
+    // Left by saves killed part-way: the hidden name, the mark, six random
+    // characters.
+    folder.write(".doc.fxt.quillet-save-a1B2c3", std::string(1000, 'x'));
+    folder.write(".doc.fxt.quillet-save-ZZZZZZ", "");
     // Still being written by another save, which holds its lock.
-    const std::string held = folder.write(".doc.fxt.Held01", "in progress");
+    const std::string held = folder.write(".doc.fxt.quillet-save-Held01", "in progress");
     const int heldFd = ::open(held.c_str(), O_RDONLY);
     ASSERT_GE(heldFd, 0);
     ASSERT_EQ(::flock(heldFd, LOCK_EX), 0);
-    // Not temporary files of this document.
-    folder.write(".other.fxt.a1B2c3", "");
-    folder.write(".doc.fxt.a1B2c", "");
-    folder.write(".doc.fxt.a1B2c3d", "");
-    folder.write("doc.fxt.a1B2c3", "");
+    // Not temporary files of this document's saves.
+    const std::vector<std::string> others{".doc.fxt.Orig01", ".doc.fxt.a1B2c3", ".doc.fxt.backup",
+                                          ".doc.fxt.quillet-save-a1B2c", ".doc.fxt.quillet-save-a1B2c3d",
+                                          ".other.fxt.quillet-save-a1B2c3", "doc.fxt.quillet-save-a1B2c3"};
+    for (const std::string &name : others)
+        folder.write(name, "");
 
     quillet::files::WriteFileSafely(target, "new");
     ::close(heldFd);
 
     EXPECT_EQ(TempFolder::read(target), "new");
-    EXPECT_EQ(folder.entries(), (std::vector<std::string>{".doc.fxt.Held01", ".doc.fxt.a1B2c", ".doc.fxt.a1B2c3d",
-                                                          ".other.fxt.a1B2c3", "doc.fxt", "doc.fxt.a1B2c3"}));
+    std::vector<std::string> expected = others;
+    expected.push_back(".doc.fxt.quillet-save-Held01");
+    expected.push_back("doc.fxt");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(folder.entries(), expected);
 }
 
 namespace {
@@ -396,12 +409,13 @@ TEST_F(EncodingWriteFileSafely, NoAccessFolderWithAWritableFileIsWrittenInPlace)
     EXPECT_EQ(writeError(target, "new"), "");
     EXPECT_EQ(TempFolder::read(target), "new");
 
-    // A write that fails part-way is still reported; in place, the file is
-    // then incomplete.
-    disk.writable = 2;
-    EXPECT_EQ(writeError(target, "newer"), "Stream write error");
+    // In place, the room a larger file needs is reserved first: a full disk
+    // changes nothing.
+    disk.writable = 1;
+    EXPECT_EQ(writeError(target, "newer"),
+              "Stream write error in file \"" + target + "\". No space left on device. The file is unchanged.");
     disk.writable = -1;
-    EXPECT_EQ(TempFolder::read(target), "ne");
+    EXPECT_EQ(TempFolder::read(target), "new");
     fs::permissions(folder.path(), fs::perms::owner_all);
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"doc.fxt"});
 }
@@ -412,13 +426,16 @@ TEST_F(EncodingWriteFileSafely, FailurePartWayKeepsThePreviousFile)
     const std::string path = folder.write("doc.fxt", previous);
     for (long long budget : {0LL, 1LL, 4096LL, (1LL << 20) + 5}) {
         disk.writable = budget;
-        EXPECT_EQ(writeError(path, std::string(2 << 20, 'n')), "Stream write error") << budget;
+        EXPECT_EQ(writeError(path, std::string(2 << 20, 'n')),
+                  "Stream write error in file \"" + path + "\". No space left on device. The file is unchanged.")
+            << budget;
         EXPECT_EQ(TempFolder::read(path), previous) << budget;
         EXPECT_EQ(folder.entries(), std::vector<std::string>{"doc.fxt"}) << budget;
     }
     // A new file that fails part-way is not left behind either.
     disk.writable = 3;
-    EXPECT_EQ(writeError(folder.file("new.fxt"), "0123456789"), "Stream write error");
+    EXPECT_EQ(writeError(folder.file("new.fxt"), "0123456789"),
+              "Stream write error in file \"" + folder.file("new.fxt") + "\". No space left on device. No file was made.");
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"doc.fxt"});
 
     // The budget covers exactly that many bytes.

@@ -94,7 +94,8 @@ TEST(WindowsFiles, SafeReplaceKeepsTheOldFileOnEveryFailure)
     // A failed write part-way: the old file stays, the new one is gone.
     quillet::files::IoLimits disk;
     disk.writable = 2;
-    EXPECT_EQ(thrown([&] { quillet::files::WriteFileSafely(path, "new contents\r\n", &disk); }), "Stream write error");
+    EXPECT_TRUE(startsWith(thrown([&] { quillet::files::WriteFileSafely(path, "new contents\r\n", &disk); }),
+                           "Stream write error in file \"" + path + "\". "));
     EXPECT_EQ(TempFolder::read(path), "old\r\n");
     EXPECT_EQ(folder.entries(), std::vector<std::string>({"t.fxt"}));
 
@@ -123,20 +124,60 @@ TEST(WindowsFiles, SafeReplaceRemovesWhatInterruptedSavesOfTheFileLeft)
 {
     TempFolder folder;
     const std::string path = folder.write("t.fxt", "old\r\n");
-    folder.write(".t.fxt.123.tmp", "left by a killed save");
-    folder.write(".u.fxt.123.tmp", "another file's");
-    folder.write(".t.fxt.12a.tmp", "not a save's name");
-    folder.write("t.fxt.123.tmp", "not a save's name");
-    folder.write(".t.fxt.456.tmp", "being written");
-    HANDLE running = CreateFileW((folder.path() / ".t.fxt.456.tmp").wstring().c_str(), GENERIC_WRITE, 0,
-                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    folder.write(".t.fxt.quillet-save-123.tmp", "left by a killed save");
+    folder.write(".u.fxt.quillet-save-123.tmp", "another file's");
+    folder.write(".t.fxt.quillet-save-12a.tmp", "not a save's name");
+    folder.write(".t.fxt.123.tmp", "another program's");
+    folder.write("t.fxt.quillet-save-123.tmp", "not a save's name");
+    folder.write(".t.fxt.quillet-save-456.tmp", "being written");
+    HANDLE running = CreateFileW((folder.path() / ".t.fxt.quillet-save-456.tmp").wstring().c_str(), GENERIC_WRITE,
+                                 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(running, INVALID_HANDLE_VALUE);
 
     quillet::files::WriteFileSafely(path, "new\r\n");
     CloseHandle(running);
     EXPECT_EQ(TempFolder::read(path), "new\r\n");
     EXPECT_EQ(folder.entries(),
-              std::vector<std::string>({".t.fxt.12a.tmp", ".t.fxt.456.tmp", ".u.fxt.123.tmp", "t.fxt", "t.fxt.123.tmp"}));
+              std::vector<std::string>({".t.fxt.123.tmp", ".t.fxt.quillet-save-12a.tmp", ".t.fxt.quillet-save-456.tmp",
+                                        ".u.fxt.quillet-save-123.tmp", "t.fxt", "t.fxt.quillet-save-123.tmp"}));
+}
+
+// A file with another name is written where it is, so both names see the
+// new bytes; the room it grows by is reserved first, so a full disk
+// changes nothing, and the copy of the old bytes goes once the new ones are
+// on disk.
+TEST(WindowsFiles, AHardLinkedFileIsWrittenInPlace)
+{
+    TempFolder folder;
+    TempFolder cache;
+    ASSERT_TRUE(SetEnvironmentVariableW(L"LOCALAPPDATA", cache.path().wstring().c_str()));
+    const std::string path = folder.write("t.fxt", "old contents\r\n");
+    const std::string other = folder.file("other.fxt");
+    ASSERT_TRUE(CreateHardLinkW(wide(other).c_str(), wide(path).c_str(), nullptr));
+
+    quillet::files::IoLimits disk;
+    disk.writable = 3; // the file grows by more
+    EXPECT_TRUE(startsWith(thrown([&] { quillet::files::WriteFileSafely(path, std::string(100, 'n'), &disk); }),
+                           "Stream write error in file \"" + path + "\". "));
+    EXPECT_EQ(TempFolder::read(other), "old contents\r\n");
+
+    for (const std::string &bytes : {std::string(3 << 20, 'g'), std::string("short")}) {
+        EXPECT_EQ(thrown([&] { quillet::files::WriteFileSafely(path, bytes); }), "");
+        EXPECT_EQ(TempFolder::read(other), bytes);
+    }
+    EXPECT_EQ(folder.entries(), std::vector<std::string>({"other.fxt", "t.fxt"}));
+    std::error_code ec;
+    EXPECT_TRUE(fs::is_empty(cache.path() / "quillet", ec)) << "the copy was removed";
+    SetEnvironmentVariableW(L"LOCALAPPDATA", nullptr);
+}
+
+// A device is never replaced by a file; a tool's output goes into it.
+TEST(WindowsFiles, ADeviceIsWrittenIntoOnlyAsOutput)
+{
+    const std::string refused = thrown([&] { quillet::files::WriteFileSafely("NUL", "x"); });
+    EXPECT_TRUE(startsWith(refused, "Cannot create file \"")) << refused;
+    EXPECT_NE(refused.find("NUL\". Not a regular file"), std::string::npos) << refused;
+    EXPECT_EQ(thrown([&] { quillet::files::WriteOutputFile("NUL", "x"); }), "");
 }
 
 // A file named in UTF-8 outside ASCII has a stamp, which a rewrite of

@@ -311,7 +311,9 @@ TEST_F(RecentMenuTest, FailedWriteLeavesFileListAndMenu)
 
     EXPECT_EQ(opened, Paths{a});
     EXPECT_EQ(prompts.texts("message"), QStringList{QString::fromStdString("Couldn't find " + gone + ".")});
-    EXPECT_EQ(prompts.texts("platformError"), (QStringList{"Stream write error.", "Stream write error."}));
+    const QString fullDisk = QString::fromStdString("Stream write error in file \"" + folder
+                                                    + "QUILLET.ini\". No space left on device. The file is unchanged.");
+    EXPECT_EQ(prompts.texts("platformError"), (QStringList{fullDisk, fullDisk}));
     EXPECT_EQ(recentFiles, (Paths{a, gone}));
     EXPECT_EQ(items(), itemsBefore);
     EXPECT_EQ(settings(), before);

@@ -130,7 +130,9 @@ TEST_F(RecentWindow, SettingsThatCannotBeWrittenLeaveTheListAsItWas)
     openFile("b.fxt", "B two\r\n");
     disk.writable = -1;
 
-    EXPECT_EQ(prompts.texts("platformError"), QStringList{"Stream write error."});
+    EXPECT_EQ(prompts.texts("platformError"),
+              QStringList{"Stream write error in file \"" + path("QUILLET.ini")
+                          + "\". No space left on device. The file is unchanged."});
     EXPECT_EQ(rows().row(0).name, "B") << "the file itself was opened";
     EXPECT_EQ(readFile("QUILLET.ini"), before);
     EXPECT_EQ(captions(), QStringList{"0: " + path("a.fxt")});
@@ -174,7 +176,9 @@ TEST_F(RecentWindow, SettingsThatCannotBeWrittenAfterAnItemClickLeaveTheListAsIt
     clickRecentItem(1); // a.fxt
     disk.writable = -1;
 
-    EXPECT_EQ(prompts.texts("platformError"), QStringList{"Stream write error."});
+    EXPECT_EQ(prompts.texts("platformError"),
+              QStringList{"Stream write error in file \"" + path("QUILLET.ini")
+                          + "\". No space left on device. The file is unchanged."});
     ASSERT_EQ(rows().rowCount(), 1);
     EXPECT_EQ(rows().row(0).name, "A") << "the file itself was opened";
     EXPECT_EQ(readFile("QUILLET.ini"), before);

@@ -196,7 +196,8 @@ TEST_F(ReliabilityWindowClose, FailedSaveKeepsTheWorkUntilItIsWritten)
     disk.writable = 20;
     prompts.yesNo = {true};
     EXPECT_FALSE(closeWithKeys());
-    EXPECT_EQ(prompts.reports(), QStringList{"Stream write error."});
+    EXPECT_EQ(prompts.reports(), QStringList{"Stream write error in file \"" + path("texts.fxt")
+                                             + "\". No space left on device. The file is unchanged."});
     expectWorkKept();
     EXPECT_EQ(TempFolder::read(stdPath("texts.fxt")), "A 1\r\nB 2\r\n");
 
@@ -318,7 +319,8 @@ TEST_F(ReliabilityFontsDialogSave, FullDiskKeepsTheDialogAndTheMapThenSaves)
 {
     disk.writable = 60;
     clickSave();
-    EXPECT_EQ(prompts.reports(), QStringList{"Stream write error."});
+    EXPECT_EQ(prompts.reports(), QStringList{"Stream write error in file \"" + path("FONTS.dtf")
+                                             + "\". No space left on device. The file is unchanged."});
     expectNothingChanged();
 
     disk.writable = -1;
@@ -384,7 +386,8 @@ TEST_F(ReliabilityRecentListWrite, FullDiskOnOpenShowsTheFileAndKeepsTheList)
 {
     disk.writable = 10;
     openWithKeys("new.fxt");
-    EXPECT_EQ(prompts.reports(), QStringList{"Stream write error."});
+    EXPECT_EQ(prompts.reports(), QStringList{"Stream write error in file \"" + path("QUILLET.ini")
+                                             + "\". No space left on device. The file is unchanged."});
     expectListKept();
     // Writing the list is the last step of Open: the file is open.
     ASSERT_EQ(window->document().table().rowCount(), 1);

@@ -69,7 +69,11 @@ std::string cannotCreate(const std::string &target, const std::string &reason)
     return "Cannot create file \"" + target + "\". " + reason;
 }
 
-std::string streamError(const std::string &) { return "Stream write error"; }
+// A full disk while the new file is written: the target is as it was.
+std::string streamError(const std::string &target)
+{
+    return "Stream write error in file \"" + target + "\". No space left on device. The file is unchanged.";
+}
 
 std::function<std::string(FaultFolder &, const std::string &, size_t)> budget(long long share)
 {

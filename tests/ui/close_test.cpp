@@ -72,7 +72,9 @@ TEST_F(UiClose, FailedSaveOnYesKeepsTheProgramOpen)
     prompts.yesNo.push_back(true);
     EXPECT_FALSE(window->close());
     disk.writable = -1;
-    EXPECT_EQ(prompts.texts("platformError"), QStringList{"Stream write error."});
+    EXPECT_EQ(prompts.texts("platformError"),
+              QStringList{"Stream write error in file \"" + path("texts.fxt")
+                          + "\". No space left on device. The file is unchanged."});
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(doc().Modified(), 1);
     EXPECT_EQ(doc().CurrentFileName(), stdPath("texts.fxt"));

@@ -144,7 +144,9 @@ TEST_F(UiCommands, FailedSavesReportAndKeepTheState)
     disk.writable = 3;
     window->ToolButton6Click();
     disk.writable = -1;
-    EXPECT_EQ(prompts.texts("platformError"), QStringList{"Stream write error."});
+    EXPECT_EQ(prompts.texts("platformError"),
+              QStringList{"Stream write error in file \"" + path("texts.fxt")
+                          + "\". No space left on device. The file is unchanged."});
     EXPECT_EQ(doc().Modified(), 1);
     EXPECT_EQ(readFile("texts.fxt"), "A 1\r\n");
 
