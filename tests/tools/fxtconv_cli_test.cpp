@@ -14,6 +14,15 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 struct Outcome
@@ -143,6 +152,57 @@ TEST_F(FxtconvProgram, DecodeThenEncodeWritesWhatTheEditorSaves)
     EXPECT_EQ(quillet::files::ReadFileOrThrow(path("out.fxt")), editorSave(kFxt));
     EXPECT_EQ(run({"encode", path("in.txt")}).out, editorSave(kFxt));
 }
+
+#ifndef _WIN32
+// -o into what is no regular file writes into it, as every Unix tool does,
+// and it stays what it was: a pipe, a device node (a copy of /dev/null, so
+// that no fault can touch the system's own), and a link to
+// /proc/self/fd/1, which is what /dev/stdout is.
+TEST_F(FxtconvProgram, OutputIntoAPipeADeviceOrADescriptorStaysWhatItWas)
+{
+    const std::string fxt = write("in.fxt", kFxt);
+    const std::string expected = run({"decode", fxt}).out;
+    ASSERT_FALSE(expected.empty());
+
+    const std::string pipe = path("pipe.txt");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::string fromPipe;
+    std::thread reader([&] {
+        const int fd = ::open(pipe.c_str(), O_RDONLY);
+        char buffer[4096];
+        for (ssize_t n; fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+            fromPipe.append(buffer, static_cast<size_t>(n));
+        ::close(fd);
+    });
+    const Outcome r = run({"decode", fxt, "-o", pipe});
+    EXPECT_EQ(r.status, 0) << r.err;
+    if (r.status != 0) // nothing wrote into the pipe: let the reader see its end
+        ::close(::open(pipe.c_str(), O_WRONLY | O_NONBLOCK));
+    reader.join();
+    EXPECT_EQ(fromPipe, expected);
+    struct stat st {};
+    ASSERT_EQ(::lstat(pipe.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    const std::string stdoutLink = path("stdout.txt");
+    ASSERT_EQ(::symlink("/proc/self/fd/1", stdoutLink.c_str()), 0);
+    const Outcome toStdout = run({"decode", fxt, "-o", stdoutLink});
+    EXPECT_EQ(toStdout.status, 0) << toStdout.err;
+    EXPECT_EQ(toStdout.out, expected);
+    ASSERT_EQ(::lstat(stdoutLink.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+
+    const std::string device = path("null.txt");
+    if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        GTEST_SKIP() << "device nodes need root; the pipe and the descriptor ran";
+    const Outcome toDevice = run({"decode", fxt, "-o", device});
+    EXPECT_EQ(toDevice.status, 0) << toDevice.err;
+    ASSERT_EQ(::lstat(device.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              (QStringList{"in.fxt", "null.txt", "pipe.txt", "stdout.txt"}));
+}
+#endif
 
 TEST_F(FxtconvProgram, ShippedExamplesRunAsTheReadmeShows)
 {

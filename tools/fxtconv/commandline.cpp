@@ -210,8 +210,9 @@ void report(std::ostream &to, const std::string &file, const std::vector<LineMes
         to << FormatLineMessage(file, m) << '\n';
 }
 
-// Writes the result to the -o file the safe way, or to out. Returns false,
-// after reporting, when it cannot be written.
+// Writes the result to the -o file (a regular file the safe way, a pipe or a
+// device directly), or to out. Returns false, after reporting, when it
+// cannot be written.
 bool writeResult(const Options &options, const std::string &bytes, std::ostream &out,
                  std::ostream &err)
 {
@@ -225,7 +226,7 @@ bool writeResult(const Options &options, const std::string &bytes, std::ostream 
         return true;
     }
     try {
-        files::WriteFileSafely(*options.output, bytes);
+        files::WriteOutputFile(*options.output, bytes);
         return true;
     } catch (const files::PlatformError &e) {
         err << "fxtconv: " << e.what() << '\n';
