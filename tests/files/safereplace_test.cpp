@@ -18,7 +18,6 @@
 #include <thread>
 #include <vector>
 
-#include <csignal>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -344,49 +343,6 @@ TEST_F(SafeReplace, InPlaceKeepsACopyOfTheOldBytesUntilTheNewOnesAreFlushed)
     EXPECT_EQ(message, "Stream write error in file \"" + path + "\". Input/output error. The file may be incomplete;"
                        " its previous contents are kept in \"" + copy + "\".");
     EXPECT_EQ(fs::path(copy).filename().string().rfind("doc.fxt.", 0), 0u) << copy;
-}
-
-int g_killedSaveSignal = -1;
-
-int reportThenHang(int fd)
-{
-    struct stat st {};
-    ::fstat(fd, &st);
-    if (st.st_nlink != 2)
-        return ::fsync(fd); // the copy's flush
-    const char ready = 'r';
-    (void)::write(g_killedSaveSignal, &ready, 1);
-    for (;;)
-        ::pause();
-}
-
-// An in-place save killed while its bytes go to disk leaves the copy of the
-// old ones in the cache folder.
-TEST_F(SafeReplace, InPlaceSaveKilledPartWayLeavesTheCopy)
-{
-    const std::string path = folder.write("doc.fxt", "old contents");
-    fs::create_hard_link(path, folder.file("other-name.fxt"));
-    int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        g_killedSaveSignal = pipeFds[1];
-        quillet::files::SetSyncForTesting(reportThenHang);
-        quillet::files::WriteFileSafely(path, std::string(1 << 20, 'n'));
-        ::_exit(0);
-    }
-    ::close(pipeFds[1]);
-    char ready = 0;
-    ASSERT_EQ(::read(pipeFds[0], &ready, 1), 1);
-    ::close(pipeFds[0]);
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    ASSERT_EQ(copies().size(), 1u);
-    EXPECT_EQ(TempFolder::read(copies().front()), "old contents");
 }
 
 // Another save's temporary file that is made but not yet locked is not

@@ -355,15 +355,48 @@ TEST_F(EncodingWriteFileSafely, RemovesWhatInterruptedSavesOfTheFileLeft)
 namespace {
 
 int g_killedSaveSignal = -1; // the pipe the saving child reports through
+ino_t g_hangOnInode = 0;     // the flush of this file hangs; 0: the first flush
 
 // Stands in for the flush of a save that is killed while it waits on the
 // disk: tells the parent, then waits for the end.
-int reportThenHang(int)
+int reportThenHang(int fd)
 {
+    struct stat st {};
+    if (g_hangOnInode != 0 && (::fstat(fd, &st) != 0 || st.st_ino != g_hangOnInode))
+        return ::fsync(fd);
     const char ready = 'r';
     (void)::write(g_killedSaveSignal, &ready, 1);
     for (;;)
         ::pause();
+}
+
+// Saves bytes to target in a child process that is killed while it flushes
+// (the file of inode hangOn, or the first file flushed). Returns whether the
+// child was killed there.
+bool saveKilledWhileFlushing(const std::string &target, const std::string &bytes, ino_t hangOn = 0)
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return false;
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        g_killedSaveSignal = pipeFds[1];
+        g_hangOnInode = hangOn;
+        quillet::files::SetSyncForTesting(reportThenHang);
+        quillet::files::WriteFileSafely(target, bytes);
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    char ready = 0;
+    const bool reported = ::read(pipeFds[0], &ready, 1) == 1;
+    ::close(pipeFds[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return reported && WIFSIGNALED(status);
 }
 
 } // namespace
@@ -371,25 +404,7 @@ int reportThenHang(int)
 TEST_F(EncodingWriteFileSafely, SaveKilledPartWayLeavesTheOldFileAndTheNextSaveCleansUp)
 {
     const std::string target = folder.write("doc.fxt", "old");
-    int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        g_killedSaveSignal = pipeFds[1];
-        quillet::files::SetSyncForTesting(reportThenHang);
-        quillet::files::WriteFileSafely(target, std::string(1 << 20, 'n'));
-        ::_exit(0);
-    }
-    ::close(pipeFds[1]);
-    char ready = 0;
-    ASSERT_EQ(::read(pipeFds[0], &ready, 1), 1);
-    ::close(pipeFds[0]);
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(saveKilledWhileFlushing(target, std::string(1 << 20, 'n')));
 
     EXPECT_EQ(TempFolder::read(target), "old");
     ASSERT_EQ(folder.entries().size(), 2u) << "the killed save left its temporary file";
@@ -397,6 +412,22 @@ TEST_F(EncodingWriteFileSafely, SaveKilledPartWayLeavesTheOldFileAndTheNextSaveC
     quillet::files::WriteFileSafely(target, "new");
     EXPECT_EQ(TempFolder::read(target), "new");
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"doc.fxt"});
+}
+
+// An in-place save (a file with another name) killed while its bytes go to
+// disk leaves the copy of the old ones in the cache folder.
+TEST_F(EncodingWriteFileSafely, InPlaceSaveKilledPartWayLeavesTheCopyOfTheOldBytes)
+{
+    const std::string target = folder.write("doc.fxt", "old contents");
+    fs::create_hard_link(target, folder.file("other-name.fxt"));
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    ASSERT_TRUE(saveKilledWhileFlushing(target, std::string(1 << 20, 'n'), st.st_ino));
+
+    std::vector<std::string> copies;
+    for (const auto &entry : fs::directory_iterator(cache.path() / "quillet"))
+        copies.push_back(TempFolder::read(entry.path().string()));
+    EXPECT_EQ(copies, std::vector<std::string>{"old contents"});
 }
 
 TEST_F(EncodingWriteFileSafely, NoAccessFolderWithAWritableFileIsWrittenInPlace)
