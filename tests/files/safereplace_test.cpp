@@ -5,7 +5,7 @@
 
 #include "files/platformerror.h"
 #include "files/textfile.h"
-#include "tests/support/envguard.h"
+#include "tests/files/safewritefixture.h"
 #include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -87,22 +87,9 @@ int runAsNobody(const std::function<bool()> &body)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-class SafeReplace : public ::testing::Test
+class SafeReplace : public SafeWriteFixture
 {
 protected:
-    void TearDown() override { quillet::files::SetSyncForTesting(nullptr); }
-
-    // Runs the write and returns the error's message, or "" when it worked.
-    std::string writeError(const std::string &path, std::string_view bytes)
-    {
-        try {
-            quillet::files::WriteFileSafely(path, bytes, &disk);
-        } catch (const quillet::files::PlatformError &e) {
-            return e.what();
-        }
-        return {};
-    }
-
     // The copies of old bytes that in-place saves keep.
     std::vector<std::string> copies() const
     {
@@ -112,11 +99,6 @@ protected:
             names.push_back(entry.path().string());
         return names;
     }
-
-    TempFolder folder;
-    TempFolder cache;
-    EnvGuard cacheHome{"XDG_CACHE_HOME", cache.path().string()};
-    quillet::files::IoLimits disk;
 };
 
 // A save never turns a pipe, a device or a link to one into a regular

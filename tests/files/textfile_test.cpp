@@ -3,7 +3,7 @@
 
 #include "files/platformerror.h"
 #include "files/textfile.h"
-#include "tests/support/envguard.h"
+#include "tests/files/safewritefixture.h"
 #include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -198,27 +198,8 @@ TEST(EncodingFileMessages, NameTheFullPath)
     EXPECT_EQ(quillet::files::FullPathOf("/abs/a.fxt"), "/abs/a.fxt");
 }
 
-class EncodingWriteFileSafely : public ::testing::Test
+class EncodingWriteFileSafely : public SafeWriteFixture
 {
-protected:
-    void TearDown() override { quillet::files::SetSyncForTesting(nullptr); }
-
-    // Runs the write on disk and returns the error's message, or "" when it
-    // worked.
-    std::string writeError(const std::string &path, std::string_view bytes)
-    {
-        try {
-            quillet::files::WriteFileSafely(path, bytes, &disk);
-        } catch (const quillet::files::PlatformError &e) {
-            return e.what();
-        }
-        return {};
-    }
-
-    TempFolder folder;
-    TempFolder cache; // where a save in place keeps the old bytes
-    EnvGuard cacheHome{"XDG_CACHE_HOME", cache.path().string()};
-    quillet::files::IoLimits disk; // what writeError's writes spend
 };
 
 TEST_F(EncodingWriteFileSafely, CreatesAndReplaces)
