@@ -5,7 +5,6 @@
 #include "encoding/gxt2rus.h"
 #include "files/textfile.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace quillet::document {
@@ -17,49 +16,24 @@ constexpr std::string_view kHeader =
     "# ------------------------------------------------------------\r\n"
     "\r\n";
 
-// Takes the entry of the line [begin, end) into the table, as ParseFxtLine
-// reads it; the text is converted to display form where it lies.
-void stageLine(char *begin, char *end, DocumentTable &table)
-{
-    while (begin < end && IsFxtBlank(*begin))
-        ++begin;
-    while (end > begin && IsFxtBlank(end[-1]))
-        --end;
-    if (begin == end || IsFxtComment(std::string_view(begin, static_cast<size_t>(end - begin))))
-        return;
-    char *space = static_cast<char *>(std::memchr(begin, ' ', static_cast<size_t>(end - begin)));
-    char *text = space ? space + 1 : begin;
-    GXT2Rus::GameToDisplayInPlace(text, static_cast<size_t>(end - text));
-    table.stageRow({begin, static_cast<size_t>(space ? space - begin : 0)}, {text, static_cast<size_t>(end - text)});
-}
-
 // Fills table from bytes, which it keeps, so that the rows point into them
-// and no row costs an allocation of its own. The line rules are those of
-// ForEachFxtLine: CR LF, CR and LF each end a line, and a NUL ends the text.
+// and no row costs an allocation of its own. Lines and entries are those of
+// ForEachFxtLine and ParseFxtLine; each text turns into display form where
+// it lies.
 void fillTable(files::ByteBuffer bytes, DocumentTable &table)
 {
-    size_t size = bytes.size();
+    const size_t size = bytes.size();
     table.adoptBytes(std::move(bytes));
     char *const data = table.adoptedBytes();
-    if (const void *nul = size ? std::memchr(data, '\0', size) : nullptr)
-        size = static_cast<size_t>(static_cast<const char *>(nul) - data);
-    char *const end = data + size;
-    char *start = data;
     try {
-    while (start < end) {
-        char *lf = static_cast<char *>(std::memchr(start, '\n', static_cast<size_t>(end - start)));
-        char *lineEnd = lf ? lf : end;
-        char *next = lf ? lf + 1 : end;
-        // A CR ends the line too: usually the one just before the LF.
-        if (char *cr = static_cast<char *>(std::memchr(start, '\r', static_cast<size_t>(lineEnd - start)))) {
-            lineEnd = cr;
-            next = cr + 1;
-            if (next < end && *next == '\n')
-                ++next;
-        }
-        stageLine(start, lineEnd, table);
-        start = next;
-    }
+        ForEachFxtLine(std::string_view(data, size), [&](int, std::string_view rawLine) {
+            const FxtEntry entry = ParseFxtLine(rawLine);
+            if (!entry.isEntry)
+                return;
+            char *const text = data + (entry.text.data() - data);
+            GXT2Rus::GameToDisplayInPlace(text, entry.text.size());
+            table.stageRow(entry.name, entry.text);
+        });
     } catch (...) {
         table.clear(); // out of memory while staging: nothing half-checked stays
         throw;
@@ -90,7 +64,6 @@ bool isWritten(RowView r)
     return !r.name.empty() && !r.text.empty();
 }
 
-
 // Writes the line of row r (name upper-cased, a space, the text in game
 // codes, CR LF) to out, which has room for it. Returns the end.
 char *formLine(RowView r, char *out)
@@ -112,34 +85,27 @@ size_t lineSize(RowView r)
     return r.name.size() + r.text.size() + 3;
 }
 
-size_t fxtFileSize(const DocumentTable &table)
-{
-    size_t size = kHeader.size();
-    for (int i = 0; i < table.rowCount(); ++i) {
-        const RowView r = table.row(i);
-        if (isWritten(r))
-            size += lineSize(r);
-    }
-    return size;
-}
-
-// Writes the file's bytes for table to out, which holds fxtFileSize bytes.
-void formFxtFile(const DocumentTable &table, char *out)
-{
-    std::memcpy(out, kHeader.data(), kHeader.size());
-    out += kHeader.size();
-    for (int i = 0; i < table.rowCount(); ++i)
-        if (const RowView r = table.row(i); isWritten(r))
-            out = formLine(r, out);
-}
-
-// Forms the file's bytes for a save a piece of about 1 MiB of whole lines
-// at a time, so that a save of a big document needs no second copy of it
-// and writes from a buffer that stays in the cache.
+// Lays out the FXT file of a table a piece of about 1 MiB of whole lines at
+// a time: the header, then the line of each row with a name and a text. A
+// save writes the pieces as they come, so that it needs no second copy of a
+// big document and writes from a buffer that stays in the cache.
 class FxtPieces
 {
 public:
     explicit FxtPieces(const DocumentTable &table) : m_table(table), m_buffer(kPiece) {}
+
+    // Returns the size of the whole file, for a caller that keeps it in one
+    // block.
+    size_t fileSize() const
+    {
+        size_t size = kHeader.size();
+        for (int i = 0; i < m_table.rowCount(); ++i)
+            if (const RowView r = m_table.row(i); isWritten(r))
+                size += lineSize(r);
+        return size;
+    }
+
+    // Returns the next piece of the file, empty once the file is complete.
 
     std::string_view next()
     {
@@ -177,8 +143,11 @@ private:
 
 std::string FxtFileBytes(const DocumentTable &table)
 {
-    std::string out(fxtFileSize(table), '\0');
-    formFxtFile(table, out.data());
+    FxtPieces pieces(table);
+    std::string out;
+    out.reserve(pieces.fileSize());
+    for (std::string_view piece = pieces.next(); !piece.empty(); piece = pieces.next())
+        out += piece;
     return out;
 }
 

@@ -126,7 +126,28 @@ struct FxtEntry
 
 // Returns the entry of a raw line: stripped as StripFxtLine does, blank
 // lines and comments (IsFxtComment) are no entry, and the name ends at the
-// first space and the rest is the text.
-FxtEntry ParseFxtLine(std::string_view rawLine);
+// first space and the rest is the text. Inline: the reader calls it for
+// every line of a file.
+inline FxtEntry ParseFxtLine(std::string_view rawLine)
+{
+    FxtEntry e;
+    size_t begin = 0;
+    std::string_view line = StripFxtLine(rawLine, begin);
+    if (line.empty() || IsFxtComment(line))
+        return e;
+    e.isEntry = true;
+    e.content = line;
+    e.contentOffset = begin;
+    size_t space = line.find(' ');
+    if (space == std::string_view::npos) {
+        e.text = line;
+        e.textOffset = begin;
+    } else {
+        e.name = line.substr(0, space);
+        e.text = line.substr(space + 1);
+        e.textOffset = begin + space + 1;
+    }
+    return e;
+}
 
 } // namespace quillet::document
