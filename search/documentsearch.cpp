@@ -55,60 +55,81 @@ void DocumentSearch::scanRows(const Rows &rows)
 {
     if (!m_matcher.isActive())
         return;
-    const bool names = m_matcher.searchesNames();
-    const bool texts = m_matcher.searchesTexts();
     for (int r : rows) {
-        const document::RowView row = m_table->row(r);
-        bool found = false;
-        if (names && !row.name.empty()) {
-            if (int n = m_matcher.count(row.name)) {
-                m_cells.push_back({r, kNameColumn, n, m_total});
-                m_total += n;
-                found = true;
-            }
+        const size_t at = m_cells.size();
+        if (!countRow(r, m_cells))
+            continue;
+        for (size_t i = at; i < m_cells.size(); ++i) {
+            m_cells[i].before = m_total;
+            m_total += m_cells[i].count;
         }
-        if (texts && !row.text.empty()) {
-            if (int n = m_matcher.count(row.text)) {
-                m_cells.push_back({r, kTextColumn, n, m_total});
-                m_total += n;
-                found = true;
-            }
-        }
-        if (found)
-            m_rows.push_back(r);
+        m_rows.push_back(r);
     }
 }
 
-void DocumentSearch::updateRow(int row)
+bool DocumentSearch::countRow(int r, std::vector<Cell> &cells) const
 {
-    if (!m_table || !m_matcher.isActive() || row < 0 || row >= m_table->rowCount())
+    const document::RowView row = m_table->row(r);
+    const size_t before = cells.size();
+    if (m_matcher.searchesNames() && !row.name.empty())
+        if (int n = m_matcher.count(row.name))
+            cells.push_back({r, kNameColumn, n, 0});
+    if (m_matcher.searchesTexts() && !row.text.empty())
+        if (int n = m_matcher.count(row.text))
+            cells.push_back({r, kTextColumn, n, 0});
+    return cells.size() > before;
+}
+
+void DocumentSearch::replaceRows(int first, int removed, int inserted)
+{
+    if (!m_table || !m_matcher.isActive() || first < 0)
         return;
-    const auto cmp = [](const Cell &c, int r) { return c.row < r; };
-    auto first = std::lower_bound(m_cells.begin(), m_cells.end(), row, cmp);
-    auto last = std::lower_bound(first, m_cells.end(), row + 1, cmp);
     std::vector<Cell> fresh;
-    const document::RowView r = m_table->row(row);
-    if (m_matcher.searchesNames() && !r.name.empty())
-        if (int n = m_matcher.count(r.name))
-            fresh.push_back({row, kNameColumn, n, 0});
-    if (m_matcher.searchesTexts() && !r.text.empty())
-        if (int n = m_matcher.count(r.text))
-            fresh.push_back({row, kTextColumn, n, 0});
-    const size_t at = static_cast<size_t>(first - m_cells.begin());
-    first = m_cells.erase(first, last);
-    m_cells.insert(first, fresh.begin(), fresh.end());
+    std::vector<int> freshRows;
+    for (int r = first; r < first + inserted && r < m_table->rowCount(); ++r)
+        if (countRow(r, fresh))
+            freshRows.push_back(r);
+    const int shift = inserted - removed;
+
+    const auto cellBefore = [](const Cell &c, int r) { return c.row < r; };
+    auto from = std::lower_bound(m_cells.begin(), m_cells.end(), first, cellBefore);
+    auto to = std::lower_bound(from, m_cells.end(), first + removed, cellBefore);
+    const size_t at = static_cast<size_t>(from - m_cells.begin());
+    m_cells.insert(m_cells.erase(from, to), fresh.begin(), fresh.end());
+    // The cells from the change on: the later ones move, and every one
+    // counts the matches ahead of it again.
     int before = at == 0 ? 0 : m_cells[at - 1].before + m_cells[at - 1].count;
     for (size_t i = at; i < m_cells.size(); ++i) {
+        if (i >= at + fresh.size())
+            m_cells[i].row += shift;
         m_cells[i].before = before;
         before += m_cells[i].count;
     }
     m_total = before;
-    auto place = std::lower_bound(m_rows.begin(), m_rows.end(), row);
-    const bool listed = place != m_rows.end() && *place == row;
-    if (listed && fresh.empty())
-        m_rows.erase(place);
-    else if (!listed && !fresh.empty())
-        m_rows.insert(place, row);
+
+    auto rowsFrom = std::lower_bound(m_rows.begin(), m_rows.end(), first);
+    auto rowsTo = std::lower_bound(rowsFrom, m_rows.end(), first + removed);
+    const size_t rowsAt = static_cast<size_t>(rowsFrom - m_rows.begin());
+    m_rows.insert(m_rows.erase(rowsFrom, rowsTo), freshRows.begin(), freshRows.end());
+    if (shift != 0)
+        for (size_t i = rowsAt + freshRows.size(); i < m_rows.size(); ++i)
+            m_rows[i] += shift;
+}
+
+void DocumentSearch::updateRow(int row)
+{
+    if (m_table && row < m_table->rowCount())
+        replaceRows(row, 1, 1);
+}
+
+void DocumentSearch::rowsInserted(int first, int count)
+{
+    replaceRows(first, 0, count);
+}
+
+void DocumentSearch::rowsRemoved(int first, int count)
+{
+    replaceRows(first, count, 0);
 }
 
 void DocumentSearch::updateRows(std::vector<int> rows)
@@ -118,8 +139,6 @@ void DocumentSearch::updateRows(std::vector<int> rows)
     if (!std::is_sorted(rows.begin(), rows.end()))
         std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    const bool names = m_matcher.searchesNames();
-    const bool texts = m_matcher.searchesTexts();
     // One merge of the kept cells with the recounted rows, in row order.
     std::vector<Cell> cells;
     cells.reserve(m_cells.size());
@@ -132,6 +151,7 @@ void DocumentSearch::updateRows(std::vector<int> rows)
         if (found.empty() || found.back() != c.row)
             found.push_back(c.row);
     };
+    std::vector<Cell> recounted;
     auto old = m_cells.cbegin();
     for (int r : rows) {
         if (r < 0 || r >= m_table->rowCount())
@@ -140,13 +160,10 @@ void DocumentSearch::updateRows(std::vector<int> rows)
             keep(*old);
         for (; old != m_cells.cend() && old->row == r; ++old) {
         }
-        const document::RowView row = m_table->row(r);
-        const int n = names && !row.name.empty() ? m_matcher.count(row.name) : 0;
-        const int t = texts && !row.text.empty() ? m_matcher.count(row.text) : 0;
-        if (n)
-            keep({r, kNameColumn, n, 0});
-        if (t)
-            keep({r, kTextColumn, t, 0});
+        recounted.clear();
+        countRow(r, recounted);
+        for (const Cell &c : recounted)
+            keep(c);
     }
     for (; old != m_cells.cend(); ++old)
         keep(*old);

@@ -46,8 +46,13 @@ public:
     void runNarrowing(const document::DocumentTable &table, const text::TextMatcher &matcher);
     void clear();
     // Counts the matches of row again after a change of its cells alone;
-    // the other rows keep theirs. Rows added or removed need a new run.
+    // the other rows keep theirs.
     void updateRow(int row);
+    // Follows count rows inserted into the table before row first (they
+    // are searched) or removed from it at first: the rows after them keep
+    // their matches and move with them.
+    void rowsInserted(int first, int count);
+    void rowsRemoved(int first, int count);
     // Counts the matches of rows again after a change of their cells alone
     // (a Replace All); the other rows keep theirs.
     void updateRows(std::vector<int> rows);
@@ -80,6 +85,12 @@ private:
     std::string_view bytesOf(const Cell &cell) const;
     template <typename Rows>
     void scanRows(const Rows &rows);
+    // Appends the cells of table row r that hold a match to cells; returns
+    // whether there was any.
+    bool countRow(int r, std::vector<Cell> &cells) const;
+    // Replaces the cells of the removed rows from first on with those of
+    // the inserted rows that now stand there, and moves the rows after them.
+    void replaceRows(int first, int removed, int inserted);
 
     const document::DocumentTable *m_table = nullptr;
     text::TextMatcher m_matcher;

@@ -169,8 +169,10 @@ FindBar::FindBar(ContentModel *model, ContentTable *table, QWidget *window, User
     connect(all, &QToolButton::clicked, this, &FindBar::replaceAll);
     connect(go, &QToolButton::clicked, this, &FindBar::goToName);
     connect(m_model, &ContentModel::cellsEdited, this, &FindBar::cellsChanged);
-    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-        connect(m_model, signal, this, &FindBar::documentChanged);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) { rowsMoved(first, 0, last - first + 1); });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex &, int first, int last) { rowsMoved(first, last - first + 1, 0); });
     connect(m_model, &QAbstractItemModel::modelReset, this, &FindBar::documentChanged);
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_filterPending = true; });
 
@@ -248,6 +250,7 @@ void FindBar::search()
     if (!isVisible() || m_nameRow->isVisible())
         return;
     m_stale = false;
+    m_rowsMoved = false;
     const text::TextMatcher matcher(m_findText->text(), options());
     if (!matcher.isValid()) {
         m_search.clear();
@@ -339,6 +342,27 @@ void FindBar::documentChanged()
     if (!isVisible() || m_findText->text().isEmpty())
         return;
     m_stale = true;
+    queueRefresh();
+}
+
+void FindBar::rowsMoved(int first, int removed, int inserted)
+{
+    m_canNarrow = false;
+    if (!isVisible() || m_findText->text().isEmpty() || m_stale)
+        return;
+    // Only the rows added are searched; the others keep their matches and
+    // move with them. Once the change is over the current match is found
+    // again from where it was, as a new search from there would.
+    if (removed > 0)
+        m_search.rowsRemoved(first, removed);
+    if (inserted > 0)
+        m_search.rowsInserted(first, inserted);
+    m_rowsMoved = true;
+    queueRefresh();
+}
+
+void FindBar::queueRefresh()
+{
     if (m_refreshQueued)
         return;
     m_refreshQueued = true;
@@ -358,6 +382,8 @@ void FindBar::cellsChanged(int firstRow, int lastRow)
     }
     // One row changed (a keystroke, a Replace): only it is searched again.
     m_search.updateRow(firstRow);
+    if (m_rowsMoved)
+        return; // the current match is found again once the change is over
     if (m_current)
         m_current = m_search.firstFrom(m_current->row, m_current->column, m_current->span.start);
     showCurrent(false);
@@ -365,16 +391,19 @@ void FindBar::cellsChanged(int firstRow, int lastRow)
 
 void FindBar::refreshIfStale()
 {
-    if (!m_stale || !isVisible())
+    if ((!m_stale && !m_rowsMoved) || !isVisible())
         return;
     if (m_current) {
         m_anchorRow = m_current->row;
         m_anchorColumn = m_current->column;
         m_anchorOffset = m_current->span.start;
     }
+    if (m_stale) {
+        const text::TextMatcher matcher(m_findText->text(), options());
+        m_search.run(m_model->table(), matcher);
+    }
     m_stale = false;
-    const text::TextMatcher matcher(m_findText->text(), options());
-    m_search.run(m_model->table(), matcher);
+    m_rowsMoved = false;
     m_canNarrow = true;
     m_current = m_search.firstFrom(m_anchorRow, m_anchorColumn, m_anchorOffset);
     if (m_filterPending)
@@ -485,6 +514,7 @@ void FindBar::replaceAll()
     const int refused = outcome.refusedNames;
     const std::string &refusal = outcome.firstRefusal;
     m_stale = false;
+    m_rowsMoved = false;
     if (current)
         m_search.updateRows(std::move(changedRows));
     else

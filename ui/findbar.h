@@ -101,6 +101,9 @@ private:
     // after the anchor.
     void search();
     void documentChanged();
+    // Rows removed at first and rows inserted there.
+    void rowsMoved(int first, int removed, int inserted);
+    void queueRefresh();
     void cellsChanged(int firstRow, int lastRow);
     void refreshIfStale();
     void showCurrent(bool moveTable);
@@ -145,7 +148,8 @@ private:
     int m_anchorRow = 0;
     int m_anchorColumn = 0;
     int m_anchorOffset = 0;
-    bool m_stale = false;
+    bool m_stale = false;    // the search is to run again over the whole document
+    bool m_rowsMoved = false; // rows added or removed: the current match is found again
     bool m_refreshQueued = false;
     bool m_canNarrow = false;
 };

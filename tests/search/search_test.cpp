@@ -451,6 +451,47 @@ TEST_F(Search, RowUpdatesAndNarrowingAgreeWithAFullSearch)
         EXPECT_EQ(kept.matchingRows(), fresh.matchingRows()) << row;
         EXPECT_EQ(allMatches(kept), allMatches(fresh)) << row;
     }
+    // Rows inserted and removed: the rows after them keep their matches and
+    // move, the new rows are searched, and the whole agrees with a search
+    // of the table as it is now.
+    struct Move
+    {
+        bool insert;
+        int first;
+        std::vector<std::pair<const char *, const char *>> rows; // inserted; removed: size() rows
+    } moves[] = {
+        {true, 0, {{"CARX", "a car"}}},                  // before everything, matching in both cells
+        {true, 2, {{"N1", "none"}, {"N2", "car and car"}}}, // two in the middle, one matching
+        {false, 1, {{}}},                                // a row whose cells matched nothing before it
+        {false, 0, {{}, {}}},                            // the first two
+        {true, t.rowCount() - 3, {{"", "car"}}},         // near the end, without a name
+        {false, 3, {{}}},
+        {true, 0, {{"ZZ", "zz"}}},                       // a row with no match
+    };
+    for (const Move &m : moves) {
+        const int count = static_cast<int>(m.rows.size());
+        const int first = std::min(m.first, t.rowCount() - (m.insert ? 0 : count));
+        for (int i = 0; i < count; ++i) {
+            if (m.insert)
+                t.insertRow(first + i, m.rows[size_t(i)].first, m.rows[size_t(i)].second);
+            else
+                t.removeRow(first);
+        }
+        if (m.insert)
+            kept.rowsInserted(first, count);
+        else
+            kept.rowsRemoved(first, count);
+        DocumentSearch fresh;
+        fresh.run(t, kept.matcher());
+        SCOPED_TRACE(std::string(m.insert ? "insert at " : "remove at ") + std::to_string(first));
+        EXPECT_EQ(kept.total(), fresh.total());
+        EXPECT_EQ(kept.matchingRows(), fresh.matchingRows());
+        EXPECT_EQ(allMatches(kept), allMatches(fresh));
+        for (int r = 0; r < t.rowCount(); ++r)
+            for (int column : {kNameColumn, kTextColumn})
+                EXPECT_EQ(kept.countIn(r, column), fresh.countIn(r, column)) << r << ", " << column;
+    }
+
     // A pattern typed on looks only at what the shorter one found.
     DocumentSearch narrowed;
     narrowed.run(t, TextMatcher(QStringLiteral("c"), {}));
