@@ -68,8 +68,19 @@ void ContentTable::attachShownModel(QAbstractItemModel *shown)
         ++m_restructuring;
         parkFocus();
     };
-    keep(connect(shown, &QAbstractItemModel::rowsAboutToBeInserted, this, enter));
-    keep(connect(shown, &QAbstractItemModel::rowsAboutToBeRemoved, this, enterRemoving));
+    // The rows below a change only move: their pixels go along before the
+    // change marks anything for a repaint (the window moves no pixels of a
+    // region that waits for one, such as a closed cell editor's).
+    keep(connect(shown, &QAbstractItemModel::rowsAboutToBeInserted, this,
+                 [this, enter](const QModelIndex &, int first, int last) {
+                     moveRowPixels(first, last - first + 1);
+                     enter();
+                 }));
+    keep(connect(shown, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+                 [this, enterRemoving](const QModelIndex &, int first, int last) {
+                     moveRowPixels(first, first - last - 1);
+                     enterRemoving();
+                 }));
     keep(connect(shown, &QAbstractItemModel::modelAboutToBeReset, this, enterRemoving));
     // The column widths the user set outlive the change of model.
     const int nameWidth = horizontalHeader()->sectionSize(ContentModel::NameColumn);
@@ -155,6 +166,7 @@ int ContentTable::currentShownRow() const
 
 void ContentTable::rowsMoved(int first, int shift)
 {
+    const bool pixelsMoved = std::exchange(m_rowPixelsMoved, false);
     const int offsetBefore = verticalHeader()->offset();
     if (m_rowSlots->fit(shownRows())) {
         // The header starts again from its first slot: it is put back where
@@ -165,16 +177,22 @@ void ContentTable::rowsMoved(int first, int shift)
         return;
     }
     updateGeometries();
-    const int height = viewport()->height();
     if (verticalHeader()->offset() != offsetBefore) {
         viewport()->update(); // the view scrolled too: every row moved
         return;
     }
+    if (!pixelsMoved)
+        moveRowPixels(first, shift);
+}
+
+void ContentTable::moveRowPixels(int first, int shift)
+{
+    m_rowPixelsMoved = true;
+    const int height = viewport()->height();
     const int top = std::max(0, rowViewportPosition(first));
     if (top >= height)
         return;
-    // The rows below the change only moved: their pixels move with them and
-    // only the rows that came into view are drawn.
+    // Only the rows that come into view are drawn.
     const QRect below(0, top, viewport()->width(), height - top);
     const int dy = shift * verticalHeader()->defaultSectionSize();
     if (shift != 0 && std::abs(dy) < below.height())

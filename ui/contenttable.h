@@ -90,6 +90,10 @@ private:
     // down by shift rows (up when negative; 0 for a new document), and
     // repaints what changed.
     void rowsMoved(int first, int shift);
+    // Moves the pixels of the rows from first on by shift rows (or marks
+    // them for a repaint when shift is 0), as rows inserted or removed
+    // there move them.
+    void moveRowPixels(int first, int shift);
     // Ends the scroll range at the document's last row, not at the slots'.
     void fitScrollRange();
     // Puts the header where the scroll bar says; a change moves the pixels
@@ -128,6 +132,7 @@ private:
     int m_refusedCaret = 0;
     bool m_resumePending = false;
     int m_restructuring = 0;
+    bool m_rowPixelsMoved = false; // by a change announced and not yet done
 };
 
 } // namespace quillet::ui

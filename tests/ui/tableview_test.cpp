@@ -158,6 +158,8 @@ TEST_F(UiTableView, ScreenAfterEachRowCommandIsAFreshPaint)
              cell(30, 0);
              press(Qt::Key_Delete, Qt::ControlModifier);
          }},
+        {"its undo brings the row back", [&] { press(Qt::Key_Z, Qt::ControlModifier); }},
+        {"its redo takes it away again", [&] { press(Qt::Key_Y, Qt::ControlModifier); }},
         {"Insert at the top of the view", [&] {
              table()->verticalScrollBar()->setValue(10);
              settle();
