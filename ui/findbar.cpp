@@ -538,8 +538,10 @@ void FindBar::goToName()
         return;
     }
     closeBar();
-    m_table->goToCell(row, ContentModel::NameColumn);
-    m_table->scrollToCell(row, ContentModel::NameColumn, QAbstractItemView::PositionAtCenter);
+    // The row's text, which is what one goes there to change; typing in the
+    // name would rename the entry.
+    m_table->goToCell(row, ContentModel::TextColumn);
+    m_table->scrollToCell(row, ContentModel::TextColumn, QAbstractItemView::PositionAtCenter);
 }
 
 QVariant FindBar::cellBackground(int row, int column) const

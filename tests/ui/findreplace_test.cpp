@@ -186,7 +186,12 @@ TEST_F(UiFindReplace, GoesToANameCaseBlindOrSaysItIsNotThere)
     type(field("nameText"), "key3");
     keys(Qt::Key_Return);
     EXPECT_FALSE(bar()->isVisible());
-    EXPECT_EQ(table()->currentIndex(), model()->index(2, 0));
+    // It lands in the row's text: what is typed next goes there, and the
+    // name stays as it was.
+    EXPECT_EQ(table()->currentIndex(), model()->index(2, 1));
+    type(QApplication::focusWidget(), "Z");
+    EXPECT_EQ(rows().row(2).name, "KEY3");
+    EXPECT_NE(rows().row(2).text.find('Z'), std::string::npos) << rows().row(2).text;
 }
 
 TEST_F(UiFindReplace, UndoTakesBackRowCommandsAndTypingStepByStep)
