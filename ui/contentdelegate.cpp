@@ -5,6 +5,7 @@
 #include "ui/contentmodel.h"
 #include "ui/contenttable.h"
 #include "ui/cp1251validator.h"
+#include "ui/typingkeys.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -99,7 +100,9 @@ bool ContentDelegate::eventFilter(QObject *object, QEvent *event)
     if (editor) {
         switch (event->type()) {
         case QEvent::KeyPress:
-            if (m_table->editorKeyPress(static_cast<QKeyEvent *>(event)))
+            // Alt+E and the like never replace the cell's text.
+            if (PassWithoutCharacter(editor, static_cast<QKeyEvent *>(event))
+                || m_table->editorKeyPress(static_cast<QKeyEvent *>(event)))
                 return true;
             break;
         case QEvent::ShortcutOverride: {

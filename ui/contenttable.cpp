@@ -5,6 +5,7 @@
 #include "ui/quietscrollbar.h"
 #include "ui/rowfilterproxy.h"
 #include "ui/rowslotsmodel.h"
+#include "ui/typingkeys.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -440,6 +441,10 @@ void ContentTable::focusOutEvent(QFocusEvent *event)
 
 void ContentTable::keyPressEvent(QKeyEvent *event)
 {
+    if (IsCommandCharacter(event)) {
+        event->accept(); // a command's key opens no editor to type into
+        return;
+    }
     QString text = event->text();
     if (text.size() == 1 && text[0].isPrint() && !cellEditor()) {
         // The key opens the editor and goes on to it, where it is looked at.

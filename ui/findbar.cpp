@@ -5,6 +5,7 @@
 #include "ui/contenttable.h"
 #include "ui/cp1251validator.h"
 #include "ui/rowfilterproxy.h"
+#include "ui/typingkeys.h"
 #include "ui/userprompts.h"
 
 #include <QCheckBox>
@@ -577,6 +578,8 @@ bool FindBar::eventFilter(QObject *watched, QEvent *event)
         showAddedOptions(); // the line of added options shows while one of them does
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
+        if (qobject_cast<QLineEdit *>(watched) && PassWithoutCharacter(watched, key))
+            return true; // not typed into the field
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (enter) {
             if (watched == m_nameText)

@@ -16,6 +16,7 @@
 #include "ui/editcommands.h"
 #include "ui/framedplacement.h"
 #include "ui/hintmanager.h"
+#include "ui/menukeys.h"
 #include "ui/previewdock.h"
 #include "ui/recentmenu.h"
 #include "ui/sourcecolumn.h"
@@ -242,7 +243,7 @@ void TMainF::buildActions()
     asf1 = item("asf1", " files association", -1, QKeySequence());
     asf1->setCheckable(true);
     asf1->setToolTip(QStringLiteral("FXT files association"));
-    About1 = item("About1", "About", -1, QKeySequence());
+    About1 = item("About1", "&About", -1, QKeySequence());
 
     ToolButton1 = toolButton("ToolButton1", "New", 0);
     ToolButton3 = toolButton("ToolButton3", "Open File", 1);
@@ -274,7 +275,9 @@ void TMainF::buildMenu()
 {
     QMenuBar *bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
-    file1 = bar->addMenu(QStringLiteral("File"));
+    // Alt+F, Alt+E, Alt+V and Alt+A open the menus; the "&" marks the
+    // letter and is not shown.
+    file1 = bar->addMenu(QStringLiteral("&File"));
     file1->setObjectName(QStringLiteral("file1"));
     file1->addAction(Open1);
     file1->addAction(Open2);
@@ -288,7 +291,7 @@ void TMainF::buildMenu()
     file1->addSeparator()->setObjectName(QStringLiteral("N1"));
     file1->addAction(Exit1);
 
-    Edit1 = bar->addMenu(QStringLiteral("Edit"));
+    Edit1 = bar->addMenu(QStringLiteral("&Edit"));
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setToolTipsVisible(true);
     Edit1->addAction(ChengeFont1);
@@ -298,10 +301,11 @@ void TMainF::buildMenu()
     Edit1->addSeparator()->setObjectName(QStringLiteral("N3"));
     Edit1->addAction(asf1);
 
-    View1 = bar->addMenu(QStringLiteral("View"));
+    View1 = bar->addMenu(QStringLiteral("&View"));
     View1->setObjectName(QStringLiteral("View1"));
 
     bar->addAction(About1);
+    new MenuKeys(this, bar);
 }
 
 // View > "Cyrillic Look-alikes": a group of its own; it changes what the

@@ -150,12 +150,12 @@ TEST_F(UiLayout, MenuItemsCaptionsShortcutsAndImages)
         }
     };
     QMenu *fileMenu = control<QMenu>("file1");
-    EXPECT_EQ(fileMenu->title(), "File");
+    EXPECT_EQ(fileMenu->title(), "&File"); // shown as "File", Alt+F opens it
     check(fileMenu, file);
     // Found by its name, the submenu is the third item of File.
     EXPECT_EQ(fileMenu->actions()[2]->menu(), control<QMenu>("OpenRecent1"));
     QMenu *editMenu = control<QMenu>("Edit1");
-    EXPECT_EQ(editMenu->title(), "Edit");
+    EXPECT_EQ(editMenu->title(), "&Edit");
     check(editMenu, edit);
     EXPECT_TRUE(control<QAction>("asf1")->isCheckable());
     EXPECT_EQ(control<QAction>("asf1")->toolTip(), "FXT files association");
@@ -163,9 +163,9 @@ TEST_F(UiLayout, MenuItemsCaptionsShortcutsAndImages)
     const QList<QAction *> top = window->menuBar()->actions();
     ASSERT_EQ(top.size(), 4);
     EXPECT_EQ(top[2]->menu(), control<QMenu>("View1"));
-    EXPECT_EQ(top[2]->menu()->title(), "View");
+    EXPECT_EQ(top[2]->menu()->title(), "&View");
     EXPECT_EQ(top[3], control<QAction>("About1"));
-    EXPECT_EQ(top[3]->text(), "About");
+    EXPECT_EQ(top[3]->text(), "&About");
     EXPECT_EQ(top[3]->menu(), nullptr);
 }
 
