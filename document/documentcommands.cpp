@@ -104,9 +104,17 @@ void DocumentCommands::OpenAtStartUp(const std::string &path)
 
 bool DocumentCommands::mayReplaceRows()
 {
-    if (m_document.Modified() == 0 || !m_prompts.askYesNo(kSaveChanges))
+    if (m_document.Modified() == 0)
         return true;
-    return Save();
+    switch (m_prompts.askYesNoCancel(kSaveChanges)) {
+    case CommandPrompts::Answer::Yes:
+        return Save();
+    case CommandPrompts::Answer::No:
+        return true;
+    case CommandPrompts::Answer::Cancel:
+        break;
+    }
+    return false;
 }
 
 bool DocumentCommands::guarded(const std::function<void()> &command)

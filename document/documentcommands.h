@@ -8,8 +8,9 @@
 // window.
 //
 // Before a command replaces rows that hold unsaved work (Modified = 1) it
-// asks "Save changes to file?"; Yes saves as Save does, and a save that
-// fails or is cancelled stops the command with nothing replaced. Before
+// asks "Save changes to file?" with Yes, No and Cancel; Yes saves as Save
+// does, and Cancel, or a save that fails or is cancelled, stops the command
+// with nothing replaced. Before
 // Save replaces a file that changed on disk since it was last read or
 // written here, it asks whether to overwrite it.
 //
@@ -35,6 +36,10 @@ public:
     virtual ~CommandPrompts() = default;
     // Returns true when the user answers Yes to text (Yes the default).
     virtual bool askYesNo(const std::string &text) = 0;
+    enum class Answer { Yes, No, Cancel };
+    // Returns the answer to text asked with Yes (the default), No and
+    // Cancel; Esc and the close box answer Cancel.
+    virtual Answer askYesNoCancel(const std::string &text) = 0;
     // Returns the path chosen in the open dialog, or nothing when cancelled.
     virtual std::optional<std::string> openFileName() = 0;
     // Returns the path chosen in the save dialog, or nothing when cancelled.
@@ -116,8 +121,8 @@ public:
     void OpenAtStartUp(const std::string &path);
 
 private:
-    // Asks the close question when there is unsaved work. Returns whether
-    // the command may replace the rows.
+    // Asks whether to save the unsaved work first, when there is any.
+    // Returns whether the command may replace the rows.
     bool mayReplaceRows();
     bool openPath(const std::string &path);
     // Runs command; a PlatformError from it is reported. Returns whether

@@ -81,6 +81,18 @@ public:
     {
         return m_window.m_prompts.askYesNo(&m_window, QString::fromStdString(text));
     }
+    Answer askYesNoCancel(const std::string &text) override
+    {
+        switch (m_window.m_prompts.askYesNoCancel(&m_window, QString::fromStdString(text))) {
+        case UserPrompts::Answer::Yes:
+            return Answer::Yes;
+        case UserPrompts::Answer::No:
+            return Answer::No;
+        case UserPrompts::Answer::Cancel:
+            break;
+        }
+        return Answer::Cancel;
+    }
     std::optional<std::string> openFileName() override
     {
         return chosenPath(m_window.m_prompts.openFileName(&m_window));

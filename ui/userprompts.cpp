@@ -77,6 +77,23 @@ bool DesktopPrompts::askYesNo(QWidget *parent, const QString &question)
     return box.exec() == QMessageBox::Yes;
 }
 
+UserPrompts::Answer DesktopPrompts::askYesNoCancel(QWidget *parent, const QString &question)
+{
+    QMessageBox box(QMessageBox::NoIcon, applicationTitle(), question,
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel); // also what the close box answers
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        return Answer::Cancel;
+    }
+}
+
 std::string DesktopPrompts::openFileName(QWidget *parent)
 {
     // The dialog also accepts a name that does not exist; the read reports it.

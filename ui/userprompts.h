@@ -32,6 +32,11 @@ public:
     // Returns true for Yes.
     virtual bool askYesNo(QWidget *parent, const QString &question) = 0;
 
+    enum class Answer { Yes, No, Cancel };
+    // Asks a question with Yes (the default), No and Cancel; Esc and the
+    // close box answer Cancel.
+    virtual Answer askYesNoCancel(QWidget *parent, const QString &question) = 0;
+
     // The open and save dialogs with the FXT filter. Return the chosen path
     // as the file system's bytes, or an empty string when cancelled.
     virtual std::string openFileName(QWidget *parent) = 0;
@@ -56,6 +61,7 @@ public:
     void error(QWidget *parent, const QString &message) override;
     void message(QWidget *parent, const QString &message) override;
     bool askYesNo(QWidget *parent, const QString &question) override;
+    Answer askYesNoCancel(QWidget *parent, const QString &question) override;
     std::string openFileName(QWidget *parent) override;
     std::string saveFileName(QWidget *parent) override;
     void openUrl(const QString &url) override;

@@ -30,6 +30,7 @@ public:
     void error(QWidget *, const QString &) override {}
     void message(QWidget *, const QString &) override {}
     bool askYesNo(QWidget *, const QString &) override { return false; }
+    Answer askYesNoCancel(QWidget *, const QString &) override { return Answer::No; }
     std::string openFileName(QWidget *) override { return path.toStdString(); }
     std::string saveFileName(QWidget *) override { return {}; }
     void openUrl(const QString &) override {}

@@ -36,6 +36,14 @@ public:
         asked.push_back(text);
         return take(yesNo, false);
     }
+    // The next of answers; when that is empty, the next of yesNo.
+    Answer askYesNoCancel(const std::string &text) override
+    {
+        asked.push_back(text);
+        if (!answers.empty())
+            return take(answers, Answer::No);
+        return take(yesNo, false) ? Answer::Yes : Answer::No;
+    }
     std::optional<std::string> openFileName() override { return take(openNames, std::optional<std::string>()); }
     std::optional<std::string> saveFileName() override { return take(saveNames, std::optional<std::string>()); }
     void platformError(const std::string &message) override { errors.push_back(message); }
@@ -67,6 +75,7 @@ public:
 
     DocumentCommands *commands = nullptr;
     std::deque<bool> yesNo;
+    std::deque<Answer> answers;
     std::deque<std::optional<std::string>> openNames;
     std::deque<std::optional<std::string>> saveNames;
     std::vector<std::string> asked;
@@ -141,6 +150,18 @@ TEST_F(DocumentCommandsTest, ReplacingUnsavedWorkAsksFirst)
         EXPECT_EQ(TempFolder::read(path("a.fxt")), edited);
         EXPECT_NE(edited, FxtFileBytes([] { DocumentTable t; t.appendRow("A", "1"); return t; }()));
         EXPECT_EQ(doc().Modified(), 0);
+
+        // Cancel (Esc, the close box): nothing saved, nothing replaced.
+        openAndEdit("a.fxt", "A 1\r\n");
+        side.asked.clear();
+        side.answers = {CommandPrompts::Answer::Cancel};
+        EXPECT_FALSE(run(commands, side, command, other));
+        EXPECT_EQ(side.asked, std::vector<std::string>{kSaveChanges});
+        EXPECT_EQ(TempFolder::read(path("a.fxt")), "A 1\r\n");
+        ASSERT_EQ(doc().table().rowCount(), 1);
+        EXPECT_EQ(doc().table().row(0).text, "edited");
+        EXPECT_EQ(doc().CurrentFileName(), path("a.fxt"));
+        EXPECT_EQ(doc().Modified(), 1);
     }
 }
 

@@ -72,6 +72,14 @@ bool FakePrompts::askYesNo(QWidget *parent, const QString &question)
     return take(yesNo, false);
 }
 
+UserPrompts::Answer FakePrompts::askYesNoCancel(QWidget *parent, const QString &question)
+{
+    record(QStringLiteral("ask"), question, parent);
+    if (!yesNoCancel.empty())
+        return take(yesNoCancel, Answer::No);
+    return take(yesNo, false) ? Answer::Yes : Answer::No;
+}
+
 FakePrompts::PathAnswer::PathAnswer(const QString &text) : bytes(QFile::encodeName(text).toStdString()) {}
 
 std::string FakePrompts::openFileName(QWidget *parent)

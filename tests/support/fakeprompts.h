@@ -59,6 +59,9 @@ public:
     void message(QWidget *parent, const QString &message) override;
     // Returns the next answer of yesNo, No when it is empty.
     bool askYesNo(QWidget *parent, const QString &question) override;
+    // Returns the next answer of yesNoCancel; when that is empty, the next
+    // of yesNo as Yes or No (No when both are empty). Shown as "ask".
+    Answer askYesNoCancel(QWidget *parent, const QString &question) override;
     // Return the next name of openNames / saveNames, empty (cancelled) when
     // there is none.
     std::string openFileName(QWidget *parent) override;
@@ -79,6 +82,7 @@ public:
     QStringList log() const;
 
     std::deque<bool> yesNo;
+    std::deque<Answer> yesNoCancel;
     // A scripted file dialog's answer: a path as the file system's bytes,
     // given as bytes or as text (in the file system's encoding).
     struct PathAnswer

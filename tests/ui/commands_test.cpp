@@ -5,8 +5,16 @@
 
 #include "document/fxtfile.h"
 #include "document/opendocument.h"
+#include "ui/userprompts.h"
 
 #include <QMenu>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace quillet::ui;
 
@@ -291,6 +299,43 @@ TEST_F(UiCommands, SaveAsksBeforeOverwritingTheStartUpFileChangedOnDisk)
     EXPECT_EQ(doc().Modified(), 1);
 }
 
+// Esc or the close box on the question before New, Open or Open Recent
+// cancels the command: nothing is saved and nothing replaced. (The question
+// when the program closes keeps Esc = No.)
+TEST_F(UiCommands, CancellingTheQuestionKeepsTheWorkAndTheFile)
+{
+    start();
+    writeFile("other.fxt", "B 2\r\n");
+    openWithKeys("other.fxt");
+    writeFile("texts.fxt", "A 1\r\n");
+    openWithKeys("texts.fxt");
+    QTest::keyClicks(cell(0, 1), "9");
+    ASSERT_EQ(doc().Modified(), 1);
+    const std::string edited = quillet::document::FxtFileBytes(rows());
+    const std::vector<std::pair<const char *, std::function<void()>>> commands = {
+        {"Ctrl+N", [this] { QTest::keyClick(window.get(), Qt::Key_N, Qt::ControlModifier); }},
+        {"Ctrl+O", [this] {
+             prompts.openNames.push_back(path("other.fxt"));
+             QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+         }},
+        {"Open Recent", [this] { control<QMenu>("OpenRecent1")->actions().value(1)->trigger(); }},
+    };
+    for (const auto &[name, run] : commands) {
+        SCOPED_TRACE(name);
+        const int asked = prompts.count("ask");
+        prompts.yesNoCancel = {UserPrompts::Answer::Cancel};
+        run();
+        QApplication::processEvents();
+        EXPECT_EQ(prompts.count("ask"), asked + 1);
+        EXPECT_EQ(prompts.count("save"), 0);
+        EXPECT_EQ(readFile("texts.fxt"), "A 1\r\n");
+        EXPECT_EQ(doc().CurrentFileName(), stdPath("texts.fxt"));
+        EXPECT_EQ(quillet::document::FxtFileBytes(rows()), edited);
+        EXPECT_EQ(doc().Modified(), 1);
+        EXPECT_EQ(shownCaption(), "texts.fxt");
+    }
+}
+
 TEST_F(UiCommands, SaveAsksBeforeOverwritingAFileChangedOnDisk)
 {
     start();
@@ -311,4 +356,46 @@ TEST_F(UiCommands, SaveAsksBeforeOverwritingAFileChangedOnDisk)
     QApplication::processEvents();
     EXPECT_EQ(readFile("texts.fxt"), QByteArray::fromStdString(quillet::document::FxtFileBytes(rows())));
     EXPECT_EQ(doc().Modified(), 0);
+}
+
+// The same through the real message box: Esc and the close box on the
+// question before New leave the work where it was.
+TEST_F(UiCommands, EscapeOrTheCloseBoxOnTheRealQuestionKeepTheWork)
+{
+    DesktopPrompts desktop;
+    windowPrompts = &desktop;
+    writeFile("texts.fxt", "A 1\r\n");
+    start({path("texts.fxt")});
+    QTest::keyClicks(cell(0, 1), "9");
+    ASSERT_EQ(doc().Modified(), 1);
+    const std::string typed(rows().row(0).text);
+    const std::vector<std::pair<const char *, std::function<void(QMessageBox *)>>> answers = {
+        {"Esc", [](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Escape); }},
+        {"close box", [](QMessageBox *box) { box->close(); }},
+    };
+    for (const auto &[name, answer] : answers) {
+        SCOPED_TRACE(name);
+        bool asked = false;
+        // Answers the box once it is up (it runs its own event loop).
+        QTimer answerer;
+        QObject::connect(&answerer, &QTimer::timeout, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                answerer.stop();
+                asked = box->text() == "Save changes to file?";
+                answer(box);
+            }
+        });
+        answerer.start(5);
+        QTest::keyClick(window.get(), Qt::Key_N, Qt::ControlModifier);
+        QApplication::processEvents();
+        answerer.stop();
+        EXPECT_TRUE(asked);
+        ASSERT_EQ(rows().rowCount(), 1);
+        EXPECT_EQ(rows().row(0).text, typed);
+        EXPECT_EQ(doc().CurrentFileName(), stdPath("texts.fxt"));
+        EXPECT_EQ(doc().Modified(), 1);
+        EXPECT_EQ(readFile("texts.fxt"), "A 1\r\n");
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
 }

@@ -105,6 +105,36 @@ TEST(UiDesktopPrompts, QuestionDefaultsToYesAndEscapeAnswersNo)
     EXPECT_TRUE(escaped.seen);
 }
 
+// The question before unsaved work is replaced: Enter answers Yes, No is a
+// button of its own, and Esc and the close box cancel.
+TEST(UiDesktopPrompts, TheQuestionWithCancelDefaultsToYesAndEscapeOrTheCloseBoxCancel)
+{
+    DesktopPrompts prompts;
+    SeenBox seen;
+    answerNextBox(seen, Qt::Key_Return);
+    EXPECT_EQ(prompts.askYesNoCancel(nullptr, QStringLiteral("Save changes to file?")), UserPrompts::Answer::Yes);
+    ASSERT_TRUE(seen.seen);
+    EXPECT_EQ(seen.title, "Quillet (Rus)");
+    EXPECT_EQ(seen.text, "Save changes to file?");
+    EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
+    EXPECT_EQ(seen.buttons, 3);
+    EXPECT_TRUE(seen.yesIsDefault);
+    EXPECT_EQ(seen.format, Qt::PlainText);
+
+    SeenBox escaped;
+    answerNextBox(escaped, Qt::Key_Escape);
+    EXPECT_EQ(prompts.askYesNoCancel(nullptr, QStringLiteral("Save changes to file?")), UserPrompts::Answer::Cancel);
+    EXPECT_TRUE(escaped.seen);
+
+    bool closed = false;
+    onNextModal<QMessageBox>([&closed](QMessageBox *box) { closed = box->close(); }); // the close box
+    EXPECT_EQ(prompts.askYesNoCancel(nullptr, QStringLiteral("Save changes to file?")), UserPrompts::Answer::Cancel);
+    EXPECT_TRUE(closed);
+
+    onNextModal<QMessageBox>([](QMessageBox *box) { box->button(QMessageBox::No)->click(); });
+    EXPECT_EQ(prompts.askYesNoCancel(nullptr, QStringLiteral("Save changes to file?")), UserPrompts::Answer::No);
+}
+
 TEST(UiDesktopPrompts, ReportsCarryTheirTitleIconAndFinalPeriod)
 {
     DesktopPrompts prompts;
