@@ -129,8 +129,9 @@ FindBar::FindBar(ContentModel *model, ContentTable *table, QWidget *window, User
                              QStringLiteral("Show only the rows with a match"));
 
     m_findRow = row(body, {m_findText, previous, next, m_status, close}, 0);
-    // Options that other parts add take a line of their own under the bar's
-    // own, so the bar never needs more width than its own options do.
+    // Options that other parts add take a line of their own under the find
+    // field, a few Tabs away from it, so the bar never needs more width than
+    // its own options do.
     m_addedOptions = row(body, {});
     m_addedOptions->hide();
     m_optionsRow = new QWidget(body);
@@ -139,15 +140,21 @@ FindBar::FindBar(ContentModel *model, ContentTable *table, QWidget *window, User
     options->setSpacing(2);
     options->addWidget(row(m_optionsRow, {m_scope, m_matchCase, m_wholeWords, m_regularExpression, m_exactLetters,
                                           m_filterRows}));
-    options->addWidget(m_addedOptions);
     m_replaceRow = row(body, {m_replaceText, replace, all, m_replaceNames}, 0);
     m_nameRow = row(body, {new QLabel(QStringLiteral("Go to name:"), body), m_nameText, go, m_nameStatus}, 1);
     auto *layout = new QVBoxLayout(body);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
-    for (QWidget *w : {m_findRow, m_optionsRow, m_replaceRow, m_nameRow})
+    layout->addWidget(m_findRow);
+    layout->addWidget(m_addedOptions);
+    for (QWidget *w : {m_optionsRow, m_replaceRow, m_nameRow})
         layout->addWidget(w);
     addWidget(body);
+    m_tabOrder = {m_findText, previous, next, close};
+    m_addedAt = m_tabOrder.size();
+    m_tabOrder.insert(m_tabOrder.end(), {m_scope, m_matchCase, m_wholeWords, m_regularExpression, m_exactLetters,
+                                         m_filterRows, m_replaceText, replace, all, m_replaceNames, m_nameText, go});
+    orderTabs();
 
     for (QLineEdit *field : {m_findText, m_replaceText, m_nameText})
         field->installEventFilter(this);
@@ -195,6 +202,7 @@ void FindBar::open(Mode mode)
     m_optionsRow->setVisible(!names);
     m_replaceRow->setVisible(mode == Mode::Replace);
     m_nameRow->setVisible(names);
+    showAddedOptions();
     const bool wasOpen = isVisible();
     show();
     m_nextKey->setEnabled(!names);
@@ -282,13 +290,23 @@ void FindBar::addOption(QWidget *option)
     option->setParent(m_addedOptions);
     layout->insertWidget(layout->count() - 1, option); // before the closing stretch
     option->installEventFilter(this);
+    m_tabOrder.insert(m_tabOrder.begin() + static_cast<std::ptrdiff_t>(m_addedAt++), option);
+    orderTabs();
     showAddedOptions();
+}
+
+void FindBar::orderTabs()
+{
+    for (size_t i = 1; i < m_tabOrder.size(); ++i)
+        setTabOrder(m_tabOrder[i - 1], m_tabOrder[i]);
 }
 
 void FindBar::showAddedOptions()
 {
+    // They are options of the search, which Go to name shows none of.
     const QList<QWidget *> options = m_addedOptions->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
-    m_addedOptions->setVisible(std::any_of(options.begin(), options.end(), [](QWidget *w) { return !w->isHidden(); }));
+    m_addedOptions->setVisible(!m_optionsRow->isHidden()
+                               && std::any_of(options.begin(), options.end(), [](QWidget *w) { return !w->isHidden(); }));
 }
 
 void FindBar::setFilterOn(bool on)

@@ -113,6 +113,8 @@ private:
     void repaintCells();
     // Shows the line of added options while one of them is shown.
     void showAddedOptions();
+    // Makes Tab go through the bar's controls in the order they show.
+    void orderTabs();
 
     ContentModel *m_model;
     ContentTable *m_table;
@@ -134,6 +136,10 @@ private:
     QCheckBox *m_filterRows;
     QLabel *m_status;     // beside the find field
     QLabel *m_nameStatus; // beside the name field
+    // The controls in the order they show, Tab's order; the added options
+    // go in at m_addedAt.
+    std::vector<QWidget *> m_tabOrder;
+    size_t m_addedAt = 0;
     QShortcut *m_nextKey;
     QShortcut *m_previousKey;
 

@@ -6,6 +6,8 @@
 #include "ui/sourcecolumn.h"
 
 #include <QCheckBox>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QTimer>
 
 namespace quillet::ui {
@@ -15,12 +17,16 @@ using namespace quillet::translation;
 
 namespace {
 
-QCheckBox *toggle(const char *name, const QString &text, const QString &tip)
+// A toggle with a key of its own, which works while the toggle shows and
+// leaves the focus where it is.
+QCheckBox *toggle(const char *name, const QString &text, const QString &tip, const QKeySequence &key)
 {
     auto *box = new QCheckBox(text);
     box->setObjectName(QString::fromLatin1(name));
-    box->setToolTip(tip);
+    box->setToolTip(tip + QStringLiteral(" (%1)").arg(key.toString(QKeySequence::NativeText)));
     box->setFocusPolicy(Qt::TabFocus);
+    auto *shortcut = new QShortcut(key, box);
+    QObject::connect(shortcut, &QShortcut::activated, box, &QCheckBox::toggle);
     return box;
 }
 
@@ -33,9 +39,11 @@ SourceFilters::SourceFilters(FindBar *bar, SourceColumn *source, ContentModel *m
     , m_model(model)
 {
     m_untranslated = toggle("untranslatedOnly", QStringLiteral("Untranslated only"),
-                            QStringLiteral("Show only the rows whose text is empty or the source text"));
+                            QStringLiteral("Show only the rows whose text is empty or the source text"),
+                            QKeySequence(Qt::ALT | Qt::Key_U));
     m_problems = toggle("problemsOnly", QStringLiteral("Problems only"),
-                        QStringLiteral("Show only the rows with token or name problems"));
+                        QStringLiteral("Show only the rows with token or name problems"),
+                        QKeySequence(Qt::ALT | Qt::Key_P));
     for (QCheckBox *box : {m_untranslated, m_problems}) {
         m_bar->addOption(box);
         connect(box, &QCheckBox::toggled, this, &SourceFilters::toggled);

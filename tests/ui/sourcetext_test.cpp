@@ -331,6 +331,52 @@ protected:
     const QStringList kAll {"greet", "BYE", "JUMP", "NEWONE", "LONGNAME2", "OK"};
 };
 
+// Tab goes through the bar in the order it shows, the source toggles a few
+// Tabs from the find field; their keys, named in their tips, toggle them
+// from where the focus is and leave it there.
+TEST_F(UiSourceFilters, TabFollowsTheBarAndTheTogglesHaveKeys)
+{
+    openBoth();
+    press(Qt::Key_H, Qt::ControlModifier); // Replace: every line of the bar
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), findText());
+    QStringList tabbed;
+    for (int i = 0; i < 15; ++i) {
+        press(Qt::Key_Tab);
+        tabbed << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_EQ(tabbed.join(' ').toStdString(),
+              "findPrevious findNext findClose untranslatedOnly problemsOnly findScope matchCase wholeWords "
+              "regularExpression exactLetters filterRows replaceText replaceOne replaceAll replaceNames");
+    // And back.
+    press(Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), "replaceAll");
+
+    EXPECT_TRUE(untranslatedOnly()->toolTip().endsWith("(Alt+U)")) << untranslatedOnly()->toolTip().toStdString();
+    EXPECT_TRUE(problemsOnly()->toolTip().endsWith("(Alt+P)")) << problemsOnly()->toolTip().toStdString();
+    findText()->setFocus();
+    press(Qt::Key_U, Qt::AltModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(untranslatedOnly()->isChecked());
+    EXPECT_EQ(shownNames(), namesWith(Untranslated));
+    EXPECT_EQ(QApplication::focusWidget(), findText());
+    press(Qt::Key_U, Qt::AltModifier);
+    press(Qt::Key_P, Qt::AltModifier);
+    QApplication::processEvents();
+    EXPECT_FALSE(untranslatedOnly()->isChecked());
+    EXPECT_TRUE(problemsOnly()->isChecked());
+    EXPECT_EQ(shownNames(), namesWith(kProblemFlags));
+    EXPECT_TRUE(findText()->text().isEmpty()); // nothing typed
+
+    // Without a source the toggles do not show, and their keys do nothing.
+    press(Qt::Key_P, Qt::AltModifier);
+    source()->closeSource();
+    QApplication::processEvents();
+    findText()->setFocus();
+    press(Qt::Key_U, Qt::AltModifier);
+    EXPECT_FALSE(untranslatedOnly()->isChecked());
+}
+
 TEST_F(UiSourceFilters, ShowTheUntranslatedAndProblemRowsAndEditThemInPlace)
 {
     openBoth();
