@@ -133,8 +133,11 @@ void ContentTable::setRowFilter(RowFilterProxy *filter)
         m_model->removeDocumentRow(row);
         row = std::min(row, m_model->rowCount() - 1);
     }
-    parkFocus();
+    // Counted before the focus is parked: the table taking the focus would
+    // open an editor on the model it is about to leave, which then commits
+    // to a view that no longer knows it.
     ++m_restructuring;
+    parkFocus();
     m_filter = filter;
     attachShownModel(filter ? static_cast<QAbstractItemModel *>(filter) : m_model);
     --m_restructuring;

@@ -4,6 +4,7 @@
 
 #include "encoding/cp1251.h"
 #include "encoding/gxt2rus.h"
+#include "tests/support/caughtmessages.h"
 #include "tests/support/mainwindowfixture.h"
 #include "ui/editcommands.h"
 #include "ui/findbar.h"
@@ -446,6 +447,32 @@ TEST_F(UiFindFilter, TogglingLeavesNoSelectionModelsBehind)
     EXPECT_EQ(table()->findChildren<QItemSelectionModel *>().size(), settled);
     EXPECT_EQ(table()->model(), model());
     EXPECT_EQ(table()->model()->rowCount(), 5);
+}
+
+// Toggling the filter with the caret in a cell moves the editor to the new
+// view of the rows: none is left on the old one, where it would commit to a
+// view that no longer knows it (Qt warns "commitData called with an editor
+// that does not belong to this view").
+TEST_F(UiFindFilter, TogglingWithTheCaretInACellLeavesNoEditorOnTheOldRows)
+{
+    filterOnApple();
+    CaughtMessages messages;
+    for (int i = 0; i < 3; ++i) {
+        QLineEdit *editor = shownCell(i % 2, 1);
+        ASSERT_NE(editor, nullptr);
+        ASSERT_EQ(QApplication::focusWidget(), editor);
+        QTest::mouseClick(filterBox(), Qt::LeftButton); // off
+        EXPECT_EQ(QApplication::focusWidget(), table()->cellEditor());
+        QTest::mouseClick(filterBox(), Qt::LeftButton); // on again
+        EXPECT_EQ(QApplication::focusWidget(), table()->cellEditor());
+        type(QApplication::focusWidget(), "!");
+    }
+    field("findText")->setFocus();
+    keys(Qt::Key_Escape); // the bar closes and the filter goes
+    QApplication::processEvents();
+    const QStringList warnings = CaughtMessages::holding(QStringLiteral("does not belong to this view"));
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    EXPECT_EQ(rows().row(0).text.back(), '!');
 }
 
 TEST_F(UiFindFilter, ShowsMatchingRowsEditsThemInPlaceAndTogglesBack)
