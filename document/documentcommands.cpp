@@ -1,6 +1,7 @@
 #include "document/documentcommands.h"
 
 #include "document/fxtfile.h"
+#include "files/filestamp.h"
 #include "files/platformerror.h"
 
 namespace quillet::document {
@@ -9,6 +10,7 @@ namespace {
 
 const char kSaveChanges[] = "Save changes to file?";
 const char kChangedOnDisk[] = "The file has changed on disk since it was opened. Overwrite it?";
+const char kAlreadyExists[] = " already exists. Replace it?";
 
 } // namespace
 
@@ -60,6 +62,11 @@ bool DocumentCommands::Save()
 {
     if (m_document.CurrentFileName().empty())
         return SaveAs();
+    return saveToCurrentName();
+}
+
+bool DocumentCommands::saveToCurrentName()
+{
     if (m_document.changedOnDisk() && !m_prompts.askYesNo(kChangedOnDisk))
         return false;
     return guarded([this] {
@@ -70,12 +77,25 @@ bool DocumentCommands::Save()
 
 bool DocumentCommands::SaveAs()
 {
-    const std::optional<std::string> chosen = m_prompts.saveFileName();
-    if (!chosen || chosen->empty())
+    std::string chosen;
+    std::string path;
+    for (;;) {
+        const std::optional<std::string> answer = m_prompts.saveFileName(chosen);
+        if (!answer || answer->empty())
+            return false;
+        chosen = *answer;
+        path = FxtSaveAsPath(chosen);
+        // The question names the file that would be replaced, which the
+        // ".fxt" rule may have made another one than the name typed.
+        if (!files::StampOfFile(path) || m_prompts.askYesNo(path + kAlreadyExists))
+            break;
+    }
+    const std::string previous = m_document.CurrentFileName();
+    m_document.setCurrentFileName(path);
+    if (!saveToCurrentName()) {
+        m_document.setCurrentFileName(previous); // a later Save writes where it did
         return false;
-    m_document.setCurrentFileName(FxtSaveAsPath(*chosen));
-    if (!Save())
-        return false;
+    }
     return guarded([this] { m_recent.store(m_document.CurrentFileName(), true); });
 }
 

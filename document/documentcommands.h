@@ -43,7 +43,9 @@ public:
     // Returns the path chosen in the open dialog, or nothing when cancelled.
     virtual std::optional<std::string> openFileName() = 0;
     // Returns the path chosen in the save dialog, or nothing when cancelled.
-    virtual std::optional<std::string> saveFileName() = 0;
+    // again: the path the user chose last and then would not replace, which
+    // the dialog shows (its folder and name); empty for a first showing.
+    virtual std::optional<std::string> saveFileName(const std::string &again) = 0;
     // Shows the platform's error report for a failed read or write.
     virtual void platformError(const std::string &message) = 0;
 };
@@ -106,8 +108,11 @@ public:
     bool Save();
 
     // Save as: the save dialog, then Save to the chosen path with its
-    // extension made ".fxt", then the recent list. Returns whether all of
-    // it ran; false when the dialog was cancelled or a step failed.
+    // extension made ".fxt", then the recent list. When a file is at that
+    // path, asks "<path> already exists. Replace it?" first; No shows the
+    // dialog again. A save that fails leaves CurrentFileName as it was.
+    // Returns whether all of it ran; false when the dialog was cancelled or
+    // a step failed.
     bool SaveAs();
 
     // The close question: when Modified is 1, asks "Save changes to file?";
@@ -125,6 +130,8 @@ private:
     // Returns whether the command may replace the rows.
     bool mayReplaceRows();
     bool openPath(const std::string &path);
+    // Save to CurrentFileName, which is not empty.
+    bool saveToCurrentName();
     // Runs command; a PlatformError from it is reported. Returns whether
     // command ran to its end.
     bool guarded(const std::function<void()> &command);

@@ -124,6 +124,14 @@ FileBytesDialog::FileBytesDialog(Mode mode, QWidget *parent)
     m_name->setFocus();
 }
 
+void FileBytesDialog::showPath(const std::string &path)
+{
+    const std::string::size_type slash = path.find_last_of('/');
+    if (slash != std::string::npos)
+        setFolder(slash == 0 ? std::string("/") : path.substr(0, slash));
+    m_name->setText(displayName(slash == std::string::npos ? path : path.substr(slash + 1)));
+}
+
 bool FileBytesDialog::isUtf8(const std::string &name)
 {
     return IsUtf8(name);
@@ -263,7 +271,7 @@ void FileBytesDialog::accept()
         return;
     }
     // Open takes a name that does not exist too (the read reports it);
-    // Save replaces an existing file without a question.
+    // Save takes an existing file (the command asks before replacing it).
     take(path);
 }
 

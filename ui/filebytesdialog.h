@@ -28,7 +28,8 @@ public:
     enum class Mode { Open, Save };
 
     // Lists the current directory. Open also takes a name that does not
-    // exist; Save replaces an existing file without a question.
+    // exist; Save takes an existing file too (whoever shows the dialog asks
+    // before replacing it).
     explicit FileBytesDialog(Mode mode, QWidget *parent = nullptr);
 
     // Lists folder (the file system's bytes). Returns false, keeping the
@@ -36,6 +37,10 @@ public:
     bool setFolder(const std::string &folder);
     // Returns the folder listed, as bytes.
     const std::string &folder() const { return m_folder; }
+
+    // Lists the folder of path and puts its file name in the name field
+    // (bytes; a folder that cannot be read keeps the current listing).
+    void showPath(const std::string &path);
 
     // Returns the path chosen by the last accepted run, as bytes; empty
     // when the dialog was cancelled.

@@ -97,9 +97,9 @@ public:
     {
         return chosenPath(m_window.m_prompts.openFileName(&m_window));
     }
-    std::optional<std::string> saveFileName() override
+    std::optional<std::string> saveFileName(const std::string &again) override
     {
-        return chosenPath(m_window.m_prompts.saveFileName(&m_window));
+        return chosenPath(m_window.m_prompts.saveFileName(&m_window, again));
     }
     void platformError(const std::string &message) override
     {

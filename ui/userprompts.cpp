@@ -27,11 +27,13 @@ void showBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, cons
 }
 
 // Shows the FXT file dialog with no initial folder, name or default
-// extension. Returns the chosen path as bytes, or an empty string when
-// cancelled.
-std::string runFileDialog(QWidget *parent, FileBytesDialog::Mode mode)
+// extension, or at the path again when it is given. Returns the chosen path
+// as bytes, or an empty string when cancelled.
+std::string runFileDialog(QWidget *parent, FileBytesDialog::Mode mode, const std::string &again = {})
 {
     FileBytesDialog dialog(mode, parent);
+    if (!again.empty())
+        dialog.showPath(again);
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.chosenPath();
@@ -100,9 +102,9 @@ std::string DesktopPrompts::openFileName(QWidget *parent)
     return runFileDialog(parent, FileBytesDialog::Mode::Open);
 }
 
-std::string DesktopPrompts::saveFileName(QWidget *parent)
+std::string DesktopPrompts::saveFileName(QWidget *parent, const std::string &again)
 {
-    return runFileDialog(parent, FileBytesDialog::Mode::Save);
+    return runFileDialog(parent, FileBytesDialog::Mode::Save, again);
 }
 
 void DesktopPrompts::openUrl(const QString &url)

@@ -38,9 +38,11 @@ public:
     virtual Answer askYesNoCancel(QWidget *parent, const QString &question) = 0;
 
     // The open and save dialogs with the FXT filter. Return the chosen path
-    // as the file system's bytes, or an empty string when cancelled.
+    // as the file system's bytes, or an empty string when cancelled. again
+    // (bytes): a path chosen before that the user would not replace, whose
+    // folder and name the save dialog then shows; empty for a first showing.
     virtual std::string openFileName(QWidget *parent) = 0;
-    virtual std::string saveFileName(QWidget *parent) = 0;
+    virtual std::string saveFileName(QWidget *parent, const std::string &again) = 0;
 
     // Opens a web address with the desktop's default handler; the result is
     // not reported.
@@ -63,7 +65,7 @@ public:
     bool askYesNo(QWidget *parent, const QString &question) override;
     Answer askYesNoCancel(QWidget *parent, const QString &question) override;
     std::string openFileName(QWidget *parent) override;
-    std::string saveFileName(QWidget *parent) override;
+    std::string saveFileName(QWidget *parent, const std::string &again) override;
     void openUrl(const QString &url) override;
 };
 

@@ -32,7 +32,7 @@ public:
     bool askYesNo(QWidget *, const QString &) override { return false; }
     Answer askYesNoCancel(QWidget *, const QString &) override { return Answer::No; }
     std::string openFileName(QWidget *) override { return path.toStdString(); }
-    std::string saveFileName(QWidget *) override { return {}; }
+    std::string saveFileName(QWidget *, const std::string &) override { return {}; }
     void openUrl(const QString &) override {}
 };
 

@@ -45,7 +45,11 @@ public:
         return take(yesNo, false) ? Answer::Yes : Answer::No;
     }
     std::optional<std::string> openFileName() override { return take(openNames, std::optional<std::string>()); }
-    std::optional<std::string> saveFileName() override { return take(saveNames, std::optional<std::string>()); }
+    std::optional<std::string> saveFileName(const std::string &again) override
+    {
+        shownAgain.push_back(again);
+        return take(saveNames, std::optional<std::string>());
+    }
     void platformError(const std::string &message) override { errors.push_back(message); }
 
     void store(const std::string &path, bool putFirst) override
@@ -79,6 +83,7 @@ public:
     std::deque<std::optional<std::string>> openNames;
     std::deque<std::optional<std::string>> saveNames;
     std::vector<std::string> asked;
+    std::vector<std::string> shownAgain; // what each save dialog was shown at
     std::vector<std::string> errors;
     std::vector<std::pair<std::string, bool>> stored;
     bool recentFails = false;
@@ -245,11 +250,13 @@ TEST_F(DocumentCommandsTest, SaveAsksNothingWhenTheFileIsAsReadOrGone)
     commands.edits().noteChange();
     std::filesystem::remove(path("a.fxt"));
     EXPECT_TRUE(commands.Save());
-    // Save as to another file: that file was never read here.
+    // Save as to another file: that file was never read here, so only
+    // Save as's own question comes.
     write("b.fxt", "B 2\r\n");
     side.saveNames = {path("b.fxt")};
+    side.yesNo = {true};
     EXPECT_TRUE(commands.SaveAs());
-    EXPECT_TRUE(side.asked.empty());
+    EXPECT_EQ(side.asked, std::vector<std::string>{path("b.fxt") + " already exists. Replace it?"});
     EXPECT_EQ(TempFolder::read(path("b.fxt")), FxtFileBytes(doc().table()));
 }
 
@@ -333,10 +340,11 @@ TEST_F(DocumentCommandsTest, FailedOpenKeepsTheRowsReadAndForgetsThePath)
     }
 }
 
-// Save as names the document first, then saves, then stores the recent
-// list: a failed save keeps the new name but changes neither the caption,
-// Modified nor the list; a list that cannot be written leaves the file saved.
-TEST_F(DocumentCommandsTest, SaveAsNamesSavesThenStoresTheRecentList)
+// Save as saves to the new name, then stores the recent list: a failed
+// save keeps the old name (a later Save writes where it did) and changes
+// neither the caption, Modified nor the list; a list that cannot be written
+// leaves the file saved under its new name.
+TEST_F(DocumentCommandsTest, SaveAsSavesThenStoresTheRecentList)
 {
     openAndEdit("a.fxt", "A 1\r\n");
     side.captions.clear();
@@ -344,13 +352,17 @@ TEST_F(DocumentCommandsTest, SaveAsNamesSavesThenStoresTheRecentList)
     std::filesystem::create_directory(path("dir.fxt"));
     side.saveNames = {path("dir.txt")};
     EXPECT_FALSE(commands.SaveAs());
-    EXPECT_EQ(side.errors.size(), 1u);
-    EXPECT_EQ(doc().CurrentFileName(), path("dir.fxt"));
+    EXPECT_EQ(side.errors, std::vector<std::string>{"Cannot create file \"" + path("dir.fxt") + "\". Is a directory"});
+    EXPECT_EQ(doc().CurrentFileName(), path("a.fxt"));
     EXPECT_TRUE(side.captions.empty());
     EXPECT_TRUE(side.stored.empty());
     EXPECT_EQ(doc().Modified(), 1);
+    EXPECT_TRUE(commands.Save());
+    EXPECT_EQ(TempFolder::read(path("a.fxt")), FxtFileBytes(doc().table()));
 
     side.errors.clear();
+    side.captions.clear();
+    commands.edits().noteChange();
     side.recentFails = true;
     side.saveNames = {path("b")};
     EXPECT_FALSE(commands.SaveAs());
@@ -364,6 +376,45 @@ TEST_F(DocumentCommandsTest, SaveAsNamesSavesThenStoresTheRecentList)
     side.saveNames = {path("c.")};
     EXPECT_TRUE(commands.SaveAs());
     EXPECT_EQ(side.stored, (std::vector<std::pair<std::string, bool>>{{path("c.fxt"), true}}));
+    EXPECT_TRUE(side.asked.empty()) << "no file was there to replace";
+}
+
+// Before Save as replaces a file, also one the ".fxt" rule reaches from
+// another name, it asks; No shows the dialog again at the name chosen, and
+// cancelling it saves nothing.
+TEST_F(DocumentCommandsTest, SaveAsAsksBeforeReplacingAFile)
+{
+    openAndEdit("a.fxt", "A 1\r\n");
+    const std::string victim = write("victim.fxt", "VICTIM kept\r\n");
+    const std::string question = victim + " already exists. Replace it?";
+
+    side.saveNames = {path("victim.txt"), std::nullopt};
+    side.yesNo = {false};
+    EXPECT_FALSE(commands.SaveAs());
+    EXPECT_EQ(side.asked, std::vector<std::string>{question});
+    EXPECT_EQ(side.shownAgain, (std::vector<std::string>{"", path("victim.txt")}));
+    EXPECT_EQ(TempFolder::read(victim), "VICTIM kept\r\n");
+    EXPECT_EQ(doc().CurrentFileName(), path("a.fxt"));
+    EXPECT_EQ(doc().Modified(), 1);
+
+    // No, then another name: saved there with no second question.
+    side.asked.clear();
+    side.saveNames = {path("victim.txt"), path("other.txt")};
+    side.yesNo = {false};
+    EXPECT_TRUE(commands.SaveAs());
+    EXPECT_EQ(side.asked, std::vector<std::string>{question});
+    EXPECT_EQ(TempFolder::read(victim), "VICTIM kept\r\n");
+    EXPECT_EQ(TempFolder::read(path("other.fxt")), FxtFileBytes(doc().table()));
+    EXPECT_EQ(doc().CurrentFileName(), path("other.fxt"));
+
+    // Yes replaces it.
+    side.asked.clear();
+    side.saveNames = {path("victim.fxt")};
+    side.yesNo = {true};
+    EXPECT_TRUE(commands.SaveAs());
+    EXPECT_EQ(side.asked, std::vector<std::string>{question});
+    EXPECT_EQ(TempFolder::read(victim), FxtFileBytes(doc().table()));
+    EXPECT_EQ(doc().CurrentFileName(), victim);
 }
 
 TEST_F(DocumentCommandsTest, StartUpFileStep)

@@ -88,9 +88,9 @@ std::string FakePrompts::openFileName(QWidget *parent)
     return take(openNames, PathAnswer(std::string())).bytes;
 }
 
-std::string FakePrompts::saveFileName(QWidget *parent)
+std::string FakePrompts::saveFileName(QWidget *parent, const std::string &again)
 {
-    record(QStringLiteral("save"), QString(), parent);
+    record(QStringLiteral("save"), QFile::decodeName(QByteArray::fromStdString(again)), parent);
     return take(saveNames, PathAnswer(std::string())).bytes;
 }
 

@@ -31,7 +31,8 @@ public:
     // One prompt shown. kind is "platformError", "error", "message", "ask",
     // "open", "save", "url", or the font map's "mapError" and "mapMessage";
     // text is what it showed (a platform error with its final "." as the
-    // real report adds it, empty for the file dialogs).
+    // real report adds it; for the save dialog the path it was shown again
+    // at, empty for a first showing and for the open dialog).
     struct Shown
     {
         QString kind;
@@ -65,7 +66,7 @@ public:
     // Return the next name of openNames / saveNames, empty (cancelled) when
     // there is none.
     std::string openFileName(QWidget *parent) override;
-    std::string saveFileName(QWidget *parent) override;
+    std::string saveFileName(QWidget *parent, const std::string &again) override;
     void openUrl(const QString &url) override;
 
     void showError(const std::string &message) override;

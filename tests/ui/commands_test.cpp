@@ -7,6 +7,7 @@
 #include "document/opendocument.h"
 #include "ui/userprompts.h"
 
+#include <QDir>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
@@ -144,6 +145,35 @@ TEST_F(UiCommands, SaveAsAppliesTheExtensionRuleAndNamesTheDocument)
     EXPECT_FALSE(QFile::exists(path("out.txt")));
 }
 
+// Save as from the File menu asks before it replaces a file, also one the
+// ".fxt" rule reaches from another name typed; No shows the dialog again at
+// the name typed. A Save as that fails keeps the document's own name, so
+// Ctrl+S then writes its own file.
+TEST_F(UiCommands, SaveAsAsksBeforeReplacingAndAFailedOneKeepsTheName)
+{
+    start();
+    openFile("texts.fxt", "A 1\r\n");
+    append(0, 1, "2");
+    writeFile("victim.fxt", "V kept\r\n");
+    prompts.saveNames = {path("victim.txt"), QString()};
+    prompts.yesNo = {false};
+    control<QAction>("Seveas1")->trigger();
+    EXPECT_EQ(prompts.texts("ask"), QStringList{path("victim.fxt") + " already exists. Replace it?"});
+    EXPECT_EQ(prompts.texts("save"), (QStringList{QString(), path("victim.txt")}));
+    EXPECT_EQ(readFile("victim.fxt"), "V kept\r\n");
+    EXPECT_EQ(shownCaption(), "texts.fxt");
+
+    QDir().mkdir(path("dir.fxt"));
+    prompts.saveNames = {path("dir.txt")};
+    control<QAction>("Seveas1")->trigger();
+    EXPECT_EQ(prompts.count("platformError"), 1);
+    EXPECT_EQ(doc().CurrentFileName(), stdPath("texts.fxt"));
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(prompts.count("platformError"), 1);
+    EXPECT_TRUE(readFile("texts.fxt").endsWith("\r\n\r\nA 12\r\n"));
+    EXPECT_EQ(doc().Modified(), 0);
+}
+
 TEST_F(UiCommands, FailedSavesReportAndKeepTheState)
 {
     start();
@@ -158,12 +188,12 @@ TEST_F(UiCommands, FailedSavesReportAndKeepTheState)
     EXPECT_EQ(doc().Modified(), 1);
     EXPECT_EQ(readFile("texts.fxt"), "A 1\r\n");
 
-    // Save as into a folder that does not exist: the new name is kept.
+    // Save as into a folder that does not exist: the old name is kept.
     prompts.saveNames.push_back(path("no/such/folder/x"));
     window->Seveas1Click();
     ASSERT_EQ(prompts.count("platformError"), 2);
     EXPECT_TRUE(prompts.texts("platformError")[1].startsWith("Cannot create file"));
-    EXPECT_EQ(doc().CurrentFileName(), stdPath("no/such/folder/x.fxt"));
+    EXPECT_EQ(doc().CurrentFileName(), stdPath("texts.fxt"));
     EXPECT_EQ(shownCaption(), "texts.fxt");
     EXPECT_EQ(doc().Modified(), 1);
 }

@@ -232,7 +232,7 @@ TEST(UiDesktopPrompts, FileDialogsOfferTheFxtFilterAndNothingElse)
 
     SeenDialog save;
     cancelNextFileDialog(save);
-    EXPECT_EQ(prompts.saveFileName(nullptr), "");
+    EXPECT_EQ(prompts.saveFileName(nullptr, {}), "");
     ASSERT_TRUE(save.seen);
     EXPECT_EQ(save.title, "Save As");
     EXPECT_EQ(save.filters, QStringList{"File(.FXT)"});

@@ -138,7 +138,7 @@ TEST_F(UiFileBytesDialog, ChoosingAFileReturnsItsExactBytes)
         typeText(dialog->nameEdit(), QString::fromUtf8("тест.fxt"));
         QTest::keyClick(dialog->nameEdit(), Qt::Key_Return);
     });
-    EXPECT_EQ(desktop.saveFileName(nullptr), dir() + "/" + kTest);
+    EXPECT_EQ(desktop.saveFileName(nullptr, {}), dir() + "/" + kTest);
 }
 
 TEST_F(UiFileBytesDialog, FoldersAreEnteredAndLeftAndATypedNameIsTaken)
@@ -167,7 +167,21 @@ TEST_F(UiFileBytesDialog, FoldersAreEnteredAndLeftAndATypedNameIsTaken)
         typeText(dialog->nameEdit(), QString::fromUtf8("новый.fxt"));
         QTest::keyClick(dialog->nameEdit(), Qt::Key_Return);
     });
-    EXPECT_EQ(desktop.saveFileName(nullptr), dir() + "/" + QString::fromUtf8("новый.fxt").toStdString());
+    EXPECT_EQ(desktop.saveFileName(nullptr, {}), dir() + "/" + QString::fromUtf8("новый.fxt").toStdString());
+}
+
+// Shown again after the user would not replace a file, the save dialog
+// opens at that file's folder with its name in the name field.
+TEST_F(UiFileBytesDialog, ASaveDialogShownAgainOpensAtTheNameChosen)
+{
+    const std::string again = dir() + "/sub/" + QString::fromUtf8("новый.fxt").toStdString();
+    onNextDialog([this](FileBytesDialog *dialog) {
+        EXPECT_EQ(dialog->folder(), dir() + "/sub");
+        EXPECT_EQ(dialog->nameEdit()->text(), QString::fromUtf8("новый.fxt"));
+        dialog->nameEdit()->setFocus();
+        QTest::keyClick(dialog->nameEdit(), Qt::Key_Return);
+    });
+    EXPECT_EQ(desktop.saveFileName(nullptr, again), again);
 }
 
 TEST_F(UiFileBytesDialog, CancelReturnsNothing)
@@ -180,7 +194,7 @@ TEST_F(UiFileBytesDialog, CancelReturnsNothing)
     });
     EXPECT_EQ(desktop.openFileName(nullptr), "");
     onNextDialog([](FileBytesDialog *dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
-    EXPECT_EQ(desktop.saveFileName(nullptr), "");
+    EXPECT_EQ(desktop.saveFileName(nullptr, {}), "");
 }
 
 // The window with the real dialogs in place of the scripted ones.
