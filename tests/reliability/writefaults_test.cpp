@@ -115,10 +115,9 @@ const SaveFault kFaults[] = {
      },
      [](const std::string &t) { return cannotCreate(t, "Permission denied"); },
      [](FaultFolder &f, const std::string &) { f.makeWritable(); }},
+    // A file no one may write is refused for root too.
     {"ReadOnlyFile", true,
      [](FaultFolder &, const std::string &target, size_t) {
-         if (::geteuid() == 0)
-             return std::string("permissions do not bind root");
          std::filesystem::permissions(target, std::filesystem::perms::owner_read);
          return std::string();
      },
