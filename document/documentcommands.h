@@ -34,7 +34,8 @@ class CommandPrompts
 {
 public:
     virtual ~CommandPrompts() = default;
-    // Returns true when the user answers Yes to text (Yes the default).
+    // Returns true when the user answers Yes to text (Yes the default);
+    // a path in text is the file system's bytes.
     virtual bool askYesNo(const std::string &text) = 0;
     enum class Answer { Yes, No, Cancel };
     // Returns the answer to text asked with Yes (the default), No and

@@ -79,7 +79,8 @@ public:
 
     bool askYesNo(const std::string &text) override
     {
-        return m_window.m_prompts.askYesNo(&m_window, QString::fromStdString(text));
+        // A question may name a file: its bytes show as the caption shows them.
+        return m_window.m_prompts.askYesNo(&m_window, PathText(text));
     }
     Answer askYesNoCancel(const std::string &text) override
     {

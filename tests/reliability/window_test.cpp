@@ -248,10 +248,13 @@ TEST_F(ReliabilityWindowClose, UntitledSaveIntoAMissingFolderKeepsTheWork)
     expectWorkKept();
     EXPECT_FALSE(std::filesystem::exists(stdPath("missing")));
 
-    // The next close saves where the last Save as pointed, once it can.
+    // The failed Save as gave the document no name: the next close asks for
+    // one again, and saves there once it can.
     std::filesystem::create_directory(stdPath("missing"));
     prompts.yesNo = {true};
+    prompts.saveNames = {path("missing/new")};
     EXPECT_TRUE(closeWithKeys());
+    EXPECT_EQ(prompts.count("save"), 2);
     quillet::document::DocumentTable reread;
     quillet::document::LoadFxtFile(stdPath("missing/new.fxt"), reread);
     EXPECT_EQ(reread.copyRows(), edited);

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTimer>
 #include <QToolButton>
 
@@ -40,6 +41,23 @@ void onNextDialog(std::function<void(FileBytesDialog *)> handle)
             return;
         }
         handle(dialog);
+    });
+}
+
+// Runs handle on the message box that comes next, once it is shown.
+void onNextBox(std::function<void(QMessageBox *)> handle, int tries = 200)
+{
+    QTimer::singleShot(10, [handle, tries] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (box && box->isVisible()) {
+            handle(box);
+            return;
+        }
+        if (tries == 0) {
+            ADD_FAILURE() << "no message box came";
+            return;
+        }
+        onNextBox(handle, tries - 1);
     });
 }
 
@@ -252,11 +270,17 @@ TEST_F(UiFileDialogBytes, AFileNamedInWindows1251IsOpenedSavedAndRemembered)
     ASSERT_EQ(recent.size(), 1);
     EXPECT_TRUE(recent.first()->text().endsWith(QString::fromUtf8("/тест.fxt"))) << recent.first()->text().toStdString();
 
-    // Save as onto the other Windows-1251 name, chosen in the list.
+    // Save as onto the other Windows-1251 name, chosen in the list; the
+    // question before it is replaced names it decoded, and Yes replaces it.
     typeIntoCell(0, 1, "w");
     onNextDialog([this](FileBytesDialog *dialog) {
         goTo(dialog, dir());
         click(dialog, QString::fromUtf8("копия.fxt"));
+        onNextBox([](QMessageBox *box) {
+            EXPECT_TRUE(box->text().endsWith(QString::fromUtf8("/копия.fxt already exists. Replace it?")))
+                << box->text().toStdString();
+            box->button(QMessageBox::Yes)->click();
+        });
         QTest::keyClick(dialog->entries(), Qt::Key_Return);
     });
     control<QAction>("Seveas1")->trigger();
