@@ -1,6 +1,5 @@
 #include "document/documentcommands.h"
 
-#include "document/fxtfile.h"
 #include "files/filestamp.h"
 #include "files/platformerror.h"
 
@@ -111,13 +110,10 @@ bool DocumentCommands::Close()
 void DocumentCommands::OpenAtStartUp(const std::string &path)
 {
     guarded([&] {
-        m_view.replaceRows([&] {
-            m_edits.replaceWith([&] { LoadFxtFile(path, m_document.table(), m_document.ioLimits()); });
-        });
+        m_view.replaceRows([&] { m_edits.replaceWith([&] { m_document.read(path); }); });
         m_recent.store(path, true);
         m_view.showFileName(FileNameOfPath(path));
         m_document.setCurrentFileName(path);
-        m_document.rememberFileOnDisk();
         m_document.setModified(0);
     });
 }
@@ -139,13 +135,7 @@ bool DocumentCommands::mayReplaceRows()
 
 bool DocumentCommands::guarded(const std::function<void()> &command)
 {
-    try {
-        command();
-        return true;
-    } catch (const files::PlatformError &error) {
-        m_prompts.platformError(error.what());
-        return false;
-    }
+    return files::ReportingErrors(command, [this](const std::string &message) { m_prompts.platformError(message); });
 }
 
 } // namespace quillet::document

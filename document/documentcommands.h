@@ -133,8 +133,8 @@ private:
     bool openPath(const std::string &path);
     // Save to CurrentFileName, which is not empty.
     bool saveToCurrentName();
-    // Runs command; a PlatformError from it is reported. Returns whether
-    // command ran to its end.
+    // Runs command; a failure from it (a PlatformError, a refused name) is
+    // reported. Returns whether command ran to its end.
     bool guarded(const std::function<void()> &command);
 
     CommandPrompts &m_prompts;

@@ -2,7 +2,6 @@
 
 #include "document/fxtlines.h"
 #include "encoding/cp1251.h"
-#include "files/platformerror.h"
 
 #include <algorithm>
 #include <cassert>
@@ -272,7 +271,7 @@ void DocumentTable::checkOrThrow(std::string_view name, uint64_t hash) const
 {
     NameCheck check = checkHashed(name, hash, -1);
     if (check != NameCheck::Accepted)
-        throw files::PlatformError(NameCheckMessage(check, name));
+        throw NameRefused(NameCheckMessage(check, name));
 }
 
 void DocumentTable::reserve(int count)
@@ -515,7 +514,7 @@ void DocumentTable::commitStagedRows()
                 m_free.push_back(m_order[k]);
             }
             m_order.resize(from + i);
-            throw files::PlatformError(message);
+            throw NameRefused(message);
         }
         indexName(hash, id);
     }

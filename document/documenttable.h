@@ -7,6 +7,7 @@
 // hash index.
 
 #include "files/bytebuffer.h"
+#include "files/platformerror.h"
 
 #include <cstdint>
 #include <memory>
@@ -51,6 +52,16 @@ std::string UnreadableNameMessage(std::string_view name);
 // Returns the message for a refused check; empty for Accepted.
 std::string NameCheckMessage(NameCheck check, std::string_view name);
 
+// The error a table raises when it refuses a name it is given to hold (a
+// row appended or inserted, a file read), with the refusal's message.
+class NameRefused : public files::CommandError
+{
+public:
+    explicit NameRefused(const std::string &message)
+        : files::CommandError(message)
+    {}
+};
+
 class DocumentTable
 {
 public:
@@ -74,7 +85,7 @@ public:
     // row not yet in the table). An empty name is always accepted.
     NameCheck checkName(std::string_view name, int index = -1) const;
 
-    // Appends a row. Throws PlatformError with the refusal message when the
+    // Appends a row. Throws NameRefused with the refusal message when the
     // name is refused; the table is then unchanged.
     void appendRow(std::string_view name, std::string_view text);
 
@@ -107,7 +118,7 @@ public:
     void adoptBytes(files::ByteBuffer bytes);
     char *adoptedBytes() { return m_bytes.data(); }
     void stageRow(std::string_view name, std::string_view text);
-    // Checks and indexes the staged rows in order. Throws PlatformError
+    // Checks and indexes the staged rows in order. Throws NameRefused
     // with the refusal message at the first refused name; the rows before
     // it stay and it and the rows after it are dropped.
     void commitStagedRows();

@@ -15,7 +15,7 @@ struct IoLimits;
 namespace quillet::document {
 
 // Empties table, then appends one row per entry of the FXT bytes, texts
-// converted with GameToDisplay. Throws PlatformError with the table's
+// converted with GameToDisplay. Throws NameRefused with the table's
 // message at an entry whose name is refused (a duplicate, or "="); the rows
 // before that line stay in the table.
 void ReadFxtBytes(std::string_view bytes, DocumentTable &table);

@@ -27,18 +27,23 @@ void OpenDocument::load(const std::string &path)
 {
     m_currentFileName = path;
     try {
-        LoadFxtFile(path, m_table, m_limits);
+        read(path);
     } catch (...) {
         m_currentFileName.clear();
         throw;
     }
-    rememberFileOnDisk();
+}
+
+void OpenDocument::read(const std::string &path)
+{
+    LoadFxtFile(path, m_table, m_limits);
+    rememberFileOnDisk(path);
 }
 
 void OpenDocument::save()
 {
     SaveFxtFile(m_currentFileName, m_table, m_limits);
-    rememberFileOnDisk();
+    rememberFileOnDisk(m_currentFileName);
     changeModified(0);
 }
 
@@ -50,10 +55,10 @@ bool OpenDocument::changedOnDisk() const
     return now && *now != *m_stamp;
 }
 
-void OpenDocument::rememberFileOnDisk()
+void OpenDocument::rememberFileOnDisk(const std::string &path)
 {
-    m_stampPath = m_currentFileName;
-    m_stamp = files::StampOfFile(m_currentFileName);
+    m_stampPath = path;
+    m_stamp = files::StampOfFile(path);
 }
 
 } // namespace quillet::document

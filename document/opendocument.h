@@ -46,11 +46,18 @@ public:
     void setModifiedObserver(std::function<void(int)> observer) { m_modifiedObserver = std::move(observer); }
 
     // Reads the FXT file at path into the table. On success CurrentFileName
-    // is path. Throws PlatformError from the read; the table then keeps the
+    // is path. Throws PlatformError or NameRefused from the read (as
+    // LoadFxtFile); the table then keeps the
     // rows read so far and CurrentFileName becomes empty, so a later Save
     // asks for a name instead of shortening the file that failed to open.
     // Modified is left to the caller's change tracking.
     void load(const std::string &path);
+
+    // Reads the FXT file at path into the table as load does, and notes it
+    // as the file on disk at path; CurrentFileName is left as it is (the
+    // start-up names the document only once the file is listed as recent).
+    // Throws as load does.
+    void read(const std::string &path);
 
     // Writes the table to CurrentFileName (which must not be empty) and
     // clears Modified. Throws PlatformError from the write; Modified is then
@@ -62,15 +69,14 @@ public:
     // when nothing was read or written at that path, or no file is there.
     bool changedOnDisk() const;
 
-    // Notes the file now at CurrentFileName as the one read or written here.
-    void rememberFileOnDisk();
-
     // Makes the document's reads and writes spend limits (not owned; it must
     // outlive their use); nullptr, the default, is no limits.
     void setIoLimits(files::IoLimits *limits) { m_limits = limits; }
     files::IoLimits *ioLimits() const { return m_limits; }
 
 private:
+    // Notes the file now at path as the one read or written here.
+    void rememberFileOnDisk(const std::string &path);
     void changeModified(int modified)
     {
         if (modified == m_modified)

@@ -35,12 +35,12 @@ public:
     NameCheck setName(int row, std::string_view name);
     // Sets the text of row.
     void setText(int row, std::string_view text);
-    // Inserts a row before row (0 ... row count). Throws PlatformError with
+    // Inserts a row before row (0 ... row count). Throws NameRefused with
     // the refusal message for a refused name; nothing changes then.
     void insertRow(int row, std::string_view name, std::string_view text);
     // Appends a row. Throws like insertRow.
     void appendRow(std::string_view name, std::string_view text);
-    // Appends rows in order. Throws PlatformError at the first refused
+    // Appends rows in order. Throws NameRefused at the first refused
     // name; the rows before it are then in the table.
     void appendRows(std::span<const Row> rows);
     // Removes row.

@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     bool stopped = false;
     try {
         quillet::document::ReadFxtBytes(bytes, table);
-    } catch (const quillet::files::PlatformError &e) {
+    } catch (const quillet::document::NameRefused &e) {
         stopped = true;
         std::string message = want.stop == reference::Stop::EqualsSign
                                   ? quillet::document::EqualsSignMessage()
@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     quillet::document::DocumentTable reread;
     try {
         quillet::document::ReadFxtBytes(saved, reread);
-    } catch (const quillet::files::PlatformError &) {
+    } catch (const quillet::document::NameRefused &) {
         check(false, "a saved file reads back without refusal");
     }
     check(reread.copyRows() == expectedAfterSave(table, map), "saved rows read back as written");

@@ -37,7 +37,7 @@ inline bool EditorSave(std::string_view bytes, std::string &saved)
     document::DocumentTable table;
     try {
         document::ReadFxtBytes(bytes, table);
-    } catch (const files::PlatformError &) {
+    } catch (const document::NameRefused &) {
         return false;
     }
     saved = document::FxtFileBytes(table);

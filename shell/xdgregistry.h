@@ -97,7 +97,6 @@ public:
     bool CanOpenKey(const KeyPath &path) override;
     void NotifyAssociationChanged() override;
 
-    const XdgLocations &Locations() const { return m_locations; }
     std::string PackageFile() const;  // .../mime/packages/quillet-fxt.xml
     std::string DesktopFile() const;  // .../applications/quillet.desktop
     std::string MimeAppsFile() const; // $XDG_CONFIG_HOME/mimeapps.list

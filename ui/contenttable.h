@@ -35,7 +35,6 @@ public:
     // next shown row otherwise; an empty current row that the filter hides
     // is removed first, as leaving it would. The table keeps no ownership.
     void setRowFilter(RowFilterProxy *filter);
-    RowFilterProxy *rowFilter() const { return m_filter; }
 
     // Returns the model row of the current cell (0-based, title row not
     // counted), or -1.

@@ -672,13 +672,9 @@ bool TMainF::FormClose()
 
 bool TMainF::guarded(const std::function<void()> &command)
 {
-    try {
-        command();
-        return true;
-    } catch (const files::PlatformError &error) {
-        m_prompts.platformError(this, QString::fromUtf8(error.what()));
-        return false;
-    }
+    return files::ReportingErrors(command, [this](const std::string &message) {
+        m_prompts.platformError(this, QString::fromUtf8(message));
+    });
 }
 
 void TMainF::showCaption(const QString &caption)

@@ -22,7 +22,6 @@ public:
     // fit, shrinks when they fill less than a quarter. Returns whether the
     // count changed (the header then rebuilt its state).
     bool fit(int rows);
-    int slotCount() const { return m_slots; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;

@@ -135,7 +135,7 @@ bool SourceColumn::openSource(const std::string &path)
 {
     try {
         m_states.openSource(path, m_document.table(), m_document.ioLimits());
-    } catch (const files::PlatformError &error) {
+    } catch (const files::CommandError &error) {
         m_prompts.platformError(m_window, QString::fromUtf8(error.what()));
         return false;
     }

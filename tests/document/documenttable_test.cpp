@@ -26,7 +26,7 @@ std::string errorOf(F &&call)
 {
     try {
         call();
-    } catch (const quillet::files::PlatformError &e) {
+    } catch (const quillet::document::NameRefused &e) {
         return e.what();
     }
     return {};

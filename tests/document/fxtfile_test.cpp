@@ -57,7 +57,7 @@ protected:
     {
         try {
             call();
-        } catch (const quillet::files::PlatformError &e) {
+        } catch (const quillet::files::CommandError &e) {
             return e.what();
         }
         return {};

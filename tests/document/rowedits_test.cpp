@@ -63,21 +63,21 @@ TEST(RowEdits, SetModifiedOnlyWhenTheTableChanges)
          {{"A", "1"}, {"B", "2"}}},
         {"text", [](RowEdits &e) { e.setText(0, "x"); }, 1, {{"A", "x"}, {"B", "2"}}},
         {"same text", [](RowEdits &e) { e.setText(0, "1"); }, 0, {{"A", "1"}, {"B", "2"}}},
-        {"refused insert", [](RowEdits &e) { EXPECT_THROW(e.insertRow(0, "b", ""), PlatformError); }, 0,
+        {"refused insert", [](RowEdits &e) { EXPECT_THROW(e.insertRow(0, "b", ""), NameRefused); }, 0,
          {{"A", "1"}, {"B", "2"}}},
         {"append rows", [](RowEdits &e) { e.appendRows(std::vector<Row>{{"C", "3"}, {"D", "4"}}); }, 1,
          {{"A", "1"}, {"B", "2"}, {"C", "3"}, {"D", "4"}}},
         {"append no rows", [](RowEdits &e) { e.appendRows({}); }, 0, {{"A", "1"}, {"B", "2"}}},
         {"append rows stopped",
-         [](RowEdits &e) { EXPECT_THROW(e.appendRows(std::vector<Row>{{"C", "3"}, {"c", "4"}}), PlatformError); },
+         [](RowEdits &e) { EXPECT_THROW(e.appendRows(std::vector<Row>{{"C", "3"}, {"c", "4"}}), NameRefused); },
          1, {{"A", "1"}, {"B", "2"}, {"C", "3"}}},
         {"append rows refused at once",
-         [](RowEdits &e) { EXPECT_THROW(e.appendRows(std::vector<Row>{{"a", "3"}}), PlatformError); }, 0,
+         [](RowEdits &e) { EXPECT_THROW(e.appendRows(std::vector<Row>{{"a", "3"}}), NameRefused); }, 0,
          {{"A", "1"}, {"B", "2"}}},
         {"clear", [](RowEdits &e) { e.clear(); }, 1, {}},
         {"replace", [](RowEdits &e) { e.replaceContents({{"N", "v"}}); }, 1, {{"N", "v"}}},
         {"replace stopped",
-         [](RowEdits &e) { EXPECT_THROW(e.replaceContents({{"N", "v"}, {"n", "w"}}), PlatformError); }, 1,
+         [](RowEdits &e) { EXPECT_THROW(e.replaceContents({{"N", "v"}, {"n", "w"}}), NameRefused); }, 1,
          {{"N", "v"}}},
         {"read that fails", [](RowEdits &e) {
              EXPECT_THROW(e.replaceWith([] { throw PlatformError("Cannot open file"); }), PlatformError);
@@ -111,7 +111,7 @@ TEST(RowEdits, AnEmptyTableLeftEmptyIsNoChange)
              EXPECT_THROW(e.replaceWith([] { throw PlatformError("Cannot open file"); }), PlatformError);
          }, 0, {}},
         {"replace stopped part-way", [](RowEdits &e) {
-             EXPECT_THROW(e.replaceContents({{"N", "v"}, {"n", "w"}}), PlatformError);
+             EXPECT_THROW(e.replaceContents({{"N", "v"}, {"n", "w"}}), NameRefused);
          }, 1, {{"N", "v"}}},
     }, true);
 }

@@ -103,7 +103,7 @@ void expectReadAsRulesSay(const std::string &bytes)
     std::string error;
     try {
         quillet::document::ReadFxtBytes(bytes, table);
-    } catch (const quillet::files::PlatformError &e) {
+    } catch (const quillet::document::NameRefused &e) {
         error = e.what();
     }
     std::string wantError;

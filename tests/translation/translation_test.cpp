@@ -257,7 +257,7 @@ TEST_F(TranslationStatesTest, ReadsTheSourceFileAndLeavesEverythingOnAFailedRead
     EXPECT_EQ(states.counts(), (TranslationCounts {2, 1, 0, 0, 1}));
 
     for (const std::string &bad : {duplicate, folder.file("missing.fxt")}) {
-        EXPECT_THROW(states.openSource(bad, doc), quillet::files::PlatformError) << bad;
+        EXPECT_THROW(states.openSource(bad, doc), quillet::files::CommandError) << bad;
         EXPECT_EQ(states.sourcePath(), good);
         EXPECT_EQ(states.source().rowCount(), 2);
         EXPECT_EQ(states.counts(), (TranslationCounts {2, 1, 0, 0, 1}));

@@ -368,7 +368,7 @@ EncodeResult EncodeText(std::string_view utf8Bytes)
     }
     try {
         table.commitStagedRows();
-    } catch (const files::PlatformError &) {
+    } catch (const document::NameRefused &) {
         // The table stops at the first refused name: list them all.
         listRefusedNames();
         return result;

@@ -860,7 +860,7 @@ PoResult ImportPo(const PoImportInput &input)
         }
         try {
             table.commitStagedRows(); // the names were checked above
-        } catch (const files::PlatformError &e) {
+        } catch (const document::NameRefused &e) {
             addError(result, poName, {0, 0, e.what()});
         }
     }
