@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 class TestApplication : public QApplication
@@ -38,6 +41,16 @@ int main(int argc, char **argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // --prompts=modal (the suites' "Modal." run) answers every prompt after
+    // a real modal box, as QUILLET_TEST_PROMPTS=modal does.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--prompts=modal") == 0) {
+            qputenv("QUILLET_TEST_PROMPTS", "modal");
+            std::copy(argv + i + 1, argv + argc + 1, argv + i); // the list ends with a null
+            --argc;
+            break;
+        }
+    }
     TestApplication app(argc, argv);
     quillet::ui::SetUpApplication();
     // The user's own settings go to a folder of the run, never the user's.

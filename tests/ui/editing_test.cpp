@@ -104,28 +104,33 @@ TEST_F(UiEditing, EqualsSignInANameIsRefusedWithItsMessage)
 // keystroke with why, as "=" is, and the file keeps what the table holds.
 TEST_F(UiEditing, NamesTheFileCannotCarryBackAreRefusedWithWhy)
 {
+    // Key by key into whatever has the focus: a report's real box (the
+    // suite's second run) closes the cell editor, and the table opens a new
+    // one with the caret where it was.
+    auto typeHere = [](const QString &text) {
+        for (QChar c : text)
+            type(QApplication::focusWidget(), QString(c));
+        QApplication::processEvents();
+    };
     start();
     openFile("texts.fxt", "MIS_2 a\r\nINTRO b\r\n");
-    QLineEdit *editor = cell(1, 0);
-    editor->end(false);
-    type(editor, " EDITED");
-    QApplication::processEvents();
+    cell(1, 0)->end(false);
+    typeHere(" EDITED");
     EXPECT_EQ(rows().row(1).name, "INTROEDITED");
     EXPECT_EQ(prompts.texts("platformError"),
               QStringList{"A name cannot hold a space: the file would split it."});
 
     // A comment start, typed or pasted at the front.
-    editor = cell(0, 0);
-    editor->home(false);
-    type(editor, "#");
-    editor->home(false);
-    type(editor, "/");
-    type(editor, "/");
-    QApplication::processEvents();
+    cell(0, 0)->home(false);
+    typeHere("#");
+    table()->cellEditor()->home(false);
+    typeHere("//");
     EXPECT_EQ(rows().row(0).name, "/MIS_2");
-    EXPECT_EQ(editor->text(), "/MIS_2");
+    ASSERT_NE(table()->cellEditor(), nullptr);
+    EXPECT_EQ(table()->cellEditor()->text(), "/MIS_2");
     const QString comment = "A name cannot begin with \"#\", \";\" or \"//\": the file would read the line as a comment.";
     EXPECT_EQ(prompts.texts("platformError").mid(1), QStringList({comment, comment}));
+    QLineEdit *editor = table()->cellEditor();
     editor->selectAll();
     editor->insert(QStringLiteral("MIS_2 Y")); // what a paste inserts
     QApplication::processEvents();
