@@ -318,7 +318,7 @@ void TMainF::buildMenu()
     View1->setObjectName(QStringLiteral("View1"));
 
     bar->addAction(About1);
-    new MenuKeys(this, bar);
+    new MenuKeys(this);
 }
 
 // View > "Cyrillic Look-alikes": a group of its own; it changes what the

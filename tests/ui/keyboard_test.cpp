@@ -172,3 +172,47 @@ TEST_F(UiKeyboard, AltAloneAndF10GiveTheMenuBarTheKeyboard)
     closeMenus();
     EXPECT_EQ(doc().Modified(), 0);
 }
+
+// A command chosen from a menu by keyboard that closes the cell editor (the
+// source text's column coming, a new document) leaves the keyboard in the
+// table, not on the menu bar, where letters would open menus.
+TEST_F(UiKeyboard, AfterAMenuCommandTheKeyboardIsBackInTheTable)
+{
+    openTexts();
+    writeFile("en.fxt", "KEY1 Hello\r\nKEY2 b\r\n");
+    const int dialogs = prompts.count("open");
+    struct Case
+    {
+        const char *what;
+        Qt::Key menuKey;
+        int ups; // from the first item, wrapping round to the last
+    };
+    for (const Case c : {Case {"Open Source Text", Qt::Key_F, 3}, Case {"Close Source Text", Qt::Key_F, 2},
+                         Case {"Cyrillic Look-alikes", Qt::Key_V, 1}}) {
+        SCOPED_TRACE(c.what);
+        prompts.openNames.push_back(path("en.fxt"));
+        QLineEdit *editor = cell(1, 1);
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, c.menuKey, Qt::AltModifier);
+        QApplication::processEvents();
+        QWidget *menu = QApplication::activePopupWidget();
+        ASSERT_NE(menu, nullptr);
+        for (int i = 0; i < c.ups; ++i)
+            QTest::keyClick(menu, Qt::Key_Up);
+        QTest::keyClick(menu, Qt::Key_Return);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        ASSERT_NE(table()->cellEditor(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), table()->cellEditor());
+        const std::string before(rows().row(table()->currentRow()).text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        type(QApplication::focusWidget(), "e"); // would open Edit on the bar
+        EXPECT_EQ(openMenu(), nullptr);
+        closeMenus();
+        const std::string after(rows().row(table()->currentRow()).text);
+        EXPECT_EQ(after, before + "e");
+    }
+    EXPECT_EQ(prompts.count("open"), dialogs + 1) << prompts.log().join('\n').toStdString();
+    EXPECT_EQ(model()->columnCount(), 2); // the source was opened, then closed
+}
+
