@@ -324,6 +324,12 @@ void ContentTable::goToShownCell(int row, int column)
     setCurrentIndex(cell);
 }
 
+void ContentTable::focusCurrentCell()
+{
+    if (!holdsFocus())
+        setFocus(Qt::OtherFocusReason); // opens the editor on the current cell
+}
+
 void ContentTable::scrollToCell(int row, int column, ScrollHint hint)
 {
     const int shown = m_filter ? m_filter->shownRow(row) : row;

@@ -43,6 +43,9 @@ public:
     // model; a row the filter hides is shown first (an undone change, a
     // match found there).
     void goToCell(int row, int column);
+    // Gives the keyboard to the current cell's editor, unless the table or
+    // its editor has it already (a step to a row to type in it).
+    void focusCurrentCell();
     // Scrolls to the cell of model row row, when it is shown.
     void scrollToCell(int row, int column, ScrollHint hint = EnsureVisible);
     // Returns the model row shown at grid row shown, or -1 past the end.

@@ -197,6 +197,7 @@ void SourceColumn::stepTo(uint8_t mask, bool forward)
         return;
     }
     m_table->goToCell(row, ContentModel::TextColumn);
+    m_table->focusCurrentCell(); // the row is gone to for typing in it
 }
 
 void SourceColumn::AddMissingEntries1Click()

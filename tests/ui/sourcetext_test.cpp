@@ -226,6 +226,30 @@ TEST_F(UiSourceText, KeysStepToTheNextUntranslatedAndProblemRowsBothWays)
     EXPECT_EQ(table()->currentRow(), 1);
 }
 
+// The steps land in the row's text, ready for typing, also right after the
+// source was opened through its dialog (which takes the focus away and
+// closes the cell editor under it).
+TEST_F(UiSourceText, TheStepsLandInTheTextReadyToType)
+{
+    start();
+    openFile("ru.fxt", kTranslation);
+    cell(0, 1);
+    openSource("en.fxt", kOriginal);
+    keys(Qt::Key_U, Qt::ControlModifier);
+    ASSERT_EQ(table()->currentRow(), 1);
+    ASSERT_NE(table()->cellEditor(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), table()->cellEditor());
+    type(QApplication::focusWidget(), "Z");
+    EXPECT_NE(rows().row(1).text.find('Z'), std::string::npos) << rows().row(1).text;
+
+    // From the find field too.
+    press(Qt::Key_F, Qt::ControlModifier);
+    keys(Qt::Key_F8);
+    EXPECT_EQ(table()->currentRow(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), table()->cellEditor());
+    EXPECT_EQ(rows().row(2).name, "JUMP");
+}
+
 TEST_F(UiSourceText, AddMissingEntriesAppendsThemAsOneUndoStep)
 {
     start();
