@@ -25,6 +25,13 @@ ContentDelegate::ContentDelegate(ContentTable *table)
     , m_table(table)
 {}
 
+void ContentDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    m_texts.paint(painter, opt);
+}
+
 QWidget *ContentDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
                                        const QModelIndex &index) const
 {

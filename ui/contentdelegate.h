@@ -4,6 +4,8 @@
 // Windows-1251 characters and writes every change of its text into the row
 // at once, so the row always holds what the user sees while typing.
 
+#include "ui/celltexts.h"
+
 #include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
 
@@ -19,6 +21,8 @@ class ContentDelegate : public QStyledItemDelegate
 public:
     explicit ContentDelegate(ContentTable *table);
 
+    // Draws the cell as the base class does, its text laid out once.
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;
     // Shows the cell's value, unless the editor itself is storing it.
@@ -31,12 +35,15 @@ public:
 
 protected:
     bool eventFilter(QObject *object, QEvent *event) override;
+    // The laid-out texts of the cells drawn so far.
+    CellTexts &cellTexts() const { return m_texts; }
 
 private:
     void storeFromEditor(QLineEdit *editor, const QPersistentModelIndex &index) const;
 
     ContentTable *m_table;
     mutable bool m_storing = false;
+    mutable CellTexts m_texts;
 };
 
 } // namespace quillet::ui

@@ -45,7 +45,7 @@ void TokenMarkDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     QStyle *style = widget ? widget->style() : QApplication::style();
     if (!hasTilde(opt.text)) {
         // Drawn as the base class draws a cell, from the data read above.
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        cellTexts().paint(painter, opt);
         return;
     }
     const QString text = opt.text;

@@ -91,6 +91,9 @@ TokenMarkLayout LayoutTokenMarks(std::string_view bytes, const QFont &font)
         const bool chip = piece.run.kind == text::RunKind::Token;
         piece.left = x + (chip ? kChipGap : 0);
         piece.width = advance + (chip ? 2 * kChipPadding : 0);
+        piece.shown.setText(piece.label);
+        piece.shown.setTextFormat(Qt::PlainText);
+        piece.shown.prepare(QTransform(), font);
         x = piece.left + piece.width + (chip ? kChipGap : 0);
         layout.pieces.push_back(std::move(piece));
     };
@@ -129,7 +132,7 @@ void PaintTokenMarks(QPainter &painter, const TokenMarkLayout &layout, const QRe
         switch (piece.run.kind) {
         case text::RunKind::Text:
             painter.setPen(textColour);
-            painter.drawText(left, baseline, piece.label);
+            painter.drawStaticText(left, top, piece.shown);
             break;
         case text::RunKind::Token: {
             const QColor fill = chipFill(piece.run);
@@ -140,13 +143,13 @@ void PaintTokenMarks(QPainter &painter, const TokenMarkLayout &layout, const QRe
             painter.drawRoundedRect(chip, 3, 3);
             painter.setRenderHint(QPainter::Antialiasing, false);
             painter.setPen(chipLabel(fill));
-            painter.drawText(left + kChipPadding, baseline, piece.label);
+            painter.drawStaticText(left + kChipPadding, top, piece.shown);
             break;
         }
         case text::RunKind::Unknown:
         case text::RunKind::Unclosed:
             painter.setPen(kProblemColour);
-            painter.drawText(left, baseline, piece.label);
+            painter.drawStaticText(left, top, piece.shown);
             paintWave(painter, left, left + piece.width, std::min(baseline + 3, rect.bottom()));
             break;
         }

@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QStaticText>
 #include <QString>
 
 #include <vector>
@@ -27,6 +28,7 @@ struct TokenMarkPiece
 {
     text::TokenRun run; // what the piece is (keyName left empty)
     QString label; // the run's characters
+    QStaticText shown; // label laid out in the layout's font
     int left = 0;  // from the text's left edge, in pixels
     int width = 0; // the piece's width, padding of a chip included
 };
