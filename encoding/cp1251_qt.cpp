@@ -56,7 +56,10 @@ std::string CodePageConverterName()
 
 QString FromCp1251(std::string_view bytes)
 {
-    QStringDecoder decoder = makeDecoder();
+    // One decoder a thread, made once: making one looks the converter up by
+    // name, which costs more than decoding a cell's text. Stateless, it
+    // carries nothing from one text to the next.
+    thread_local QStringDecoder decoder = makeDecoder();
     return decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
