@@ -50,9 +50,9 @@ TFonts::TFonts(UserPrompts &prompts, QWidget *parent) : QDialog(parent), m_promp
     setPalette(look);
     setAutoFillBackground(true);
 
-    buildBoxes();
+    // The 144 boxes are made when the dialog first shows: a start-up that
+    // never opens it does not pay for them.
     buildPanel();
-    buildTabOrder();
     // Centred on the main window each time it is shown.
     m_placement = new FramedPlacement(this, [this] {
         FramedPlacement::centreOver(this, parentWidget()->window());
@@ -82,6 +82,15 @@ std::string TFonts::SlotBytes() const
             bytes[i] = (*encoded)[0];
     }
     return bytes;
+}
+
+void TFonts::setVisible(bool visible)
+{
+    if (visible && !m_edits[0]) {
+        buildBoxes();
+        buildTabOrder();
+    }
+    QDialog::setVisible(visible);
 }
 
 void TFonts::showEvent(QShowEvent *event)

@@ -41,6 +41,9 @@ public:
     // space.
     std::string SlotBytes() const;
 
+    // Builds the boxes the first time the dialog shows.
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

@@ -48,7 +48,6 @@ QLineEdit *barField(QWidget *parent, const char *name, const QString &placeholde
     auto *field = new QLineEdit(parent);
     field->setObjectName(QString::fromLatin1(name));
     field->setPlaceholderText(placeholder);
-    field->setClearButtonEnabled(true);
     // Only what the document can hold can be found in it.
     field->setValidator(new Cp1251Validator(field, false));
     return field;
@@ -191,6 +190,17 @@ FindBar::FindBar(ContentModel *model, ContentTable *table, QWidget *window, User
 
     m_model->setCellBackground([this](int r, int c) { return cellBackground(r, c); });
     hide();
+}
+
+void FindBar::setVisible(bool visible)
+{
+    // The fields' clear buttons are made when the bar first shows: the
+    // style looks their image up in the desktop's icon themes, which would
+    // cost a start-up that never opens the bar a fifth of its time.
+    if (visible && !m_findText->isClearButtonEnabled())
+        for (QLineEdit *field : {m_findText, m_replaceText, m_nameText})
+            field->setClearButtonEnabled(true);
+    QToolBar::setVisible(visible);
 }
 
 void FindBar::open(Mode mode)

@@ -50,6 +50,7 @@ public:
 
     // Shows the bar in mode, with the focus in its field.
     void open(Mode mode);
+    void setVisible(bool visible) override;
     // Hides the bar, takes the marks off the cells and gives the focus
     // back to the table.
     void closeBar();

@@ -66,7 +66,11 @@ int main(int argc, char *argv[])
     QIcon builtIn;
     for (int size : {16, 32, 48, 64, 128, 256})
         builtIn.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.quillet.Quillet"), builtIn));
+    // Only an installed program has an icon in the theme; looking for one
+    // reads every icon theme's index, which would make up a fifth of the
+    // start-up of a program that is not installed.
+    QApplication::setWindowIcon(quillet::kInstalledLayout ? QIcon::fromTheme(QStringLiteral("org.quillet.Quillet"), builtIn)
+                                                          : builtIn);
 
     // The command line as the system passed it (Qt's own options taken out):
     // a file name is kept as the file system's bytes, also when they are not

@@ -85,9 +85,16 @@ QIcon ToolImage(int index)
 {
     if (index < 0 || index >= 8)
         return {};
-    QIcon themed = QIcon::fromTheme(QString::fromLatin1(kThemeNames[index]));
-    if (!themed.isNull() && !themed.availableSizes().isEmpty())
-        return themed;
+    // Action images come from a desktop's own icon theme. "hicolor", the
+    // theme every desktop falls back to (and Qt's where the desktop names
+    // none), holds the icons of programs, not of actions: looking there
+    // finds none and reads its whole index, a fifth of the start-up.
+    const QString theme = QIcon::themeName();
+    if (!theme.isEmpty() && theme != QLatin1String("hicolor")) {
+        QIcon themed = QIcon::fromTheme(QString::fromLatin1(kThemeNames[index]));
+        if (!themed.isNull() && !themed.availableSizes().isEmpty())
+            return themed;
+    }
     return QIcon(drawImage(index));
 }
 
