@@ -109,13 +109,16 @@ bool DocumentCommands::Close()
 
 void DocumentCommands::OpenAtStartUp(const std::string &path)
 {
-    guarded([&] {
+    const bool read = guarded([&] {
         m_view.replaceRows([&] { m_edits.replaceWith([&] { m_document.read(path); }); });
-        m_recent.store(path, true);
-        m_view.showFileName(FileNameOfPath(path));
-        m_document.setCurrentFileName(path);
-        m_document.setModified(0);
     });
+    if (!read)
+        return;
+    m_view.showFileName(FileNameOfPath(path));
+    m_document.setCurrentFileName(path);
+    m_document.setModified(0);
+    // Last, as in Open: a list that cannot be written changes nothing else.
+    guarded([&] { m_recent.store(path, true); });
 }
 
 bool DocumentCommands::mayReplaceRows()

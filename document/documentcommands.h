@@ -121,9 +121,10 @@ public:
     // Yes failed or was cancelled).
     bool Close();
 
-    // The start-up's file step for the command-line path: read, recent
-    // list, caption, CurrentFileName and Modified, in that order; a failure
-    // is reported and skips the rest.
+    // The start-up's file step for the command-line path: read, caption,
+    // CurrentFileName, Modified = 0, then the recent list, in that order. A
+    // failed read is reported and skips the rest; a list that cannot be
+    // written is reported and changes nothing else.
     void OpenAtStartUp(const std::string &path);
 
 private:

@@ -589,8 +589,22 @@ std::string FullPathOf(const std::string &path)
     if (path.empty() || path.front() == '/')
         return path;
     std::error_code ec;
-    const std::filesystem::path current = std::filesystem::current_path(ec);
-    return ec ? path : (current / path).string();
+    std::string full = std::filesystem::current_path(ec).string();
+    if (ec || full.empty())
+        return path;
+    // "." and empty parts name the folder they stand in; ".." is kept, as
+    // the part before it may be a link.
+    for (size_t from = 0; from <= path.size();) {
+        const size_t slash = std::min(path.find('/', from), path.size());
+        const std::string_view part = std::string_view(path).substr(from, slash - from);
+        if (!part.empty() && part != ".") {
+            if (full.back() != '/')
+                full += '/';
+            full.append(part);
+        }
+        from = slash + 1;
+    }
+    return full;
 }
 
 std::string RunningProgramPath()

@@ -112,8 +112,9 @@ void WriteFileSafely(const std::string &path, const ByteSource &bytes, IoLimits 
 // WriteFileSafely does.
 void WriteOutputFile(const std::string &path, std::string_view bytes);
 
-// Returns path made absolute against the current folder, for messages; an
-// absolute or empty path is returned as it is. Never fails.
+// Returns path made absolute against the current folder, for messages and
+// the settings files, without its "." and empty parts ("./a" and "a//b");
+// an absolute or empty path is returned as it is. Never fails.
 std::string FullPathOf(const std::string &path);
 
 // Test seam: makes WriteFileSafely flush its files with sync (called with

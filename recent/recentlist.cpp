@@ -3,6 +3,7 @@
 #include "files/platformerror.h"
 #include "files/textfile.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace quillet::recent {
@@ -139,14 +140,27 @@ RecentLoad LoadRecentList(const std::string &folder, std::vector<std::string> &r
     return status == files::ReadStatus::Ok ? RecentLoad::Ok : RecentLoad::ReadFailed;
 }
 
-RecentLoad StoreRecentList(const std::string &folder, const std::string &path, bool putFirst,
+RecentLoad StoreRecentList(const std::string &folder, const std::string &given, bool putFirst,
                            std::vector<std::string> &recentFiles, files::IoLimits *limits)
 {
+    // In full, so that the entry names this file from any folder the editor
+    // is started in next.
+    const std::string path = putFirst ? files::FullPathOf(given) : given;
     // A path that would read back as another one (such as the first half of
     // a name with a line break) must never be offered as a recent file.
     if (putFirst && !RecentListCanHold(path))
         throw files::PlatformError("The path \"" + path + "\" cannot be kept in the recent-files list");
-    files::WriteFileSafely(RecentSettingsPath(folder), RecentFileBytes(path, putFirst, recentFiles), limits);
+    // Another editor may have written the file since this list was read:
+    // its entries come first, then those of this list it does not hold.
+    std::vector<std::string> previous;
+    if (LoadRecentList(folder, previous, limits) != RecentLoad::Ok)
+        previous.clear();
+    for (const std::string &entry : recentFiles) {
+        if (std::none_of(previous.begin(), previous.end(),
+                         [&](const std::string &kept) { return SameRecentPath(kept, entry); }))
+            previous.push_back(entry);
+    }
+    files::WriteFileSafely(RecentSettingsPath(folder), RecentFileBytes(path, putFirst, previous), limits);
     recentFiles.clear();
     return LoadRecentList(folder, recentFiles, limits);
 }

@@ -35,15 +35,20 @@ Pairs ReadPairs(const std::string &folder, files::IoLimits *limits)
 
 std::string RememberedSource(const std::string &folder, const std::string &documentPath, files::IoLimits *limits)
 {
+    const std::string full = files::FullPathOf(documentPath);
     for (const auto &[document, source] : ReadPairs(folder, limits))
-        if (document == documentPath)
+        if (document == full)
             return source;
     return {};
 }
 
-void RememberSource(const std::string &folder, const std::string &documentPath, const std::string &sourcePath,
+void RememberSource(const std::string &folder, const std::string &givenDocument, const std::string &givenSource,
                     files::IoLimits *limits)
 {
+    // In full, so that the pair names these files from any folder the
+    // editor is started in next.
+    const std::string documentPath = files::FullPathOf(givenDocument);
+    const std::string sourcePath = files::FullPathOf(givenSource);
     // A path with a line end in it cannot be a line of the file.
     auto oneLine = [](const std::string &path) { return path.find_first_of("\r\n") == std::string::npos; };
     if (!oneLine(documentPath) || !oneLine(sourcePath))

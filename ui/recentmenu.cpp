@@ -49,10 +49,12 @@ std::string settingsFolder()
     return files::RecentListFolder(files::ProgramSettingsLayout());
 }
 
+// Whether something that is no folder is at path: a file to open, whose read
+// then says what it is when it is no regular file.
 bool isExistingFile(const std::string &path)
 {
     std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
+    return std::filesystem::exists(path, ec) && !std::filesystem::is_directory(path, ec);
 }
 
 } // namespace

@@ -440,17 +440,22 @@ TEST_F(DocumentCommandsTest, FailedStartUpFileStepSkipsTheRest)
     EXPECT_TRUE(side.captions.empty());
     EXPECT_EQ(side.errors.size(), 1u);
 
-    // A recent list that cannot be written: the rows show, nothing else.
+    // A recent list that cannot be written is reported and changes nothing
+    // else: the file is open, named and unmodified, so Save writes it.
     Side other;
     DocumentCommands fresh(other, other, other);
     other.commands = &fresh;
     other.recentFails = true;
-    fresh.OpenAtStartUp(write("ok.fxt", "K1 a\r\n"));
+    const std::string ok = write("ok.fxt", "K1 a\r\n");
+    fresh.OpenAtStartUp(ok);
     EXPECT_EQ(fresh.document().table().rowCount(), 1);
-    EXPECT_EQ(fresh.document().CurrentFileName(), "");
-    EXPECT_EQ(fresh.document().Modified(), 1); // the row read counts; the step's Modified = 0 is skipped
-    EXPECT_TRUE(other.captions.empty());
+    EXPECT_EQ(fresh.document().CurrentFileName(), ok);
+    EXPECT_EQ(fresh.document().Modified(), 0);
+    EXPECT_EQ(other.captions, std::vector<std::string>{"ok.fxt"});
     EXPECT_EQ(other.errors, std::vector<std::string>{"File access denied"});
+    fresh.edits().noteChange();
+    EXPECT_TRUE(fresh.Save());
+    EXPECT_TRUE(other.asked.empty()) << "no name was asked for";
 }
 
 } // namespace

@@ -196,6 +196,19 @@ TEST(EncodingFileMessages, NameTheFullPath)
     EXPECT_EQ(writeError, "Cannot create file \"" + here + "/no/such/a.fxt\". No such file or directory");
     EXPECT_EQ(TempFolder::read(folder.file("rel.fxt")), "bytes");
     EXPECT_EQ(quillet::files::FullPathOf("/abs/a.fxt"), "/abs/a.fxt");
+
+    // "." and empty parts of a relative path go; ".." stays, as a link may
+    // stand before it.
+    fs::current_path(folder.path());
+    const std::pair<const char *, std::string> cases[] = {
+        {"./a.fxt", here + "/a.fxt"},
+        {"sub//./a.fxt", here + "/sub/a.fxt"},
+        {"../up.fxt", here + "/../up.fxt"},
+        {".", here},
+    };
+    for (const auto &[path, full] : cases)
+        EXPECT_EQ(quillet::files::FullPathOf(path), full) << path;
+    fs::current_path(previous);
 }
 
 class EncodingWriteFileSafely : public SafeWriteFixture

@@ -230,12 +230,55 @@ TEST_F(RecentSettingsFile, StoreWritesTheFileAndReadsItBack)
     EXPECT_EQ(list, (Paths{odd, "/texts/a.fxt"}));
 }
 
+#ifndef _WIN32 // changes the current folder, which Windows keeps per drive
+// A relative path (from the command line) is listed in full, so that the
+// entry names the same file whatever folder the editor starts in next.
+TEST_F(RecentSettingsFile, RelativePathIsStoredInFull)
+{
+    TempFolder work;
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(work.path());
+    const std::string here = std::filesystem::current_path().string();
+    Paths list;
+    const RecentLoad status = quillet::recent::StoreRecentList(folder, "./sub//rel.fxt", true, list);
+    std::filesystem::current_path(before);
+    EXPECT_EQ(status, RecentLoad::Ok);
+    EXPECT_EQ(settings(), lines({here + "/sub/rel.fxt"}));
+    EXPECT_EQ(list, Paths{here + "/sub/rel.fxt"});
+}
+#endif
+
+// A list rewritten after another editor wrote the file keeps what that
+// editor added: the file's entries come first, then this list's others.
+TEST_F(RecentSettingsFile, StoreKeepsWhatAnotherEditorWroteMeanwhile)
+{
+    Paths mine;
+    ASSERT_EQ(quillet::recent::StoreRecentList(folder, "/t/a.fxt", true, mine), RecentLoad::Ok);
+    Paths theirs = mine;
+    ASSERT_EQ(quillet::recent::StoreRecentList(folder, "/t/theirs.fxt", true, theirs), RecentLoad::Ok);
+
+    ASSERT_EQ(quillet::recent::StoreRecentList(folder, "/t/b.fxt", true, mine), RecentLoad::Ok);
+    EXPECT_EQ(settings(), lines({"/t/b.fxt", "/t/theirs.fxt", "/t/a.fxt"}));
+    EXPECT_EQ(mine, (Paths{"/t/b.fxt", "/t/theirs.fxt", "/t/a.fxt"}));
+
+    // Both write in turn: neither loses the other's files, each only once.
+    ASSERT_EQ(quillet::recent::StoreRecentList(folder, "/t/c.fxt", true, theirs), RecentLoad::Ok);
+    ASSERT_EQ(quillet::recent::StoreRecentList(folder, "/T/B.fxt", true, mine), RecentLoad::Ok);
+    EXPECT_EQ(mine, (Paths{"/T/B.fxt", "/t/c.fxt", "/t/theirs.fxt", "/t/a.fxt"}));
+
+    // Without a file, the list in memory is what is rewritten.
+    std::filesystem::remove(folder + "QUILLET.ini");
+    ASSERT_EQ(quillet::recent::StoreRecentList(folder, "/t/d.fxt", true, mine), RecentLoad::Ok);
+    EXPECT_EQ(mine, (Paths{"/t/d.fxt", "/T/B.fxt", "/t/c.fxt", "/t/theirs.fxt", "/t/a.fxt"}));
+}
+
 TEST_F(RecentSettingsFile, PathTheFileCannotHoldIsRefusedAndTheListKept)
 {
     // Each would read back as another path: split at the line end, cut at
-    // Ctrl-Z, or stripped at its ends; an empty one reads back as none.
+    // Ctrl-Z, or stripped at its end; an empty one reads back as none. (A
+    // blank at the start makes a relative path, which is stored in full.)
     const Paths refused = {"/t/notes\n.fxt", "/t/notes\r\n.fxt", "/t/a\r.fxt",
-                           "/t/a\x1A.fxt", " /t/lead.fxt", "/t/trail.fxt\t", ""};
+                           "/t/a\x1A.fxt", "/t/trail.fxt ", "/t/trail.fxt\t", ""};
     const std::string before = lines({"/a", "/b"});
     for (const std::string &path : refused) {
         SCOPED_TRACE(path);

@@ -4,7 +4,11 @@
 
 #include "tests/support/mainwindowfixture.h"
 
+#include "recent/recentlist.h"
+#include "tests/support/tempfolder.h"
+
 #include <QAction>
+#include <QDir>
 #include <QMenu>
 
 #include <filesystem>
@@ -83,6 +87,82 @@ TEST_F(RecentWindow, CommandLineFileHeadsTheList)
     start({path("texts.fxt")});
     EXPECT_EQ(captions(), (QStringList{"0: " + path("texts.fxt"), "1: " + path("old.fxt")}));
     EXPECT_EQ(shownCaption(), "texts.fxt");
+}
+
+// A relative path on the command line stays as given for the caption and
+// the document, but is listed in full: started from another folder that
+// holds a file of the same name, the item still opens the first one.
+TEST_F(RecentWindow, RelativeCommandLineFileIsListedInFull)
+{
+    writeFile("rel.fxt", "FIRST text\r\n");
+    const QString first = QDir(folderPath()).absoluteFilePath("rel.fxt");
+    QDir::setCurrent(folderPath());
+    start({QStringLiteral("rel.fxt")});
+    EXPECT_EQ(doc().CurrentFileName(), "rel.fxt");
+    EXPECT_EQ(shownCaption(), "rel.fxt");
+    EXPECT_EQ(readFile("QUILLET.ini"), settingsFor({first}));
+
+    window.reset();
+    TempFolder elsewhere;
+    elsewhere.write("rel.fxt", "OTHER text\r\n");
+    QDir::setCurrent(QString::fromStdString(elsewhere.path().string()));
+    start();
+    EXPECT_EQ(captions(), QStringList{"0: " + first});
+    clickRecentItem(0);
+    ASSERT_EQ(rows().rowCount(), 1);
+    EXPECT_EQ(rows().row(0).name, "FIRST");
+    EXPECT_TRUE(prompts.texts("message").isEmpty());
+    QDir::setCurrent(folderPath());
+}
+
+// When "QUILLET.ini" cannot be written at start-up, that is reported and
+// changes nothing else: the file is open under its name, unmodified, and
+// Ctrl+S writes it without asking for a name.
+TEST_F(RecentWindow, SettingsThatCannotBeWrittenAtStartUpStillNameTheFile)
+{
+    writeFile("texts.fxt", "KEY text\r\n");
+    disk.writable = 0;
+    start({path("texts.fxt")});
+    disk.writable = -1;
+    EXPECT_EQ(prompts.texts("platformError"),
+              QStringList{"Stream write error in file \"" + path("QUILLET.ini")
+                          + "\". No space left on device. No file was made."});
+    EXPECT_EQ(shownCaption(), "texts.fxt");
+    EXPECT_EQ(doc().CurrentFileName(), stdPath("texts.fxt"));
+    EXPECT_EQ(doc().Modified(), 0);
+
+    append(0, 1, "2");
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(prompts.count("save"), 0);
+    EXPECT_TRUE(readFile("texts.fxt").endsWith("\r\n\r\nKEY text2\r\n"));
+}
+
+// Another editor that wrote the list meanwhile keeps what it added when
+// this one writes it next.
+TEST_F(RecentWindow, AListWrittenByAnotherEditorKeepsItsFiles)
+{
+    start();
+    openFile("a.fxt", "A one\r\n");
+    std::vector<std::string> theirs;
+    quillet::recent::StoreRecentList(folderPath().toStdString() + "/", stdPath("theirs.fxt"), true, theirs);
+    openFile("b.fxt", "B two\r\n");
+    EXPECT_EQ(readFile("QUILLET.ini"), settingsFor({path("b.fxt"), path("theirs.fxt"), path("a.fxt")}));
+    EXPECT_EQ(captions(), (QStringList{"0: " + path("b.fxt"), "1: " + path("theirs.fxt"), "2: " + path("a.fxt")}));
+}
+
+// An entry that names something there but no regular file (a device) is
+// opened like any file, and the read says what it is; only a missing file
+// is "Couldn't find".
+TEST_F(RecentWindow, AnEntryThatIsNoRegularFileSaysSo)
+{
+    writeFile("QUILLET.ini", settingsFor({QStringLiteral("/dev/zero")}));
+    start();
+    clickRecentItem(0);
+    EXPECT_TRUE(prompts.texts("message").isEmpty()) << prompts.log().join('\n').toStdString();
+    EXPECT_EQ(prompts.texts("platformError"),
+              QStringList{"Cannot open file \"/dev/zero\". Not a regular file."});
+    EXPECT_EQ(captions(), QStringList{"0: /dev/zero"});
+    EXPECT_TRUE(doc().CurrentFileName().empty());
 }
 
 TEST_F(RecentWindow, ClickingAnItemOpensItsFile)
