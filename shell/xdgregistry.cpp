@@ -36,6 +36,11 @@ constexpr const char *kDesktopGroup = "Desktop Entry";
 constexpr const char *kDefaultApps = "Default Applications";
 constexpr const char *kAddedAssociations = "Added Associations";
 constexpr const char *kRemovedAssociations = "Removed Associations";
+// The lines of mimeapps.list that name handlers for the type, with the key
+// each one's old value has in the file of previous handlers.
+constexpr std::pair<const char *, const char *> kTypeLines[] = {
+    {kDefaultApps, "Default"}, {kAddedAssociations, "Added"}, {kRemovedAssociations, "Removed"}};
+constexpr const char *kPreviousGroup = "Previous Handlers";
 // The order of the keys the program writes in its desktop entry.
 constexpr std::array<std::string_view, 5> kDesktopOrder{"Type", "Name", "Exec", "Icon", "MimeType"};
 
@@ -254,6 +259,19 @@ bool namesFirst(const Lines &apps, const std::string &id)
     return !defaults.empty() && defaults.front() == id;
 }
 
+// Returns the lines of the file of previous handlers for apps: the value of
+// each of the type's lines in mimeapps.list, under its key; a line that is
+// not there has no key.
+Lines previousHandlerLines(const Lines &apps)
+{
+    Lines lines{"[" + std::string(kPreviousGroup) + "]"};
+    for (const auto &[group, key] : kTypeLines) {
+        if (const std::optional<std::string> value = getKey(apps, group, kXdgMimeType))
+            lines.push_back(std::string(key) + "=" + *value);
+    }
+    return lines;
+}
+
 // Loads the desktop entry for a change; a missing one starts as an
 // application entry.
 bool loadDesktopEntry(const std::string &path, Lines &lines)
@@ -427,6 +445,11 @@ std::string XdgRegistry::MimeAppsFile() const
     return m_locations.configHome + "/mimeapps.list";
 }
 
+std::string XdgRegistry::PreviousHandlersFile() const
+{
+    return m_locations.configHome + "/quillet/fxt-handlers.ini";
+}
+
 std::string XdgRegistry::IconFile() const
 {
     return m_locations.dataHome + "/icons/hicolor/scalable/apps/quillet.svg";
@@ -521,6 +544,12 @@ bool XdgRegistry::writeDefaultApplication()
     Lines apps;
     if (!ensureFolder(parentOf(MimeAppsFile())) || !loadLines(MimeAppsFile(), apps))
         return false;
+    // What the user had for the type, kept to be put back on removal; a
+    // second registration keeps what the first one found.
+    if (!namesFirst(apps, id)
+        && !(ensureFolder(parentOf(PreviousHandlersFile()))
+             && saveLines(PreviousHandlersFile(), previousHandlerLines(apps))))
+        return false;
     setKey(apps, kDefaultApps, kXdgMimeType, joinList({id}));
     std::vector<std::string> added{id};
     for (const std::string &app : splitList(getKey(apps, kAddedAssociations, kXdgMimeType).value_or("")))
@@ -565,8 +594,11 @@ bool XdgRegistry::writeExtension(const std::string &value)
     return saveBytes(PackageFile(), kPackageXml);
 }
 
-// Takes the type's lines out of [Default Applications] and [Added
-// Associations]; ok becomes false when mimeapps.list cannot be rewritten.
+// Gives the type back the handlers it had before this program took it
+// over: the lines of [Default Applications], [Added Associations] and
+// [Removed Associations] for it as they were, when the user has not chosen
+// another default since; otherwise this program is only taken out of the
+// first two. ok becomes false when mimeapps.list cannot be rewritten.
 // Returns whether [Default Applications] named this program first.
 bool XdgRegistry::removeDefaultApplication(bool &ok)
 {
@@ -575,11 +607,37 @@ bool XdgRegistry::removeDefaultApplication(bool &ok)
         ok = false;
         return false;
     }
-    const bool named = namesFirst(apps, DesktopId());
-    bool changed = removeKey(apps, kDefaultApps, kXdgMimeType);
-    changed = removeKey(apps, kAddedAssociations, kXdgMimeType) || changed;
+    const std::string id = DesktopId();
+    const bool named = namesFirst(apps, id);
+    Lines previous;
+    std::error_code ec;
+    const bool remembered = fs::exists(PreviousHandlersFile(), ec) && loadLines(PreviousHandlersFile(), previous);
+    bool changed = false;
+    for (const auto &[group, key] : kTypeLines) {
+        const std::optional<std::string> before = getKey(apps, group, kXdgMimeType);
+        std::optional<std::string> after;
+        if (named && remembered) {
+            after = getKey(previous, kPreviousGroup, key);
+        } else if (before && group != std::string_view(kRemovedAssociations)) {
+            std::vector<std::string> others = splitList(*before);
+            others.erase(std::remove(others.begin(), others.end(), id), others.end());
+            if (!others.empty())
+                after = joinList(others);
+        } else {
+            after = before;
+        }
+        if (after == before)
+            continue;
+        if (after)
+            setKey(apps, group, kXdgMimeType, *after);
+        else
+            removeKey(apps, group, kXdgMimeType);
+        changed = true;
+    }
     if (changed && !saveLines(MimeAppsFile(), apps))
         ok = false;
+    else if (remembered)
+        fs::remove(PreviousHandlersFile(), ec);
     return named;
 }
 

@@ -21,10 +21,13 @@
 //       $XDG_DATA_HOME/icons/hicolor/scalable/apps/quillet.svg, and Icon= its
 //       full path
 //
-// Deleting ".fxt" removes the MIME package, the type's lines in
-// [Default Applications] and [Added Associations], and the type from the
-// desktop entry's MimeType; the desktop entry and the icon ("Quillet_File")
-// stay. ".fxt" can be opened when the MIME package exists. The notification
+// Writing ".fxt" first keeps the type's lines of [Default Applications],
+// [Added Associations] and [Removed Associations] as they were in
+// $XDG_CONFIG_HOME/quillet/fxt-handlers.ini. Deleting ".fxt" removes the
+// MIME package and the type from the desktop entry's MimeType, and puts
+// those lines back as they were (when the user has chosen no other default
+// since; else it only takes this program out of the first two); the
+// desktop entry and the icon ("Quillet_File") stay. ".fxt" can be opened when the MIME package exists. The notification
 // runs update-mime-database and update-desktop-database on the user's folders
 // when they are on PATH (argument vectors, no shell).
 //
@@ -101,6 +104,9 @@ public:
     std::string DesktopFile() const;  // .../applications/quillet.desktop
     std::string MimeAppsFile() const; // $XDG_CONFIG_HOME/mimeapps.list
     std::string IconFile() const;     // .../icons/hicolor/scalable/apps/quillet.svg
+    // The type's handler lines as they were before the program took it over:
+    // $XDG_CONFIG_HOME/quillet/fxt-handlers.ini.
+    std::string PreviousHandlersFile() const;
     // The desktop entry the association names: quillet.desktop, or the
     // installed entry's id.
     std::string DesktopId() const;

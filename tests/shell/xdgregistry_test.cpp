@@ -210,7 +210,7 @@ TEST_F(ShellXdg, RegisteringTwiceGivesTheSameFiles)
     EXPECT_EQ(snapshot(), once);
 }
 
-TEST_F(ShellXdg, RegisteringTakesOverAnotherDefaultAndKeepsOtherLines)
+TEST_F(ShellXdg, RegisteringTakesOverAnotherDefaultAndRemovingPutsItBack)
 {
     writeFile(config / "mimeapps.list",
               "# user's own list\n"
@@ -246,18 +246,43 @@ TEST_F(ShellXdg, RegisteringTakesOverAnotherDefaultAndKeepsOtherLines)
               "Exec=/opt/quillet/quillet %f\nIcon=" + registry.IconFile() + "\n"
               "MimeType=text/x-fxt;application/x-quillet-fxt;\nComment=kept\n");
 
+    // Removing puts back the handler lines the user had, each in its group.
     RemoveAssociation(registry);
     EXPECT_EQ(readFile(config / "mimeapps.list"),
               "# user's own list\n"
               "[Default Applications]\n"
               "text/plain=gedit.desktop\n"
+              "application/x-quillet-fxt=other-editor.desktop\n"
               "\n"
               "[Added Associations]\n"
+              "application/x-quillet-fxt=other-editor.desktop;\n"
               "\n"
               "[Removed Associations]\n"
-              "image/png=gimp.desktop;\n");
+              "image/png=gimp.desktop;\n"
+              "application/x-quillet-fxt=quillet.desktop;\n");
     EXPECT_NE(readFile(data / "applications/quillet.desktop").find("MimeType=text/x-fxt;\n"),
               std::string::npos);
+    EXPECT_FALSE(fs::exists(registry.PreviousHandlersFile()));
+}
+
+// A default the user chose after registering stays when the association
+// is removed; only this program leaves the type's lines.
+TEST_F(ShellXdg, RemovingKeepsADefaultChosenSince)
+{
+    writeFile(config / "mimeapps.list",
+              "[Default Applications]\napplication/x-quillet-fxt=old.desktop;\n");
+    XdgRegistry registry(XdgLocations::FromEnvironment(), false);
+    RegisterAssociation(registry, "/opt/quillet/quillet");
+    // Registering twice still remembers what was there the first time.
+    RegisterAssociation(registry, "/opt/quillet/quillet");
+    writeFile(config / "mimeapps.list",
+              "[Default Applications]\napplication/x-quillet-fxt=chosen.desktop;quillet.desktop;\n"
+              "\n[Added Associations]\napplication/x-quillet-fxt=quillet.desktop;chosen.desktop;\n");
+    RemoveAssociation(registry);
+    EXPECT_EQ(readFile(config / "mimeapps.list"),
+              "[Default Applications]\napplication/x-quillet-fxt=chosen.desktop;\n"
+              "\n[Added Associations]\napplication/x-quillet-fxt=chosen.desktop;\n");
+    EXPECT_FALSE(fs::exists(registry.PreviousHandlersFile()));
 }
 
 TEST_F(ShellXdg, ValueThatCannotBeWrittenFailsTheRegistration)
@@ -559,7 +584,7 @@ TEST_F(ShellXdgInstalled, CheckMarkFollowsTheUsersDefaultForTheType)
     }
 
     // Registering takes the type over from the other program and keeps it as
-    // an added association; removing leaves the user's other lines.
+    // an added association; removing puts back the lines the user had.
     writeFile(config / "mimeapps.list",
               "[Default Applications]\ntext/plain=gedit.desktop\napplication/x-quillet-fxt=other.desktop;\n"
               "\n[Removed Associations]\napplication/x-quillet-fxt=org.quillet.Quillet.desktop;\n");
@@ -572,7 +597,9 @@ TEST_F(ShellXdgInstalled, CheckMarkFollowsTheUsersDefaultForTheType)
               "\n[Added Associations]\napplication/x-quillet-fxt=org.quillet.Quillet.desktop;\n");
     RemoveAssociation(backend);
     EXPECT_EQ(readFile(config / "mimeapps.list"),
-              "[Default Applications]\ntext/plain=gedit.desktop\n\n[Removed Associations]\n\n[Added Associations]\n");
+              "[Default Applications]\ntext/plain=gedit.desktop\napplication/x-quillet-fxt=other.desktop;\n"
+              "\n[Removed Associations]\napplication/x-quillet-fxt=org.quillet.Quillet.desktop;\n"
+              "\n[Added Associations]\n");
 }
 
 TEST_F(ShellXdgInstalled, WithoutTheInstalledEntryNothingIsWrittenAndRegisteringFails)
