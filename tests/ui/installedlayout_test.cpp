@@ -89,7 +89,9 @@ TEST_F(UiInstalled, WithoutAnyMapTheProgramEndsAfterItsMessage)
     EXPECT_FALSE(window->isVisible());
 }
 
-TEST_F(UiInstalled, UserFolderThatCannotBeMadeIsReportedAndTheFileStaysUntitled)
+// A recent list that cannot be written is reported and changes nothing
+// else: the file is open under its name.
+TEST_F(UiInstalled, UserFolderThatCannotBeMadeIsReportedAndTheFileStaysOpen)
 {
     ASSERT_TRUE(QDir().mkpath(path("home")));
     writeFile("home/.config", "a file where the folder belongs");
@@ -97,7 +99,8 @@ TEST_F(UiInstalled, UserFolderThatCannotBeMadeIsReportedAndTheFileStaysUntitled)
     start({path("texts.fxt")});
     EXPECT_EQ(prompts.count("platformError"), 1);
     EXPECT_EQ(rows().rowCount(), 1); // the file was read
-    EXPECT_EQ(shownCaption(), "Quillet (Rus)");
-    EXPECT_TRUE(doc().CurrentFileName().empty());
+    EXPECT_EQ(shownCaption(), "texts.fxt");
+    EXPECT_EQ(doc().CurrentFileName(), stdPath("texts.fxt"));
+    EXPECT_EQ(doc().Modified(), 0);
     EXPECT_TRUE(window->isVisible());
 }

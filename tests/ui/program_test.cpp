@@ -113,5 +113,5 @@ TEST_F(UiProgram, AFileCalledLikeAnOptionOpensWithItsFolderNamed)
     start("./--help");
     ASSERT_TRUE(program.waitForFinished(30000));
     EXPECT_EQ(program.exitCode(), 0);
-    EXPECT_EQ(TempFolder::read(folder.file("QUILLET.ini")), "FilePass=./--help\r\n");
+    EXPECT_EQ(TempFolder::read(folder.file("QUILLET.ini")), "FilePass=" + folder.file("--help") + "\r\n");
 }
