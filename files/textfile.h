@@ -104,6 +104,12 @@ using ByteSource = std::function<std::string_view()>;
 // source is passed on, with nothing left behind.
 void WriteFileSafely(const std::string &path, const ByteSource &bytes, IoLimits *limits = nullptr);
 
+// Returns path as the settings files keep it: a relative path made full as
+// FullPathOf does, so that it names the same file whatever the current
+// folder is next time; any other path as it is (on Windows also one that
+// starts with a separator). Never fails.
+std::string FullPathToKeep(const std::string &path);
+
 // Writes bytes to path as a command-line tool's output: a regular file, or a
 // new one, as WriteFileSafely does; a pipe, a device or a name of an open
 // descriptor (/dev/stdout, /dev/fd/N, /proc/...) directly, as a shell's

@@ -173,6 +173,17 @@ ReadStatus ReadSettingsLines(const std::string &path, std::vector<std::string> &
     return status;
 }
 
+std::string FullPathToKeep(const std::string &path)
+{
+    const bool rooted = !path.empty() && (path.front() == '/'
+#ifdef _WIN32
+                                          || path.front() == '\\'
+                                          || (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/'))
+#endif
+                                         );
+    return rooted ? path : FullPathOf(path);
+}
+
 std::string FolderWithSeparator(const std::string &folder)
 {
     if (folder.empty() || folder.back() == '\\' || folder.back() == '/')

@@ -145,7 +145,7 @@ RecentLoad StoreRecentList(const std::string &folder, const std::string &given, 
 {
     // In full, so that the entry names this file from any folder the editor
     // is started in next.
-    const std::string path = putFirst ? files::FullPathOf(given) : given;
+    const std::string path = putFirst ? files::FullPathToKeep(given) : given;
     // A path that would read back as another one (such as the first half of
     // a name with a line break) must never be offered as a recent file.
     if (putFirst && !RecentListCanHold(path))

@@ -61,11 +61,11 @@ std::string RecentFileBytes(const std::string &path, bool putFirst,
 RecentLoad LoadRecentList(const std::string &folder, std::vector<std::string> &recentFiles,
                           files::IoLimits *limits = nullptr);
 
-// Rewrites the settings file in folder from path (made full as FullPathOf
-// does when putFirst) and putFirst as RecentFileBytes gives it, from the
-// entries the file holds now (what another editor wrote meanwhile) followed
-// by those of recentFiles it does not hold; then empties recentFiles and reads
-// the new file back into it. Returns the status of the read-back. Throws
+// Rewrites the settings file in folder from path (made full as
+// files::FullPathToKeep does, when putFirst) and putFirst as RecentFileBytes
+// gives it, from the entries the file holds now (what another editor wrote
+// meanwhile) followed by those of recentFiles it does not hold; then empties
+// recentFiles and reads the new file back into it. Returns the status of the read-back. Throws
 // PlatformError when the file cannot be written, and
 // "The path "<path>" cannot be kept in the recent-files list" when putFirst
 // and the file cannot hold path (RecentListCanHold); the previous file and

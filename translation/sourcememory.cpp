@@ -35,7 +35,7 @@ Pairs ReadPairs(const std::string &folder, files::IoLimits *limits)
 
 std::string RememberedSource(const std::string &folder, const std::string &documentPath, files::IoLimits *limits)
 {
-    const std::string full = files::FullPathOf(documentPath);
+    const std::string full = files::FullPathToKeep(documentPath);
     for (const auto &[document, source] : ReadPairs(folder, limits))
         if (document == full)
             return source;
@@ -47,8 +47,8 @@ void RememberSource(const std::string &folder, const std::string &givenDocument,
 {
     // In full, so that the pair names these files from any folder the
     // editor is started in next.
-    const std::string documentPath = files::FullPathOf(givenDocument);
-    const std::string sourcePath = files::FullPathOf(givenSource);
+    const std::string documentPath = files::FullPathToKeep(givenDocument);
+    const std::string sourcePath = files::FullPathToKeep(givenSource);
     // A path with a line end in it cannot be a line of the file.
     auto oneLine = [](const std::string &path) { return path.find_first_of("\r\n") == std::string::npos; };
     if (!oneLine(documentPath) || !oneLine(sourcePath))

@@ -3,7 +3,7 @@
 // The source text last used with each document, kept in "SOURCES.ini" in
 // the folder of "QUILLET.ini": for each document, most recent first, a line
 // "Document=" + path and then a line "Source=" + path, each ended by CR LF.
-// Both paths are kept in full (made absolute as files::FullPathOf does), so
+// Both paths are kept in full (made so as files::FullPathToKeep does), so
 // a relative path names the same file whatever the current folder is next
 // time. A file of its own, so "QUILLET.ini" keeps exactly its own lines.
 
