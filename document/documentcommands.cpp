@@ -24,7 +24,7 @@ bool DocumentCommands::New()
 {
     if (!mayReplaceRows())
         return false;
-    m_view.clearRows();
+    m_edits.clear();
     m_document.setCurrentFileName({});
     m_document.setModified(0);
     return true;
@@ -50,7 +50,7 @@ bool DocumentCommands::OpenRecentFile(const std::string &path)
 bool DocumentCommands::openPath(const std::string &path)
 {
     return guarded([&] {
-        m_view.replaceRows([&] { m_edits.replaceWith([&] { m_document.load(path); }); });
+        m_edits.replaceWith([&] { m_document.load(path); });
         m_view.showFileName(FileNameOfPath(m_document.CurrentFileName()));
         m_document.setModified(0);
         m_recent.store(m_document.CurrentFileName(), true);
@@ -98,6 +98,22 @@ bool DocumentCommands::SaveAs()
     return guarded([this] { m_recent.store(m_document.CurrentFileName(), true); });
 }
 
+void DocumentCommands::AddRow(int currentRow)
+{
+    const DocumentTable &table = m_document.table();
+    if (currentRow >= 0 && currentRow < table.rowCount() && table.row(currentRow).name.empty()
+        && table.row(currentRow).text.empty())
+        m_edits.noteChange(); // the empty row serves as the new one
+    else
+        m_edits.appendRow({}, {});
+}
+
+void DocumentCommands::DeleteRow(int currentRow)
+{
+    if (currentRow >= 0 && currentRow < m_document.table().rowCount())
+        m_edits.removeRow(currentRow);
+}
+
 bool DocumentCommands::Close()
 {
     if (m_document.Modified() && m_prompts.askYesNo(kSaveChanges)) {
@@ -109,9 +125,7 @@ bool DocumentCommands::Close()
 
 void DocumentCommands::OpenAtStartUp(const std::string &path)
 {
-    const bool read = guarded([&] {
-        m_view.replaceRows([&] { m_edits.replaceWith([&] { m_document.read(path); }); });
-    });
+    const bool read = guarded([&] { m_edits.replaceWith([&] { m_document.read(path); }); });
     if (!read)
         return;
     m_view.showFileName(FileNameOfPath(path));

@@ -1,11 +1,12 @@
 #pragma once
 
 // The commands on the open document, without widgets: New, Open, opening a
-// recent file, Save, Save as, the question at close, and the file step of
-// the start-up. The commands own the document (rows, CurrentFileName,
-// Modified) and reach the user, the recent-files list and whoever shows the
-// rows only through the interfaces below, so tests run them without a
-// window.
+// recent file, Save, Save as, Add row, Delete row, the question at close,
+// and the file step of the start-up. The commands own the document (rows,
+// CurrentFileName, Modified, its history) and its row edits, and reach the
+// user, the recent-files list and the caption only through the interfaces
+// below, so tests run them without a window; whoever shows the rows follows
+// the document's observers.
 //
 // Before a command replaces rows that hold unsaved work (Modified = 1) it
 // asks "Save changes to file?" with Yes, No and Cancel; Yes saves as Save
@@ -15,7 +16,7 @@
 // written here, it asks whether to overwrite it.
 //
 // Every edit of the rows goes through the document's row edits (edits()),
-// which set Modified themselves.
+// which record it for undo and set Modified themselves.
 
 #include "document/opendocument.h"
 #include "document/rowedits.h"
@@ -61,17 +62,11 @@ public:
     virtual void store(const std::string &path, bool putFirst) = 0;
 };
 
-// Whoever shows the document's rows and the window's caption.
+// Whoever shows the window's caption.
 class DocumentView
 {
 public:
     virtual ~DocumentView() = default;
-    // Runs change, which replaces the table's rows, with the views reset
-    // around it; rethrows what change throws, with the views showing the
-    // rows change left.
-    virtual void replaceRows(const std::function<void()> &change) = 0;
-    // Empties the table and forgets the undo steps (New).
-    virtual void clearRows() = 0;
     // Shows fileName (without its folder) as the caption.
     virtual void showFileName(const std::string &fileName) = 0;
 };
@@ -83,12 +78,15 @@ public:
     DocumentCommands(const DocumentCommands &) = delete;
     DocumentCommands &operator=(const DocumentCommands &) = delete;
 
-    // The open document: its rows, CurrentFileName and Modified.
+    // The open document: its rows, CurrentFileName, Modified, history and
+    // observers.
     OpenDocument &document() { return m_document; }
     const OpenDocument &document() const { return m_document; }
 
-    // The edits of the document's rows; each sets Modified itself.
+    // The edits of the document's rows; each records its undo step and sets
+    // Modified itself.
     RowEdits &edits() { return m_edits; }
+    DocumentHistory &history() { return m_document.history(); }
 
     // New: empties the table; CurrentFileName = ""; Modified = 0. The
     // caption is kept. Returns false when the question stopped it.
@@ -115,6 +113,17 @@ public:
     // Returns whether all of it ran; false when the dialog was cancelled or
     // a step failed.
     bool SaveAs();
+
+    // Add row, with currentRow the row the user is on (-1 for none): when it
+    // is a row of the document whose name and text are both empty, it
+    // serves as the new row and only counts as a change; otherwise an empty
+    // row is appended at the end.
+    void AddRow(int currentRow);
+
+    // Delete row: removes currentRow when it is a row of the document (the
+    // only row too, which leaves the table empty); -1 or the empty
+    // document's placeholder removes nothing.
+    void DeleteRow(int currentRow);
 
     // The close question: when Modified is 1, asks "Save changes to file?";
     // Yes saves. Returns false when the window must stay open (the save on

@@ -1,8 +1,7 @@
 #pragma once
 
-// The edits undo and redo make to the document's rows, and the side that
-// carries them out, so that whoever shows the document keeps its views in
-// step with the rows.
+// Changes of cells as the undo history keeps them and the document's
+// observers are told them: which cells, and the bytes each held before.
 
 #include "document/documenttable.h"
 
@@ -62,19 +61,6 @@ private:
     };
     std::vector<Cell> m_cells;
     std::string m_bytes;
-};
-
-class DocumentEditor
-{
-public:
-    virtual ~DocumentEditor() = default;
-    // Swaps each cell of changes with its bytes: in order when forward, in
-    // reverse order otherwise. Each name is valid at its turn.
-    virtual void exchangeCells(CellChanges &changes, bool forward) = 0;
-    // Inserts contents as a row before row (0 ... row count).
-    virtual void restoreRow(int row, const Row &contents) = 0;
-    // Removes the row at row.
-    virtual void dropRow(int row) = 0;
 };
 
 } // namespace quillet::document

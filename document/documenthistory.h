@@ -1,72 +1,108 @@
 #pragma once
 
-// The undo history of the open document, on Qt's undo framework. Edits are
-// made first and recorded after: each call below says what was just done to
-// the rows, and undo and redo carry the reverse out through the document's
-// editor, so the views follow. Typing in a cell is one step per visit to
-// the cell; Replace All is one step holding only the cells it changed.
+// The undo history of the open document: the steps Undo takes back and
+// Redo makes again. A step is recorded once its change has been made (the
+// row edits make each change and record it), and undo and redo call it
+// back. A new kind of undoable change is a HistoryStep of its own.
 
-#include "document/documentedits.h"
-
-#include <QString>
-#include <QUndoStack>
-
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace quillet::document {
 
+// One undoable change, already made when it is recorded.
+class HistoryStep
+{
+public:
+    explicit HistoryStep(std::string text) : m_text(std::move(text)) {}
+    virtual ~HistoryStep() = default;
+    HistoryStep(const HistoryStep &) = delete;
+    HistoryStep &operator=(const HistoryStep &) = delete;
+
+    // The step's name in the Undo and Redo items ("Delete Row").
+    const std::string &text() const { return m_text; }
+
+    // Take the change back, and make it again.
+    virtual void undo() = 0;
+    virtual void redo() = 0;
+
+    // Folds next, recorded right after this step, into this one. Returns
+    // whether it did; next is then dropped.
+    virtual bool mergeWith(const HistoryStep &next)
+    {
+        (void)next;
+        return false;
+    }
+    // Returns whether the step changes nothing (typing back to where it
+    // began): such a step is dropped.
+    virtual bool isObsolete() const { return false; }
+
+    // The cell to show once the step has been undone or redone.
+    struct Cell
+    {
+        int row = -1;
+        int column = 0;
+    };
+    virtual Cell shownCell() const = 0;
+
+private:
+    std::string m_text;
+};
+
 class DocumentHistory
 {
 public:
-    explicit DocumentHistory(DocumentEditor &editor);
+    DocumentHistory() = default;
     DocumentHistory(const DocumentHistory &) = delete;
     DocumentHistory &operator=(const DocumentHistory &) = delete;
 
-    // The stack behind the Undo and Redo commands.
-    QUndoStack &stack() { return m_stack; }
+    // Records step, whose change has been made: it becomes the step to
+    // undo, and the steps that were left to redo are dropped. A step that
+    // folds into the last one or changes nothing adds no step.
+    void record(std::unique_ptr<HistoryStep> step);
 
-    // Returns whether an undo or redo is being carried out: its edits are
-    // not recorded again.
+    // Takes back the last step done, or makes the first step undone again;
+    // nothing when there is none. What the step throws is passed on, the
+    // history then as before.
+    void undo();
+    void redo();
+
+    bool canUndo() const { return m_done > 0; }
+    bool canRedo() const { return m_done < m_steps.size(); }
+    // The names of the steps undo and redo would take; empty when none.
+    std::string undoText() const { return canUndo() ? m_steps[m_done - 1]->text() : std::string(); }
+    std::string redoText() const { return canRedo() ? m_steps[m_done]->text() : std::string(); }
+    // Returns the number of steps kept, done or undone.
+    int count() const { return static_cast<int>(m_steps.size()); }
+
+    // Returns whether an undo or redo is being carried out.
     bool isReplaying() const { return m_replaying > 0; }
-
-    // Starts a new visit to a cell: the next typing is a step of its own.
-    void beginVisit() { ++m_visit; }
-
-    // Typing changed (row, column) from before to after. rowCreated: the
-    // row was made for it (the first row of an empty document). Typing in
-    // one visit to one cell adds up to one step, gone when it ends where it
-    // began.
-    void cellTyped(int row, int column, std::string before, std::string after, bool rowCreated = false);
-
-    // An empty row was inserted at row; text names the step ("Add Row").
-    void rowInserted(int row, const QString &text);
-
-    // The row at row, holding contents, was removed.
-    void rowRemoved(int row, const Row &contents, const QString &text);
-
-    // rows were appended at the end, the first of them at row first.
-    void rowsAppended(int first, std::vector<Row> rows, const QString &text);
-
-    // Cells were changed together (a token chosen, Replace, Replace All);
-    // each cell holds its old bytes. Nothing is recorded for an empty list.
-    void cellsChanged(CellChanges changes, const QString &text);
 
     // Forgets every step (a new or opened document).
     void clear();
 
-    // Returns the cell the last undo or redo touched, row -1 before any.
-    int touchedRow() const { return m_touchedRow; }
-    int touchedColumn() const { return m_touchedColumn; }
+    // Returns the cell the last undo or redo showed, row -1 before any.
+    int touchedRow() const { return m_touched.row; }
+    int touchedColumn() const { return m_touched.column; }
+
+    // Calls listener after every change of what undo and redo would do.
+    void setListener(std::function<void()> listener) { m_listener = std::move(listener); }
 
 private:
-    friend class HistoryCommand;
-    DocumentEditor &m_editor;
-    QUndoStack m_stack;
+    void replay(HistoryStep &step, bool forward);
+    void changed()
+    {
+        if (m_listener)
+            m_listener();
+    }
+
+    std::vector<std::unique_ptr<HistoryStep>> m_steps;
+    size_t m_done = 0; // m_steps[0 .. m_done) are done, the rest undone
     int m_replaying = 0;
-    int m_visit = 0;
-    int m_touchedRow = -1;
-    int m_touchedColumn = 0;
+    HistoryStep::Cell m_touched;
+    std::function<void()> m_listener;
 };
 
 } // namespace quillet::document

@@ -23,6 +23,11 @@ std::string FileNameOfPath(const std::string &path)
     return last == std::string::npos ? path : path.substr(last + 1);
 }
 
+OpenDocument::OpenDocument()
+{
+    m_history.setListener([this] { m_observers.tell([](DocumentObserver &o) { o.historyChanged(); }); });
+}
+
 void OpenDocument::load(const std::string &path)
 {
     m_currentFileName = path;
@@ -45,6 +50,7 @@ void OpenDocument::save()
     SaveFxtFile(m_currentFileName, m_table, m_limits);
     rememberFileOnDisk(m_currentFileName);
     changeModified(0);
+    m_observers.tell([this](DocumentObserver &o) { o.documentSaved(m_currentFileName); });
 }
 
 bool OpenDocument::changedOnDisk() const

@@ -1,14 +1,18 @@
 #pragma once
 
-// The open document: its rows, the file it came from or goes to, and the
-// unsaved-changes flag. Widget-free, so the window's commands can lean on it
-// and tests can check the rules without a window.
+// The open document: its rows, the file it came from or goes to, the
+// unsaved-changes flag, its undo history and those who follow its changes.
+// Widget-free, so the window's commands can lean on it and tests can check
+// the rules without a window. Its rows change through its row edits
+// (rowedits.h), which record each change in the history and tell the
+// observers.
 
+#include "document/documenthistory.h"
+#include "document/documentobserver.h"
 #include "document/documenttable.h"
 #include "files/filestamp.h"
 #include "files/textfile.h"
 
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -27,6 +31,10 @@ std::string FileNameOfPath(const std::string &path);
 class OpenDocument
 {
 public:
+    OpenDocument();
+    OpenDocument(const OpenDocument &) = delete;
+    OpenDocument &operator=(const OpenDocument &) = delete;
+
     DocumentTable &table() { return m_table; }
     const DocumentTable &table() const { return m_table; }
 
@@ -41,9 +49,13 @@ public:
     // Records a change of the table's contents: Modified becomes 1.
     void noteChange() { changeModified(1); }
 
-    // Calls observer with the new value whenever Modified changes (the
-    // window's unsaved-work mark); an empty one calls nothing.
-    void setModifiedObserver(std::function<void(int)> observer) { m_modifiedObserver = std::move(observer); }
+    // The steps Undo and Redo go through.
+    DocumentHistory &history() { return m_history; }
+    const DocumentHistory &history() const { return m_history; }
+
+    // Those told of every change of the document (observers are not owned).
+    DocumentObservers &observers() { return m_observers; }
+    const DocumentObservers &observers() const { return m_observers; }
 
     // Reads the FXT file at path into the table. On success CurrentFileName
     // is path. Throws PlatformError or NameRefused from the read (as
@@ -59,8 +71,8 @@ public:
     // Throws as load does.
     void read(const std::string &path);
 
-    // Writes the table to CurrentFileName (which must not be empty) and
-    // clears Modified. Throws PlatformError from the write; Modified is then
+    // Writes the table to CurrentFileName (which must not be empty), clears
+    // Modified and tells the observers. Throws PlatformError from the write; Modified is then
     // unchanged.
     void save();
 
@@ -82,8 +94,7 @@ private:
         if (modified == m_modified)
             return;
         m_modified = modified;
-        if (m_modifiedObserver)
-            m_modifiedObserver(modified);
+        m_observers.tell([modified](DocumentObserver &o) { o.modifiedChanged(modified); });
     }
 
     DocumentTable m_table;
@@ -91,7 +102,8 @@ private:
     int m_modified = 0;
     std::string m_stampPath; // the path m_stamp was taken of
     std::optional<files::FileStamp> m_stamp;
-    std::function<void(int)> m_modifiedObserver;
+    DocumentObservers m_observers;
+    DocumentHistory m_history;
     files::IoLimits *m_limits = nullptr;
 };
 

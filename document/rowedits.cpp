@@ -1,6 +1,154 @@
 #include "document/rowedits.h"
 
+#include "encoding/cp1251.h"
+
+#include <unordered_set>
+
 namespace quillet::document {
+
+namespace {
+
+constexpr int kNameColumn = 0;
+constexpr int kTextColumn = 1;
+
+// Returns how many of rows, from the first, the table takes in order after
+// its own; check receives the refusal of the next one.
+size_t acceptedRows(const DocumentTable &table, std::span<const Row> rows, NameCheck &check)
+{
+    std::unordered_set<std::string> before; // the upper-cased names of the rows taken
+    check = NameCheck::Accepted;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::string &name = rows[i].name;
+        if (name.empty())
+            continue;
+        check = table.checkName(name);
+        if (check == NameCheck::Accepted && rows.size() > 1 && !before.insert(encoding::UpperCp1251(name)).second)
+            check = NameCheck::Duplicate;
+        if (check != NameCheck::Accepted)
+            return i;
+    }
+    return rows.size();
+}
+
+} // namespace
+
+// Typing in one cell during one visit. A step that made its row (the first
+// row of an empty document) takes the row away when undone.
+class RowEdits::TypingStep : public HistoryStep
+{
+public:
+    TypingStep(RowEdits &edits, int visit, int row, int column, std::string before, std::string after,
+               bool madeRow)
+        : HistoryStep("Typing")
+        , m_edits(edits)
+        , m_visit(visit)
+        , m_row(row)
+        , m_column(column)
+        , m_before(std::move(before))
+        , m_after(std::move(after))
+        , m_madeRow(madeRow)
+    {}
+
+    void undo() override
+    {
+        if (m_madeRow)
+            m_edits.removeRows(m_row, 1);
+        else
+            setCell(m_before);
+    }
+    void redo() override
+    {
+        if (m_madeRow)
+            m_edits.insertRows(m_row, std::span<const Row>(&madeRow(), 1));
+        else
+            setCell(m_after);
+    }
+    bool mergeWith(const HistoryStep &next) override
+    {
+        auto *typing = dynamic_cast<const TypingStep *>(&next);
+        if (!typing || typing->m_visit != m_visit || typing->m_row != m_row || typing->m_column != m_column
+            || typing->m_madeRow)
+            return false;
+        m_after = typing->m_after;
+        return true;
+    }
+    bool isObsolete() const override { return m_before == m_after && !m_madeRow; }
+    Cell shownCell() const override { return {m_row, m_column}; }
+
+private:
+    void setCell(const std::string &bytes)
+    {
+        CellChanges cell;
+        cell.add(m_row, m_column, bytes);
+        m_edits.exchangeCells(cell, true);
+    }
+    const Row &madeRow()
+    {
+        m_made = m_column == kNameColumn ? Row {m_after, {}} : Row {{}, m_after};
+        return m_made;
+    }
+
+    RowEdits &m_edits;
+    int m_visit;
+    int m_row;
+    int m_column;
+    std::string m_before;
+    std::string m_after;
+    bool m_madeRow;
+    Row m_made;
+};
+
+// Rows inserted together at one place, or removed (removed set).
+class RowEdits::RowsStep : public HistoryStep
+{
+public:
+    RowsStep(RowEdits &edits, std::string text, int first, std::vector<Row> rows, bool removed)
+        : HistoryStep(std::move(text))
+        , m_edits(edits)
+        , m_first(first)
+        , m_rows(std::move(rows))
+        , m_removed(removed)
+    {}
+
+    void undo() override { apply(m_removed); }
+    void redo() override { apply(!m_removed); }
+    Cell shownCell() const override { return {m_first, kNameColumn}; }
+
+private:
+    void apply(bool insert)
+    {
+        if (insert)
+            m_edits.insertRows(m_first, m_rows);
+        else
+            m_edits.removeRows(m_first, static_cast<int>(m_rows.size()));
+    }
+
+    RowEdits &m_edits;
+    int m_first;
+    std::vector<Row> m_rows;
+    bool m_removed;
+};
+
+// Cells changed together (a token chosen, Replace, Replace All), each
+// holding the bytes it does not hold at the moment.
+class RowEdits::CellsStep : public HistoryStep
+{
+public:
+    CellsStep(RowEdits &edits, std::string text, CellChanges changes)
+        : HistoryStep(std::move(text))
+        , m_edits(edits)
+        , m_changes(std::move(changes))
+    {}
+
+    // Undo runs backwards, redo forwards: each name is valid at its turn.
+    void undo() override { m_edits.exchangeCells(m_changes, false); }
+    void redo() override { m_edits.exchangeCells(m_changes, true); }
+    Cell shownCell() const override { return {m_changes.row(0), m_changes.column(0)}; }
+
+private:
+    RowEdits &m_edits;
+    CellChanges m_changes;
+};
 
 void RowEdits::noteChange()
 {
@@ -10,58 +158,112 @@ void RowEdits::noteChange()
 
 NameCheck RowEdits::setName(int row, std::string_view name)
 {
-    const bool same = rows().row(row).name == name;
-    const NameCheck check = rows().setName(row, name);
-    if (check == NameCheck::Accepted && !same)
-        noteChange();
-    return check;
+    return type(row, kNameColumn, name);
 }
 
 void RowEdits::setText(int row, std::string_view text)
 {
-    if (rows().row(row).text == text)
-        return;
-    rows().setText(row, text);
-    noteChange();
+    type(row, kTextColumn, text);
 }
 
-void RowEdits::insertRow(int row, std::string_view name, std::string_view text)
+NameCheck RowEdits::type(int row, int column, std::string_view bytes)
 {
-    rows().insertRow(row, name, text);
-    noteChange();
+    const bool makesRow = rows().isEmpty() && row == 0;
+    const std::string_view now = makesRow ? std::string_view()
+                                 : column == kNameColumn ? rows().row(row).name
+                                                         : rows().row(row).text;
+    if (now == bytes)
+        return NameCheck::Accepted;
+    if (column == kNameColumn) {
+        const NameCheck check = rows().checkName(bytes, makesRow ? -1 : row);
+        if (check != NameCheck::Accepted)
+            return check;
+    }
+    std::string before(now);
+    if (makesRow) {
+        const Row made = column == kNameColumn ? Row {std::string(bytes), {}} : Row {{}, std::string(bytes)};
+        insertRows(0, std::span<const Row>(&made, 1));
+    } else {
+        CellChanges cell;
+        cell.add(row, column, bytes);
+        exchangeCells(cell, true);
+    }
+    record(std::make_unique<TypingStep>(*this, m_visit, row, column, std::move(before), std::string(bytes),
+                                        makesRow));
+    return NameCheck::Accepted;
 }
 
 void RowEdits::appendRow(std::string_view name, std::string_view text)
 {
-    rows().appendRow(name, text);
-    noteChange();
+    addRow(rows().rowCount(), name, text, "Add Row");
 }
 
-void RowEdits::appendRows(std::span<const Row> added)
+void RowEdits::insertRow(int row, std::string_view name, std::string_view text)
 {
-    if (added.empty())
-        return;
-    const int before = rows().rowCount();
-    rows().reserve(before + static_cast<int>(added.size()));
-    try {
-        for (const Row &r : added)
-            rows().appendRow(r.name, r.text);
-    } catch (...) {
-        if (rows().rowCount() > before)
-            noteChange();
-        throw;
-    }
-    noteChange();
+    addRow(row, name, text, "Insert Row");
+}
+
+void RowEdits::addRow(int row, std::string_view name, std::string_view text, const char *stepText)
+{
+    const NameCheck check = rows().checkName(name);
+    if (check != NameCheck::Accepted)
+        throw NameRefused(NameCheckMessage(check, name));
+    std::vector<Row> one {Row {std::string(name), std::string(text)}};
+    insertRows(row, one);
+    record(std::make_unique<RowsStep>(*this, stepText, row, std::move(one), false));
 }
 
 void RowEdits::removeRow(int row)
 {
-    rows().removeRow(row);
+    const RowView r = rows().row(row);
+    std::vector<Row> one {Row {std::string(r.name), std::string(r.text)}};
+    removeRows(row, 1);
+    record(std::make_unique<RowsStep>(*this, "Delete Row", row, std::move(one), true));
+}
+
+void RowEdits::appendRows(std::span<const Row> added, const std::string &text)
+{
+    NameCheck check = NameCheck::Accepted;
+    const size_t taken = acceptedRows(rows(), added, check);
+    if (taken > 0) {
+        const int first = rows().rowCount();
+        insertRows(first, added.first(taken));
+        record(std::make_unique<RowsStep>(*this, text, first, std::vector<Row>(added.begin(), added.begin() + taken),
+                                          false));
+    }
+    if (taken < added.size())
+        throw NameRefused(NameCheckMessage(check, added[taken].name));
+}
+
+void RowEdits::appendToText(int row, std::string_view bytes)
+{
+    if (bytes.empty())
+        return;
+    CellChanges cell;
+    cell.add(row, kTextColumn, std::string(rows().row(row).text) + std::string(bytes));
+    exchangeCells(cell, true);
+    record(std::make_unique<CellsStep>(*this, "Insert Token", std::move(cell)));
+}
+
+size_t RowEdits::changeCells(const std::function<CellChanges(DocumentTable &)> &change, const std::string &text)
+{
+    CellChanges changed = change(rows());
+    const size_t count = changed.size();
+    if (count == 0)
+        return 0;
     noteChange();
+    tell([&](DocumentObserver &o) { o.cellsChanged(changed); });
+    record(std::make_unique<CellsStep>(*this, text, std::move(changed)));
+    return count;
 }
 
 void RowEdits::clear()
 {
+    if (rows().isEmpty()) {
+        history().clear(); // a fresh history all the same
+        beginVisit();
+        return;
+    }
     replaceWith([this] { rows().clear(); });
 }
 
@@ -77,23 +279,58 @@ void RowEdits::replaceContents(const std::vector<Row> &contents)
 void RowEdits::replaceWith(const std::function<void()> &fill)
 {
     const bool hadRows = !rows().isEmpty();
+    auto finish = [&] {
+        // Emptying an empty table is no change.
+        const bool changed = hadRows || !rows().isEmpty();
+        if (changed)
+            noteChange();
+        history().clear();
+        beginVisit();
+        tell([changed](DocumentObserver &o) { o.rowsReplaced(changed); });
+    };
+    tell([](DocumentObserver &o) { o.rowsAboutToBeReplaced(); });
     try {
         fill();
     } catch (...) {
-        if (hadRows || !rows().isEmpty())
-            noteChange();
+        finish();
         throw;
     }
-    if (hadRows || !rows().isEmpty())
-        noteChange(); // emptying an empty table is no change
+    finish();
 }
 
-CellChanges RowEdits::changeCells(const std::function<CellChanges(DocumentTable &)> &change)
+void RowEdits::record(std::unique_ptr<HistoryStep> step)
 {
-    CellChanges changed = change(rows());
-    if (!changed.empty())
-        noteChange();
-    return changed;
+    if (!history().isReplaying()) // an undo or redo is not recorded again
+        history().record(std::move(step));
+}
+
+void RowEdits::insertRows(int first, std::span<const Row> added)
+{
+    if (added.empty())
+        return;
+    const int count = static_cast<int>(added.size());
+    tell([&](DocumentObserver &o) { o.rowsAboutToBeInserted(first, count); });
+    if (first == rows().rowCount()) {
+        rows().reserve(first + count);
+        for (const Row &r : added)
+            rows().appendRow(r.name, r.text);
+    } else {
+        for (int i = 0; i < count; ++i)
+            rows().insertRow(first + i, added[static_cast<size_t>(i)].name, added[static_cast<size_t>(i)].text);
+    }
+    noteChange();
+    tell([&](DocumentObserver &o) { o.rowsInserted(first, count); });
+}
+
+void RowEdits::removeRows(int first, int count)
+{
+    if (count <= 0)
+        return;
+    tell([&](DocumentObserver &o) { o.rowsAboutToBeRemoved(first, count); });
+    for (int row = first + count - 1; row >= first; --row)
+        rows().removeRow(row);
+    noteChange();
+    tell([&](DocumentObserver &o) { o.rowsRemoved(first, count); });
 }
 
 void RowEdits::exchangeCells(CellChanges &changes, bool forward)
@@ -102,16 +339,7 @@ void RowEdits::exchangeCells(CellChanges &changes, bool forward)
         return;
     changes.exchangeWith(rows(), forward);
     noteChange();
-}
-
-void RowEdits::restoreRow(int row, const Row &contents)
-{
-    insertRow(row, contents.name, contents.text);
-}
-
-void RowEdits::dropRow(int row)
-{
-    removeRow(row);
+    tell([&](DocumentObserver &o) { o.cellsChanged(changes); });
 }
 
 } // namespace quillet::document

@@ -1,72 +1,107 @@
 #pragma once
 
-// The edits of the open document's rows. Every change of the rows goes
-// through them, and each sets the document's Modified when it changes the
-// table (emptying an empty table, a name or text set to what it holds and a
-// refused name are no change). Names follow the table's rules: unique
-// without regard to case, no "=". Whoever shows the rows is not told: a
-// caller with views in front of it tells them.
+// The edits of the open document's rows: the one way its rows change.
+//
+// Each edit a user makes (typing, a row added, inserted or deleted, a token
+// chosen, Replace, rows appended) is a step in the document's undo history;
+// New and a file read replace the rows and start a fresh history. Every
+// change, undo and redo included, is told to the document's observers and
+// sets Modified (emptying an empty table, a name or text set to what it
+// holds and a refused name are no change). Names follow the table's rules:
+// unique without regard to case, no "=", readable from the saved line.
+//
+// Whatever edits the rows (the table, the find bar, another editor of a
+// row's text) gets undo by calling these; whatever shows them follows the
+// observers (documentobserver.h).
 
 #include "document/documentedits.h"
 #include "document/opendocument.h"
 
 #include <functional>
+#include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace quillet::document {
 
-class RowEdits : public DocumentEditor
+class RowEdits
 {
 public:
     explicit RowEdits(OpenDocument &document) : m_document(document) {}
     RowEdits(const RowEdits &) = delete;
     RowEdits &operator=(const RowEdits &) = delete;
 
-    // The rows, to read.
+    // The document edited, its rows to read and its history.
+    OpenDocument &document() { return m_document; }
     const DocumentTable &table() const { return m_document.table(); }
+    DocumentHistory &history() { return m_document.history(); }
 
     // Records a change of the table's contents that no edit below made:
     // Modified becomes 1.
     void noteChange();
 
-    // Renames row. Returns the check; a refused name changes nothing.
+    // Typing: the cell becomes the bytes given. The typing of one visit to
+    // one cell is one step ("Typing"), gone when the cell ends as it began;
+    // beginVisit starts the next visit (an editor opened on a cell). Typing
+    // into row 0 of an empty document makes that row, and undoing the typing
+    // takes it away again. setName returns the check; a refused name changes
+    // nothing.
+    void beginVisit() { ++m_visit; }
     NameCheck setName(int row, std::string_view name);
-    // Sets the text of row.
     void setText(int row, std::string_view text);
-    // Inserts a row before row (0 ... row count). Throws NameRefused with
-    // the refusal message for a refused name; nothing changes then.
-    void insertRow(int row, std::string_view name, std::string_view text);
-    // Appends a row. Throws like insertRow.
-    void appendRow(std::string_view name, std::string_view text);
-    // Appends rows in order. Throws NameRefused at the first refused
-    // name; the rows before it are then in the table.
-    void appendRows(std::span<const Row> rows);
-    // Removes row.
-    void removeRow(int row);
-    // Removes every row.
-    void clear();
-    // Replaces every row by rows. Throws like appendRows.
-    void replaceContents(const std::vector<Row> &rows);
-    // Runs fill, which replaces the document's rows (a file read): Modified
-    // becomes 1 when the table held rows before or holds rows after, also
-    // when fill throws, which is passed on.
-    void replaceWith(const std::function<void()> &fill);
-    // Runs change on the table and returns the cells it changed (each with
-    // its old bytes, as Replace gives them); Modified becomes 1 when there
-    // are any.
-    CellChanges changeCells(const std::function<CellChanges(DocumentTable &)> &change);
 
-    // Undo and redo.
-    void exchangeCells(CellChanges &changes, bool forward) override;
-    void restoreRow(int row, const Row &contents) override;
-    void dropRow(int row) override;
+    // Appends a row ("Add Row"). Throws NameRefused for a refused name;
+    // nothing changes then.
+    void appendRow(std::string_view name, std::string_view text);
+    // Inserts a row before row, 0 ... row count ("Insert Row"). Throws like
+    // appendRow.
+    void insertRow(int row, std::string_view name, std::string_view text);
+    // Removes row ("Delete Row").
+    void removeRow(int row);
+    // Appends rows in order as one step named text. Throws NameRefused at
+    // the first refused name; the rows before it are then in the table, as
+    // the step.
+    void appendRows(std::span<const Row> rows, const std::string &text = "Add Rows");
+    // Appends bytes to the text of row ("Insert Token").
+    void appendToText(int row, std::string_view bytes);
+    // Runs change on the table, which returns the cells it changed, each
+    // with its old bytes (as Replace does); they are one step named text.
+    // Returns the number of cells changed.
+    size_t changeCells(const std::function<CellChanges(DocumentTable &)> &change, const std::string &text);
+
+    // Removes every row (New).
+    void clear();
+    // Replaces every row by rows. Throws NameRefused at the first refused
+    // name; the rows before it are then in the table.
+    void replaceContents(const std::vector<Row> &rows);
+    // Runs fill, which replaces the document's rows (a file read). Modified
+    // becomes 1 when the table held rows before or holds rows after, also
+    // when fill throws, which is passed on. These three make no step: the
+    // history starts afresh.
+    void replaceWith(const std::function<void()> &fill);
 
 private:
+    class TypingStep;
+    class RowsStep;
+    class CellsStep;
+
     DocumentTable &rows() { return m_document.table(); }
+    NameCheck type(int row, int column, std::string_view bytes);
+    void addRow(int row, std::string_view name, std::string_view text, const char *stepText);
+    void record(std::unique_ptr<HistoryStep> step);
+    void tell(const std::function<void(DocumentObserver &)> &news) { m_document.observers().tell(news); }
+
+    // The changes themselves, for the edits above and for undo and redo:
+    // each changes the table, notes the change and tells the observers.
+    // Names are checked before.
+    void insertRows(int first, std::span<const Row> rows);
+    void removeRows(int first, int count);
+    void exchangeCells(CellChanges &changes, bool forward);
 
     OpenDocument &m_document;
+    int m_visit = 0;
 };
 
 } // namespace quillet::document

@@ -1,7 +1,6 @@
 #include "ui/contentmodel.h"
 
 #include "encoding/cp1251.h"
-#include "document/documenthistory.h"
 #include "document/documenttable.h"
 #include "encoding/lookalikes.h"
 #include "encoding/gxt2rus.h"
@@ -9,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <optional>
-#include <span>
 
 namespace quillet::ui {
 
@@ -41,12 +39,75 @@ std::array<char16_t, 256> shownCharacters(bool fold)
 
 } // namespace
 
+// The document's changes, as the views are told them. While the document is
+// empty one placeholder row stands for it: the first row to come takes the
+// placeholder's grid row, and the last to go leaves it.
+class ContentModel::Follower : public document::DocumentObserver
+{
+public:
+    explicit Follower(ContentModel &model) : m(model) {}
+
+    void rowsAboutToBeInserted(int first, int count) override
+    {
+        m.m_placeholderTurns = m.table().isEmpty();
+        const int from = m.m_placeholderTurns ? 1 : first;
+        if (from <= first + count - 1)
+            m.beginInsertRows(QModelIndex(), from, first + count - 1);
+    }
+    void rowsInserted(int, int count) override
+    {
+        if (!m.m_placeholderTurns || count > 1)
+            m.endInsertRows();
+        if (m.m_placeholderTurns)
+            m.placeholderChanged();
+        m.m_placeholderTurns = false;
+        emit m.contentsChanged();
+    }
+    void rowsAboutToBeRemoved(int first, int count) override
+    {
+        m.m_placeholderTurns = count == m.table().rowCount();
+        const int from = m.m_placeholderTurns ? 1 : first;
+        if (from <= first + count - 1)
+            m.beginRemoveRows(QModelIndex(), from, first + count - 1);
+    }
+    void rowsRemoved(int, int count) override
+    {
+        if (!m.m_placeholderTurns || count > 1)
+            m.endRemoveRows();
+        if (m.m_placeholderTurns)
+            m.placeholderChanged();
+        m.m_placeholderTurns = false;
+        emit m.contentsChanged();
+    }
+    void cellsChanged(const document::CellChanges &changes) override
+    {
+        const auto [firstRow, lastRow] = rowsOf(changes);
+        m.cellsEditedAt(firstRow, lastRow, changes.size() == 1 ? changes.column(0) : -1);
+    }
+    void rowsAboutToBeReplaced() override { m.beginResetModel(); }
+    void rowsReplaced(bool changed) override
+    {
+        m.endResetModel();
+        if (changed)
+            emit m.contentsChanged();
+    }
+
+private:
+    ContentModel &m;
+};
+
 ContentModel::ContentModel(document::RowEdits &edits, QObject *parent)
     : QAbstractTableModel(parent)
     , m_edits(edits)
-{}
+    , m_follower(std::make_unique<Follower>(*this))
+{
+    m_edits.document().observers().add(*m_follower);
+}
 
-ContentModel::~ContentModel() = default;
+ContentModel::~ContentModel()
+{
+    m_edits.document().observers().remove(*m_follower);
+}
 
 void ContentModel::setCyrillicLookAlikes(bool on)
 {
@@ -192,145 +253,56 @@ ContentModel::Store ContentModel::storeCell(int row, int column, const QString &
     if (row < 0 || row >= rowCount())
         return Store::Stored;
     if (column == NameColumn) {
-        document::NameCheck check = table().checkName(*bytes, isDocumentRow(row) ? row : -1);
-        if (check == document::NameCheck::ContainsEquals)
+        switch (m_edits.setName(row, *bytes)) {
+        case document::NameCheck::ContainsEquals:
             return Store::ContainsEquals;
-        if (check == document::NameCheck::Unreadable)
+        case document::NameCheck::Unreadable:
             return Store::Unreadable;
-        if (check == document::NameCheck::Duplicate)
+        case document::NameCheck::Duplicate:
             return Store::Duplicate;
-    }
-    std::string before = cellBytes(row, column);
-    if (before == *bytes)
-        return Store::Stored;
-    const bool created = !isDocumentRow(row);
-    if (created)
-        m_edits.appendRow({}, {}); // the placeholder becomes the first row
-    if (column == NameColumn)
-        m_edits.setName(row, *bytes);
-    else
+        case document::NameCheck::Accepted:
+            break;
+        }
+    } else {
         m_edits.setText(row, *bytes);
-    if (m_history)
-        m_history->cellTyped(row, column, std::move(before), std::move(*bytes), created);
-    cellChanged(row, column);
+    }
     return Store::Stored;
 }
 
 void ContentModel::appendEmptyRow()
 {
-    int row = table().rowCount();
-    if (m_history)
-        m_history->rowInserted(row, QStringLiteral("Add Row"));
-    if (row == 0) {
-        // The placeholder row turns into the document's row: no new grid row.
-        m_edits.appendRow({}, {});
-        cellChanged(0, NameColumn);
-        return;
-    }
-    beginInsertRows(QModelIndex(), row, row);
     m_edits.appendRow({}, {});
-    endInsertRows();
-    emit contentsChanged();
 }
 
 void ContentModel::insertEmptyRow(int row)
 {
-    if (table().isEmpty()) {
-        appendEmptyRow();
-        return;
-    }
-    row = std::clamp(row, 0, table().rowCount());
-    beginInsertRows(QModelIndex(), row, row);
-    m_edits.insertRow(row, {}, {});
-    endInsertRows();
-    if (m_history)
-        m_history->rowInserted(row, QStringLiteral("Insert Row"));
-    emit contentsChanged();
+    if (table().isEmpty())
+        m_edits.appendRow({}, {});
+    else
+        m_edits.insertRow(std::clamp(row, 0, table().rowCount()), {}, {});
 }
 
 void ContentModel::removeDocumentRow(int row)
 {
-    if (!isDocumentRow(row))
-        return;
-    if (m_history) {
-        const document::RowView r = table().row(row);
-        m_history->rowRemoved(row, {std::string(r.name), std::string(r.text)}, QStringLiteral("Delete Row"));
-    }
-    if (table().rowCount() == 1) {
-        // The last row goes; the placeholder takes its grid row.
-        m_edits.removeRow(0);
-        emit dataChanged(index(0, 0), index(0, 1));
-        emit cellsEdited(0, 0);
-        emit contentsChanged();
-        return;
-    }
-    beginRemoveRows(QModelIndex(), row, row);
-    m_edits.removeRow(row);
-    endRemoveRows();
-    emit contentsChanged();
-}
-
-void ContentModel::clearDocument()
-{
-    if (table().isEmpty())
-        return;
-    std::optional<document::Row> single;
-    if (table().rowCount() == 1)
-        single = document::Row {std::string(table().row(0).name), std::string(table().row(0).text)};
-    replaceContents([this] { m_edits.clear(); });
-    // Emptying a one-row document is Delete Row on its only row.
-    if (single && m_history)
-        m_history->rowRemoved(0, *single, QStringLiteral("Delete Row"));
+    if (isDocumentRow(row))
+        m_edits.removeRow(row);
 }
 
 void ContentModel::appendToText(int row, const std::string &bytes)
 {
-    if (!isDocumentRow(row) || bytes.empty())
-        return;
-    std::string before(table().row(row).text);
-    m_edits.setText(row, before + bytes);
-    if (m_history)
-        m_history->cellsChanged({{row, TextColumn, std::move(before)}}, QStringLiteral("Insert Token"));
-    cellChanged(row, TextColumn);
-}
-
-void ContentModel::replaceContents(const std::function<void()> &change)
-{
-    const bool hadRows = !table().isEmpty();
-    beginResetModel();
-    try {
-        change();
-    } catch (...) {
-        endResetModel();
-        if (m_history)
-            m_history->clear();
-        if (hadRows || !table().isEmpty())
-            emit contentsChanged();
-        throw;
-    }
-    endResetModel();
-    if (m_history)
-        m_history->clear();
-    if (hadRows || !table().isEmpty())
-        emit contentsChanged();
+    if (isDocumentRow(row))
+        m_edits.appendToText(row, bytes);
 }
 
 void ContentModel::beginCellVisit()
 {
-    if (m_history)
-        m_history->beginVisit();
+    m_edits.beginVisit();
 }
 
 void ContentModel::replaceCells(const std::function<document::CellChanges(document::DocumentTable &)> &replace,
                                 const QString &text)
 {
-    document::CellChanges changes = m_edits.changeCells(replace);
-    if (changes.empty())
-        return;
-    const auto [firstRow, lastRow] = rowsOf(changes);
-    if (m_history)
-        m_history->cellsChanged(std::move(changes), text);
-    cellsChanged(firstRow, lastRow);
+    m_edits.changeCells(replace, text.toStdString());
 }
 
 void ContentModel::setCellBackground(std::function<QVariant(int, int)> background)
@@ -372,68 +344,22 @@ void ContentModel::marksChanged(int firstRow, int lastRow)
 
 void ContentModel::appendRows(std::vector<document::Row> rows, const QString &text)
 {
-    if (rows.empty())
-        return;
-    const int first = table().rowCount();
-    const std::span<const document::Row> all(rows);
-    if (first == 0) {
-        // The placeholder row becomes the first of them.
-        m_edits.appendRows(all.first(1));
-        emit dataChanged(index(0, NameColumn), index(0, TextColumn));
-        emit cellsEdited(0, 0);
-    }
-    const std::span<const document::Row> added = all.subspan(first == 0 ? 1 : 0);
-    if (!added.empty()) {
-        const int from = table().rowCount();
-        beginInsertRows(QModelIndex(), from, from + static_cast<int>(added.size()) - 1);
-        m_edits.appendRows(added);
-        endInsertRows();
-    }
-    if (m_history)
-        m_history->rowsAppended(first, std::move(rows), text);
-    emit contentsChanged();
+    m_edits.appendRows(rows, text.toStdString());
 }
 
-void ContentModel::exchangeCells(document::CellChanges &changes, bool forward)
+void ContentModel::placeholderChanged()
 {
-    if (changes.empty())
-        return;
-    const auto [firstRow, lastRow] = rowsOf(changes);
-    m_edits.exchangeCells(changes, forward);
-    cellsChanged(firstRow, lastRow);
+    emit dataChanged(index(0, NameColumn), index(0, TextColumn));
+    emit cellsEdited(0, 0);
 }
 
-void ContentModel::restoreRow(int row, const document::Row &contents)
+void ContentModel::cellsEditedAt(int firstRow, int lastRow, int column)
 {
-    if (table().isEmpty()) {
-        // The placeholder row becomes the row again.
-        m_edits.appendRow(contents.name, contents.text);
-        cellsChanged(0, 0);
-        return;
-    }
-    beginInsertRows(QModelIndex(), row, row);
-    m_edits.insertRow(row, contents.name, contents.text);
-    endInsertRows();
-    emit contentsChanged();
-}
-
-void ContentModel::dropRow(int row)
-{
-    removeDocumentRow(row);
-}
-
-void ContentModel::cellsChanged(int firstRow, int lastRow)
-{
-    emit dataChanged(index(firstRow, NameColumn), index(lastRow, TextColumn));
+    if (column >= 0)
+        emit dataChanged(index(firstRow, column), index(lastRow, column));
+    else
+        emit dataChanged(index(firstRow, NameColumn), index(lastRow, TextColumn));
     emit cellsEdited(firstRow, lastRow);
-    emit contentsChanged();
-}
-
-void ContentModel::cellChanged(int row, int column)
-{
-    QModelIndex cell = index(row, column);
-    emit dataChanged(cell, cell);
-    emit cellsEdited(row, row);
     emit contentsChanged();
 }
 

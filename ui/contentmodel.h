@@ -4,9 +4,12 @@
 // document's rows, decoded from Windows-1251 only for the rows the view asks
 // for. An empty document shows one placeholder row that becomes the first
 // row of the document as soon as something is stored into it. Every change
-// goes through the document's row edits, which keep Modified.
+// goes through the document's row edits, which keep Modified and the undo
+// history; the model follows the document's changes (whoever made them, undo
+// included) and tells the views.
 
 #include "document/documentedits.h"
+#include "document/documentobserver.h"
 #include "document/rowedits.h"
 
 #include <QAbstractTableModel>
@@ -18,19 +21,13 @@
 #include <string_view>
 #include <vector>
 
-namespace quillet::document {
-class DocumentHistory;
-}
-
 namespace quillet::encoding {
 class CyrillicLookAlikes;
 }
 
 namespace quillet::ui {
 
-// Besides the table's own edits, the model carries out undo and redo (as
-// the document's editor) so the views follow them.
-class ContentModel : public QAbstractTableModel, public document::DocumentEditor
+class ContentModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
@@ -44,6 +41,7 @@ public:
         Duplicate,      // another row has that name: the row keeps its name
     };
 
+    // Follows the document of edits, which must outlive the model.
     explicit ContentModel(document::RowEdits &edits, QObject *parent = nullptr);
     ~ContentModel() override;
 
@@ -71,9 +69,9 @@ public:
     // Returns the stored bytes of a cell; empty for the placeholder.
     std::string cellBytes(int row, int column) const;
 
-    // Stores text into a cell (the placeholder row becomes a document row
-    // when the text is not empty). Returns the outcome; only Stored changes
-    // the document.
+    // Stores text into a cell, typed (the placeholder row becomes a
+    // document row when the text is not empty). Returns the outcome; only
+    // Stored changes the document.
     Store storeCell(int row, int column, const QString &text);
 
     // Appends an empty row at the end of the document.
@@ -82,24 +80,14 @@ public:
     void insertEmptyRow(int row);
     // Removes document row row.
     void removeDocumentRow(int row);
-    // Removes every row; no change when the document is already empty.
-    void clearDocument();
     // Appends bytes to the text of document row row.
     void appendToText(int row, const std::string &bytes);
 
-    // Runs change, which may replace the whole table (a file read), and
-    // tells the views. An exception from change is passed on after the
-    // views have been told of what it left in the table.
-    void replaceContents(const std::function<void()> &change);
-
-    // Records every edit into history from now on (nullptr: none). Replacing
-    // the whole contents starts a fresh history. The model does not own it.
-    void setHistory(document::DocumentHistory *history) { m_history = history; }
     // Starts a new visit to a cell: typing there is an undo step of its own.
     void beginCellVisit();
     // Runs replace (Replace, Replace All) on the table through the row
-    // edits; the cells it returns (each with its old bytes) are told to the
-    // views and recorded as one step named text.
+    // edits; the cells it returns (each with its old bytes) are one undo
+    // step named text.
     void replaceCells(const std::function<document::CellChanges(document::DocumentTable &)> &replace,
                       const QString &text);
     // Sets what gives the cells their background (the find bar's marks).
@@ -126,11 +114,6 @@ public:
     void setCyrillicLookAlikes(bool on);
     bool cyrillicLookAlikes() const { return m_lookAlikes != nullptr; }
 
-    // Undo and redo.
-    void exchangeCells(document::CellChanges &changes, bool forward) override;
-    void restoreRow(int row, const document::Row &contents) override;
-    void dropRow(int row) override;
-
 signals:
     // Every change of the document's contents: a cell stored, a row added,
     // inserted or removed, the table emptied or read.
@@ -142,12 +125,17 @@ signals:
     void cellsEdited(int firstRow, int lastRow);
 
 private:
-    void cellChanged(int row, int column);
-
-    void cellsChanged(int firstRow, int lastRow);
+    // Tells the views of the document's changes.
+    class Follower;
+    void placeholderChanged();
+    void cellsEditedAt(int firstRow, int lastRow, int column);
 
     document::RowEdits &m_edits;
-    document::DocumentHistory *m_history = nullptr;
+    std::unique_ptr<Follower> m_follower;
+    // Set while rows come into an empty document (the first takes the
+    // placeholder's grid row) or the last rows go (the placeholder takes
+    // the first one's).
+    bool m_placeholderTurns = false;
     std::function<QVariant(int, int)> m_background;
     SourceBytes m_source;
     std::function<QVariant(int, int, int)> m_marks;

@@ -11,27 +11,26 @@
 
 namespace quillet::ui {
 
-EditCommands::EditCommands(QMainWindow *window, ContentModel *model, ContentTable *table, QMenu *editMenu,
-                           UserPrompts &prompts)
+EditCommands::EditCommands(QMainWindow *window, document::OpenDocument &document, ContentModel *model,
+                           ContentTable *table, QMenu *editMenu, UserPrompts &prompts)
     : QObject(window)
+    , m_document(document)
     , m_model(model)
     , m_table(table)
-    , m_history(std::make_unique<document::DocumentHistory>(*model))
 {
-    model->setHistory(m_history.get());
     m_findBar = new FindBar(model, table, window, prompts);
     window->addToolBar(Qt::BottomToolBarArea, m_findBar);
 
-    QUndoStack &stack = m_history->stack();
-    Undo1 = stack.createUndoAction(window, QStringLiteral("Undo"));
+    Undo1 = new QAction(window);
     Undo1->setObjectName(QStringLiteral("Undo1"));
     Undo1->setShortcut(QKeySequence::Undo);
-    Redo1 = stack.createRedoAction(window, QStringLiteral("Redo"));
+    Redo1 = new QAction(window);
     Redo1->setObjectName(QStringLiteral("Redo1"));
     Redo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
-    // Connected after the stack's own handlers: the step is done by then.
-    connect(Undo1, &QAction::triggered, this, &EditCommands::showTouchedCell);
-    connect(Redo1, &QAction::triggered, this, &EditCommands::showTouchedCell);
+    connect(Undo1, &QAction::triggered, this, [this] { undoOrRedo(true); });
+    connect(Redo1, &QAction::triggered, this, [this] { undoOrRedo(false); });
+    historyChanged();
+    m_document.observers().add(*this);
 
     auto item = [window](const char *name, const QString &caption, const QKeySequence &key) {
         auto *action = new QAction(caption, window);
@@ -58,25 +57,35 @@ EditCommands::EditCommands(QMainWindow *window, ContentModel *model, ContentTabl
 
 EditCommands::~EditCommands()
 {
+    m_document.observers().remove(*this);
     // The window may have let its model go first.
-    if (m_model) {
-        m_model->setHistory(nullptr);
+    if (m_model)
         m_model->setCellBackground({});
-    }
 }
 
-void EditCommands::startFresh()
+void EditCommands::historyChanged()
 {
-    m_history->clear();
+    const document::DocumentHistory &history = m_document.history();
+    auto name = [](QAction *action, const QString &verb, const std::string &step, bool enabled) {
+        action->setText(step.empty() ? verb : verb + u' ' + QString::fromStdString(step));
+        action->setEnabled(enabled);
+    };
+    name(Undo1, QStringLiteral("Undo"), history.undoText(), history.canUndo());
+    name(Redo1, QStringLiteral("Redo"), history.redoText(), history.canRedo());
 }
 
-void EditCommands::showTouchedCell()
+void EditCommands::undoOrRedo(bool undo)
 {
-    const int row = m_history->touchedRow();
+    document::DocumentHistory &history = m_document.history();
+    if (undo)
+        history.undo();
+    else
+        history.redo();
+    const int row = history.touchedRow();
     if (row < 0 || !m_model)
         return;
     const int cellRow = std::min(row, m_model->rowCount() - 1);
-    const int column = m_history->touchedColumn();
+    const int column = history.touchedColumn();
     // Leaving an empty row would remove it, a change of its own: then the
     // cell is only scrolled to.
     if (m_model->isEmptyDocumentRow(m_table->currentRow()) && cellRow != m_table->currentRow())

@@ -2,15 +2,14 @@
 
 // The Edit menu's own group beside the window's commands: Undo and Redo
 // over the document's history, and Find, Replace and Go to name in the find
-// bar under the table. The window hands over its model, table and Edit
-// menu; the group adds its items after a separator and keeps the history.
+// bar under the table. The window hands over its document, model, table and
+// Edit menu; the group adds its items after a separator.
 
-#include "document/documenthistory.h"
+#include "document/documentobserver.h"
+#include "document/opendocument.h"
 
 #include <QObject>
 #include <QPointer>
-
-#include <memory>
 
 class QAction;
 class QMainWindow;
@@ -23,21 +22,17 @@ class ContentTable;
 class FindBar;
 class UserPrompts;
 
-class EditCommands : public QObject
+class EditCommands : public QObject, private document::DocumentObserver
 {
     Q_OBJECT
 public:
     // The find bar shows its messages through prompts (which must outlive
-    // the group).
-    EditCommands(QMainWindow *window, ContentModel *model, ContentTable *table, QMenu *editMenu,
-                 UserPrompts &prompts);
+    // the group); document must outlive it too.
+    EditCommands(QMainWindow *window, document::OpenDocument &document, ContentModel *model, ContentTable *table,
+                 QMenu *editMenu, UserPrompts &prompts);
     ~EditCommands() override;
 
-    document::DocumentHistory &history() { return *m_history; }
     FindBar *findBar() const { return m_findBar; }
-
-    // Forgets the history: a new document starts with nothing to undo.
-    void startFresh();
 
     // The new Edit items, named as the menu's others are.
     QAction *Undo1 = nullptr;
@@ -47,12 +42,14 @@ public:
     QAction *GoToName1 = nullptr;
 
 private:
-    // Shows the cell the last undo or redo changed.
-    void showTouchedCell();
+    // Names and enables Undo and Redo after the steps they would take.
+    void historyChanged() override;
+    // Takes back or makes again one step, then shows the cell it changed.
+    void undoOrRedo(bool undo);
 
+    document::OpenDocument &m_document;
     QPointer<ContentModel> m_model;
     ContentTable *m_table;
-    std::unique_ptr<document::DocumentHistory> m_history;
     FindBar *m_findBar;
 };
 

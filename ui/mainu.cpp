@@ -69,10 +69,11 @@ std::vector<std::string> fileSystemBytes(const QStringList &arguments)
 } // namespace
 
 // What the document's commands ask of the window: the prompts, the recent
-// list and the views of the rows.
+// list and the caption, with its mark of unsaved work.
 class TMainF::CommandSide : public document::CommandPrompts,
                             public document::RecentFileList,
-                            public document::DocumentView
+                            public document::DocumentView,
+                            public document::DocumentObserver
 {
 public:
     explicit CommandSide(TMainF &window) : m_window(window) {}
@@ -109,16 +110,11 @@ public:
 
     void store(const std::string &path, bool putFirst) override { m_window.StoreRecentList(path, putFirst); }
 
-    void replaceRows(const std::function<void()> &change) override { m_window.m_model->replaceContents(change); }
-    void clearRows() override
-    {
-        m_window.m_model->clearDocument();
-        m_window.m_editCommands->startFresh();
-    }
     void showFileName(const std::string &fileName) override
     {
         m_window.showCaption(PathText(fileName));
     }
+    void modifiedChanged(int modified) override { m_window.setWindowModified(modified == 1); }
 
 private:
     static std::optional<std::string> chosenPath(std::string chosen)
@@ -172,8 +168,8 @@ TMainF::TMainF(std::vector<std::string> arguments, UserPrompts &prompts, QWidget
     buildActions();
     buildMenu();
     buildToolBar();
-    m_editCommands = new EditCommands(this, m_model, Content, Edit1, m_prompts);
-    document().setModifiedObserver([this](int modified) { setWindowModified(modified == 1); });
+    m_editCommands = new EditCommands(this, document(), m_model, Content, Edit1, m_prompts);
+    document().observers().add(*m_side);
 
     buildTokenList();
     sHintManager1 = new HintManager(this);
@@ -201,7 +197,9 @@ TMainF::~TMainF()
     // The table and its model refer to the document, a member that dies
     // before the base class closes the window: let them go first.
     hide();
+    document().observers().remove(*m_side);
     delete sHintManager1;
+    delete m_editCommands;
     delete Content;
     delete m_model;
     if (GXT2Rus::SetReporter(m_previousReporter) != &m_reporter)
@@ -481,21 +479,12 @@ void TMainF::Seveas1Click()
 
 void TMainF::ToolButton8Click()
 {
-    const int row = Content->currentRow();
-    if (m_model->isEmptyDocumentRow(row))
-        ContentStringsChange(); // the empty row serves as the new one
-    else
-        m_model->appendEmptyRow();
+    m_commands->AddRow(Content->currentRow());
 }
 
 void TMainF::ToolButton10Click()
 {
-    if (Content->currentRow() < 0)
-        return; // a filter that shows no row: nothing to delete
-    if (m_model->documentRowCount() <= 1)
-        m_model->clearDocument();
-    else
-        m_model->removeDocumentRow(Content->currentRow());
+    m_commands->DeleteRow(Content->currentRow());
 }
 
 void TMainF::Exit1Click()
@@ -540,11 +529,6 @@ void TMainF::OpenRecentItem(QAction *item)
     std::optional<std::string> path;
     if (guarded([&] { path = m_recent->existingFileOf(item); }) && path)
         m_commands->OpenRecentFile(*path);
-}
-
-void TMainF::ContentStringsChange()
-{
-    m_commands->edits().noteChange();
 }
 
 void TMainF::ContentKeyPress(QChar &key)

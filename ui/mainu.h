@@ -104,10 +104,6 @@ public slots:
     void ChengeFont1Click();
     void ToolButton12Click();
     void asf1Click();
-    // A change of the table's contents that no row edit made (Add row
-    // keeping the current empty row): Modified becomes 1. The row edits
-    // set it themselves for every other change.
-    void ContentStringsChange();
     void ContentKeyPress(QChar &key);
     void ContentClick();
     // Opens the recent file of item, or drops it from the list when missing.

@@ -90,23 +90,22 @@ BENCHMARK(BM_FindAsYouType)
 // between runs, untimed.
 void BM_ReplaceAllAndUndo(benchmark::State &state)
 {
-    quillet::document::DocumentTable &table = bigTable();
-    RowEdits editor(bigDocument());
-    DocumentHistory history(editor);
+    RowEdits edits(bigDocument());
+    DocumentHistory &history = bigDocument().history();
     const TextMatcher matcher(QStringLiteral("car"), {});
     const bool timeUndo = state.range(0) != 0;
     size_t changed = 0;
     for (auto _ : state) {
         if (timeUndo)
             state.PauseTiming();
-        ReplaceOutcome outcome = ReplaceAll(table, matcher, QStringLiteral("bus"), false);
-        changed = outcome.changes.size();
-        history.cellsChanged(std::move(outcome.changes), QStringLiteral("Replace All"));
+        changed = edits.changeCells(
+            [&](DocumentTable &t) { return ReplaceAll(t, matcher, QStringLiteral("bus"), false).changes; },
+            "Replace All");
         if (timeUndo)
             state.ResumeTiming();
         else
             state.PauseTiming();
-        history.stack().undo();
+        history.undo();
         if (timeUndo)
             state.PauseTiming();
         history.clear();

@@ -44,7 +44,7 @@ struct MarkedTable
 
     explicit MarkedTable(bool tokens)
     {
-        model.replaceContents([&] {
+        edits.replaceWith([&] {
             document.table().reserve(kRows);
             for (int i = 0; i < kRows; ++i) {
                 const std::string n = std::to_string(i);
@@ -125,7 +125,7 @@ void BM_TypeWithPreview(benchmark::State &state)
     quillet::document::OpenDocument document;
     quillet::document::RowEdits edits{document};
     ContentModel model(edits);
-    model.replaceContents([&] {
+    edits.replaceWith([&] {
         document.table().reserve(kRows);
         for (int i = 0; i < kRows; ++i)
             document.table().appendRow("KEY_" + std::to_string(i), i == kRows / 2 ? text : "~g~Some text ~n~ " + std::to_string(i));

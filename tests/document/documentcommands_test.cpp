@@ -26,9 +26,9 @@ namespace {
 const std::string kSaveChanges = "Save changes to file?";
 const std::string kChangedOnDisk = "The file has changed on disk since it was opened. Overwrite it?";
 
-// Answers the commands as a scripted user would, and plays the recent list
-// and the views.
-class Side : public CommandPrompts, public RecentFileList, public DocumentView
+// Answers the commands as a scripted user would, and plays the recent list,
+// the caption and a view of the rows.
+class Side : public CommandPrompts, public RecentFileList, public DocumentView, public DocumentObserver
 {
 public:
     bool askYesNo(const std::string &text) override
@@ -59,11 +59,10 @@ public:
         stored.emplace_back(path, putFirst);
     }
 
-    void replaceRows(const std::function<void()> &change) override { change(); }
-    void clearRows() override
+    void rowsReplaced(bool) override
     {
-        ++cleared;
-        commands->edits().clear();
+        if (commands->document().table().isEmpty())
+            ++cleared;
     }
     void showFileName(const std::string &fileName) override { captions.push_back(fileName); }
 
@@ -94,7 +93,11 @@ public:
 class DocumentCommandsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { side.commands = &commands; }
+    void SetUp() override
+    {
+        side.commands = &commands;
+        commands.document().observers().add(side);
+    }
 
     std::string path(const std::string &name) const { return folder.file(name); }
     std::string write(const std::string &name, const std::string &bytes) { return folder.write(name, bytes); }

@@ -1,6 +1,6 @@
-// The undo history: every kind of step undone and redone in order back to
-// the exact rows, typing as one step per visit to a cell, the names of the
-// steps, and a fresh history.
+// The undo history as the row edits record it: every kind of step undone
+// and redone in order back to the exact rows, typing as one step per visit
+// to a cell, the names of the steps, and a fresh history.
 
 #include "document/documenthistory.h"
 #include "search/documentsearch.h"
@@ -37,55 +37,60 @@ protected:
     {
         for (char c : text) {
             const auto r = table.row(row);
-            std::string before(column == 0 ? r.name : r.text);
-            std::string after = before + c;
-            setCell(row, column, after);
-            history.cellTyped(row, column, before, after);
+            setCell(row, column, std::string(column == 0 ? r.name : r.text) + c);
         }
     }
 
     void setCell(int row, int column, const std::string &bytes)
     {
         if (column == 0)
-            editor.setName(row, bytes);
+            edits.setName(row, bytes);
         else
-            editor.setText(row, bytes);
+            edits.setText(row, bytes);
+    }
+
+    // Replace All of pattern by replacement through the row edits, as the
+    // find bar makes it; returns the cells changed.
+    size_t replaceAll(const TextMatcher &matcher, const QString &replacement, bool inNames)
+    {
+        return edits.changeCells(
+            [&](DocumentTable &t) {
+                ReplaceOutcome o = ReplaceAll(t, matcher, replacement, inNames);
+                EXPECT_EQ(o.refusedNames, 0);
+                return std::move(o.changes);
+            },
+            "Replace All");
     }
 
     OpenDocument document;
     DocumentTable &table = document.table();
-    RowEdits editor {document};
-    DocumentHistory history {editor};
+    RowEdits edits {document};
+    DocumentHistory &history = document.history();
 };
 
 TEST_F(History, UndoesAndRedoesEveryStepInOrder)
 {
     std::vector<std::vector<Row>> states {table.copyRows()};
-    history.beginVisit();
+    edits.beginVisit();
     type(0, 1, "xy"); // one visit, one step
     states.push_back(table.copyRows());
-    history.beginVisit();
+    edits.beginVisit();
     type(0, 1, "z"); // the same cell again: a step of its own
     states.push_back(table.copyRows());
 
-    table.insertRow(1, {}, {});
-    history.rowInserted(1, QStringLiteral("Insert Row"));
+    edits.insertRow(1, {}, {});
     states.push_back(table.copyRows());
 
-    const Row removed {std::string(table.row(2).name), std::string(table.row(2).text)};
-    table.removeRow(2);
-    history.rowRemoved(2, removed, QStringLiteral("Delete Row"));
+    edits.removeRow(2);
     states.push_back(table.copyRows());
 
-    ReplaceOutcome o = ReplaceAll(table, TextMatcher(QStringLiteral("a"), {}), QStringLiteral("q"), true);
-    ASSERT_EQ(o.changes.size(), 2u); // the name "A" and the text "axyz"
-    history.cellsChanged(o.changes, QStringLiteral("Replace All"));
+    ASSERT_EQ(replaceAll(TextMatcher(QStringLiteral("a"), {}), QStringLiteral("q"), true), 2u); // "A", "axyz"
     states.push_back(table.copyRows());
     EXPECT_EQ(table.row(0), (Row {"q", "qxyz"}));
 
-    QUndoStack &stack = history.stack();
+    DocumentHistory &stack = history;
     ASSERT_EQ(stack.count(), 5);
-    const QString names[] = {"Replace All", "Delete Row", "Insert Row", "Typing", "Typing"};
+    const std::string names[] = {"Replace All", "Delete Row", "Insert Row", "Typing", "Typing"};
     for (int step = 0; step < 5; ++step) {
         EXPECT_EQ(stack.undoText(), names[step]);
         stack.undo();
@@ -105,45 +110,41 @@ TEST_F(History, UndoesAndRedoesEveryStepInOrder)
 
 TEST_F(History, TypingBackToTheStartLeavesNoStep)
 {
-    history.beginVisit();
+    edits.beginVisit();
     type(1, 0, "X");
-    ASSERT_EQ(history.stack().count(), 1);
+    ASSERT_EQ(history.count(), 1);
     setCell(1, 0, "B");
-    history.cellTyped(1, 0, "BX", "B");
-    EXPECT_EQ(history.stack().count(), 0);
-    EXPECT_FALSE(history.stack().canUndo());
+    EXPECT_EQ(history.count(), 0);
+    EXPECT_FALSE(history.canUndo());
 }
 
 TEST_F(History, TypingIntoAnEmptyDocumentUndoesItsRow)
 {
-    table.clear();
-    history.clear();
-    history.beginVisit();
-    table.appendRow({}, {});
-    setCell(0, 1, "h");
-    history.cellTyped(0, 1, "", "h", true);
+    edits.clear();
+    edits.beginVisit();
+    setCell(0, 1, "h"); // the placeholder's typing makes the row
     type(0, 1, "i");
-    EXPECT_EQ(history.stack().count(), 1);
-    history.stack().undo();
+    EXPECT_EQ(history.count(), 1);
+    history.undo();
     EXPECT_TRUE(table.isEmpty());
-    history.stack().redo();
+    history.redo();
     EXPECT_EQ(table.copyRows(), (std::vector<Row> {{"", "hi"}}));
 }
 
 TEST_F(History, ANewStepDropsWhatWasUndoneAndClearStartsAfresh)
 {
-    history.beginVisit();
+    edits.beginVisit();
     type(0, 1, "1");
-    history.stack().undo();
-    history.beginVisit();
+    history.undo();
+    edits.beginVisit();
     type(1, 1, "2");
-    EXPECT_FALSE(history.stack().canRedo());
-    EXPECT_EQ(history.stack().count(), 1);
+    EXPECT_FALSE(history.canRedo());
+    EXPECT_EQ(history.count(), 1);
     history.clear();
-    EXPECT_FALSE(history.stack().canUndo());
+    EXPECT_FALSE(history.canUndo());
     // After a clear, the same visit number cannot merge into a new step.
     type(1, 1, "3");
-    EXPECT_EQ(history.stack().count(), 1);
+    EXPECT_EQ(history.count(), 1);
     EXPECT_EQ(table.row(1).text, "b23");
 }
 
@@ -154,12 +155,11 @@ TEST_F(History, ReplaceAllOverManyRowsIsOneStep)
     for (int i = 0; i < 10000; ++i)
         table.appendRow("K" + std::to_string(i), i % 2 ? "odd car" : "even");
     const std::vector<Row> before = table.copyRows();
-    ReplaceOutcome o = ReplaceAll(table, TextMatcher(QStringLiteral("car"), {}), QStringLiteral("bus"), false);
-    EXPECT_EQ(o.changes.size(), 5000u); // the changed rows only
-    history.cellsChanged(std::move(o.changes), QStringLiteral("Replace All"));
-    EXPECT_EQ(history.stack().count(), 1);
+    EXPECT_EQ(replaceAll(TextMatcher(QStringLiteral("car"), {}), QStringLiteral("bus"), false),
+              5000u); // the changed rows only
+    EXPECT_EQ(history.count(), 1);
     EXPECT_EQ(table.row(1).text, "odd bus");
-    history.stack().undo();
+    history.undo();
     EXPECT_EQ(table.copyRows(), before);
 }
 
@@ -174,14 +174,12 @@ TEST_F(History, ReplaceAllOfNamesThatDependOnEachOtherUndoesAndRedoes)
     SearchOptions names;
     names.scope = SearchScope::Names;
     names.matchCase = true;
-    ReplaceOutcome o = ReplaceAll(table, TextMatcher(QStringLiteral("A"), names), QStringLiteral("AA"), true);
-    ASSERT_EQ(o.refusedNames, 0);
-    history.cellsChanged(std::move(o.changes), QStringLiteral("Replace All"));
+    replaceAll(TextMatcher(QStringLiteral("A"), names), QStringLiteral("AA"), true);
     const std::vector<Row> after {{"AAAA", "x"}, {"AA", "y"}};
     ASSERT_EQ(table.copyRows(), after);
-    history.stack().undo();
+    history.undo();
     EXPECT_EQ(table.copyRows(), (std::vector<Row> {{"AA", "x"}, {"A", "y"}}));
-    history.stack().redo();
+    history.redo();
     EXPECT_EQ(table.copyRows(), after);
 }
 

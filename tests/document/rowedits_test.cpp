@@ -2,8 +2,10 @@
 // then; a refused name changes nothing, and an edit stopped part-way still
 // counts the rows it changed.
 
+#include "document/documentcommands.h"
 #include "document/rowedits.h"
 #include "files/platformerror.h"
+#include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +52,23 @@ CellChanges replaceFirstText(DocumentTable &table)
     return changes;
 }
 
+// Renames row 0 to "Z" and sets the text of row 1 to "y", as Replace All
+// does, returning both cells.
+CellChanges renameAndRetext(DocumentTable &table)
+{
+    CellChanges changes {{0, 0, std::string(table.row(0).name)}, {1, 1, std::string(table.row(1).text)}};
+    table.setName(0, "Z");
+    table.setText(1, "y");
+    return changes;
+}
+
+// Saves (Modified 0) and undoes the last step.
+void savedThenUndone(RowEdits &edits)
+{
+    edits.document().setModified(0);
+    edits.history().undo();
+}
+
 TEST(RowEdits, SetModifiedOnlyWhenTheTableChanges)
 {
     using quillet::files::PlatformError;
@@ -82,19 +101,31 @@ TEST(RowEdits, SetModifiedOnlyWhenTheTableChanges)
         {"read that fails", [](RowEdits &e) {
              EXPECT_THROW(e.replaceWith([] { throw PlatformError("Cannot open file"); }), PlatformError);
          }, 1, {{"A", "1"}, {"B", "2"}}},
-        {"replaced cells", [](RowEdits &e) { EXPECT_EQ(e.changeCells(replaceFirstText).size(), 1u); }, 1,
+        {"replaced cells", [](RowEdits &e) { EXPECT_EQ(e.changeCells(replaceFirstText, "Replace"), 1u); }, 1,
          {{"A", "x"}, {"B", "2"}}},
-        {"nothing replaced", [](RowEdits &e) { EXPECT_TRUE(e.changeCells([](DocumentTable &) { return CellChanges(); }).empty()); }, 0,
-         {{"A", "1"}, {"B", "2"}}},
+        {"nothing replaced",
+         [](RowEdits &e) { EXPECT_EQ(e.changeCells([](DocumentTable &) { return CellChanges(); }, "Replace"), 0u); },
+         0, {{"A", "1"}, {"B", "2"}}},
+        // Undo and redo count as changes, back to the rows as read too.
         {"undo of cells", [](RowEdits &e) {
-             CellChanges changes {{0, 0, "Z"}, {1, 1, "y"}};
-             e.exchangeCells(changes, false);
-             EXPECT_EQ(changes.swaps(), (std::vector<CellSwap>{{0, 0, "A"}, {1, 1, "2"}}));
+             e.changeCells(renameAndRetext, "Replace");
+             savedThenUndone(e);
+         }, 1, {{"A", "1"}, {"B", "2"}}},
+        {"redo of cells", [](RowEdits &e) {
+             e.changeCells(renameAndRetext, "Replace");
+             savedThenUndone(e);
+             e.document().setModified(0);
+             e.history().redo();
          }, 1, {{"Z", "1"}, {"B", "y"}}},
-        {"undo of nothing", [](RowEdits &e) { CellChanges none; e.exchangeCells(none, true); }, 0,
-         {{"A", "1"}, {"B", "2"}}},
-        {"row restored", [](RowEdits &e) { e.restoreRow(1, {"C", "3"}); }, 1, {{"A", "1"}, {"C", "3"}, {"B", "2"}}},
-        {"row dropped", [](RowEdits &e) { e.dropRow(1); }, 1, {{"A", "1"}}},
+        {"undo of nothing", [](RowEdits &e) { e.history().undo(); }, 0, {{"A", "1"}, {"B", "2"}}},
+        {"row restored", [](RowEdits &e) {
+             e.removeRow(1);
+             savedThenUndone(e);
+         }, 1, {{"A", "1"}, {"B", "2"}}},
+        {"row dropped", [](RowEdits &e) {
+             e.insertRow(1, "C", "3");
+             savedThenUndone(e);
+         }, 1, {{"A", "1"}, {"B", "2"}}},
         {"change noted", [](RowEdits &e) { e.noteChange(); }, 1, {{"A", "1"}, {"B", "2"}}},
     });
 }
@@ -114,6 +145,138 @@ TEST(RowEdits, AnEmptyTableLeftEmptyIsNoChange)
              EXPECT_THROW(e.replaceContents({{"N", "v"}, {"n", "w"}}), NameRefused);
          }, 1, {{"N", "v"}}},
     }, true);
+}
+
+// Writes down what the document tells, with the row count the table has
+// at that moment (a view prepares with the table as it was).
+class Log : public DocumentObserver
+{
+public:
+    explicit Log(OpenDocument &document) : m_document(document) { document.observers().add(*this); }
+    ~Log() override { m_document.observers().remove(*this); }
+
+    std::vector<std::string> said;
+
+    void rowsAboutToBeInserted(int first, int count) override { note("insert", first, count); }
+    void rowsInserted(int first, int count) override { note("inserted", first, count); }
+    void rowsAboutToBeRemoved(int first, int count) override { note("remove", first, count); }
+    void rowsRemoved(int first, int count) override { note("removed", first, count); }
+    void cellsChanged(const CellChanges &changes) override
+    {
+        std::string cells = "cells";
+        for (const CellSwap &c : changes.swaps())
+            cells += " " + std::to_string(c.row) + ":" + std::to_string(c.column) + " was " + c.bytes;
+        said.push_back(cells);
+    }
+    void rowsAboutToBeReplaced() override { said.push_back("replace of " + rows()); }
+    void rowsReplaced(bool changed) override { said.push_back(std::string(changed ? "replaced" : "same") + " " + rows()); }
+    void documentSaved(const std::string &path) override { said.push_back("saved " + path); }
+    void modifiedChanged(int modified) override { said.push_back("modified " + std::to_string(modified)); }
+    void historyChanged() override
+    {
+        const DocumentHistory &h = m_document.history();
+        said.push_back("history undo \"" + h.undoText() + "\" redo \"" + h.redoText() + "\"");
+    }
+
+private:
+    std::string rows() const { return std::to_string(m_document.table().rowCount()); }
+    void note(const char *what, int first, int count)
+    {
+        said.push_back(std::string(what) + " " + std::to_string(first) + "+" + std::to_string(count) + " of " + rows());
+    }
+
+    OpenDocument &m_document;
+};
+
+// One place hears every change the document makes, whoever makes it: the
+// edits, undo and redo, a read, a save; moves of rows before and after.
+TEST(RowEdits, TellTheObserversEveryChangeUndoAndRedoIncluded)
+{
+    TempFolder folder;
+    OpenDocument document;
+    document.table().appendRow("A", "1");
+    RowEdits edits(document);
+    Log log(document);
+
+    edits.beginVisit();
+    edits.setText(0, "1x");
+    edits.appendRow("B", "2");
+    document.history().undo();
+    document.history().redo();
+    EXPECT_THROW(edits.appendRows(std::vector<Row> {{"C", "3"}, {"c", "4"}}, "Add Missing Entries"), NameRefused);
+    document.setCurrentFileName(folder.file("out.fxt"));
+    document.save();
+    edits.replaceWith([&] { document.table().clear(); });
+    EXPECT_EQ(log.said, (std::vector<std::string> {
+        "modified 1",
+        "cells 0:1 was 1",
+        "history undo \"Typing\" redo \"\"",
+        "insert 1+1 of 1",
+        "inserted 1+1 of 2",
+        "history undo \"Add Row\" redo \"\"",
+        "remove 1+1 of 2",
+        "removed 1+1 of 1",
+        "history undo \"Typing\" redo \"Add Row\"",
+        "insert 1+1 of 1",
+        "inserted 1+1 of 2",
+        "history undo \"Add Row\" redo \"\"",
+        // The rows before the refused one are the step.
+        "insert 2+1 of 2",
+        "inserted 2+1 of 3",
+        "history undo \"Add Missing Entries\" redo \"\"",
+        "modified 0",
+        "saved " + folder.file("out.fxt"),
+        "replace of 3",
+        "modified 1",
+        "history undo \"\" redo \"\"",
+        "replaced 0",
+    }));
+}
+
+// Add row keeps an empty current row as the new one, else appends; Delete
+// row removes a row of the document, the only one too, as an undo step
+// that keeps the steps before it.
+TEST(RowEdits, AddAndDeleteRowCommands)
+{
+    struct NoSide : CommandPrompts, RecentFileList, DocumentView
+    {
+        bool askYesNo(const std::string &) override { return false; }
+        Answer askYesNoCancel(const std::string &) override { return Answer::Cancel; }
+        std::optional<std::string> openFileName() override { return {}; }
+        std::optional<std::string> saveFileName(const std::string &) override { return {}; }
+        void platformError(const std::string &) override {}
+        void store(const std::string &, bool) override {}
+        void showFileName(const std::string &) override {}
+    } side;
+    DocumentCommands commands(side, side, side);
+    const DocumentTable &table = commands.document().table();
+    DocumentHistory &history = commands.history();
+
+    commands.AddRow(-1); // no current row: a row at the end
+    commands.AddRow(0);  // the empty row serves: nothing added, yet a change
+    EXPECT_EQ(table.rowCount(), 1);
+    EXPECT_EQ(history.count(), 1);
+    commands.document().setModified(0);
+    commands.AddRow(0);
+    EXPECT_EQ(commands.document().Modified(), 1);
+    EXPECT_EQ(table.rowCount(), 1);
+
+    commands.edits().beginVisit();
+    commands.edits().setName(0, "K");
+    commands.AddRow(0); // a named row: a new row at the end
+    EXPECT_EQ(table.copyRows(), (std::vector<Row> {{"K", ""}, {"", ""}}));
+    commands.DeleteRow(1);
+    commands.DeleteRow(0); // the only row
+    EXPECT_TRUE(table.isEmpty());
+    commands.DeleteRow(0); // the empty document's placeholder
+    commands.DeleteRow(-1);
+    EXPECT_EQ(history.undoText(), "Delete Row");
+    const std::vector<std::vector<Row>> back {{{"K", ""}}, {{"K", ""}, {"", ""}}, {{"K", ""}}, {{"", ""}}, {}};
+    for (const std::vector<Row> &rows : back) {
+        history.undo();
+        EXPECT_EQ(table.copyRows(), rows);
+    }
+    EXPECT_FALSE(history.canUndo());
 }
 
 } // namespace

@@ -78,7 +78,7 @@ TEST(RowFilterProxy, FollowsTheDocumentAndKeepsItsSignalsConsistent)
         EXPECT_EQ(proxy.shownRows(), Rows({5, 6}));
 
         // A new document shows whole.
-        model.clearDocument();
+        edits.clear();
         EXPECT_EQ(proxy.rowCount(), model.rowCount());
     }
     qInstallMessageHandler(previous);
