@@ -8,6 +8,7 @@
 #include "ui/typingkeys.h"
 
 #include <QApplication>
+#include <QMetaMethod>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -356,14 +357,19 @@ void ContentTable::editorOpened(QLineEdit *, const QModelIndex &index)
 
 bool ContentTable::editorKeyPress(QKeyEvent *event)
 {
-    QString text = event->text();
-    if (text.size() == 1 && text[0].isPrint()) {
-        QChar key = text[0];
-        emit characterTyped(key);
-        if (key.isNull())
-            return true;
+    if (event->text() == u"~" && asksForToken()) {
+        emit tokenAsked();
+        return true;
     }
     return handleKey(event);
+}
+
+bool ContentTable::asksForToken() const
+{
+    static const QMetaMethod asked = QMetaMethod::fromSignal(&ContentTable::tokenAsked);
+    // The grid's rows, the title row counted, and the current row's name.
+    return isSignalConnected(asked) && m_model && m_model->rowCount() + 1 >= 2
+        && !m_model->cellBytes(currentRow(), ContentModel::NameColumn).empty();
 }
 
 void ContentTable::reportRefusal(const QString &message)

@@ -68,8 +68,9 @@ public:
     void resumeAfterRefusal();
 
 signals:
-    // A character typed into the table; set it to 0 to swallow it.
-    void characterTyped(QChar &key);
+    // "~" was typed in a row that has a name, while a token picker listens:
+    // a token is asked for at the current cell, and the "~" is not typed.
+    void tokenAsked();
     // A click on a cell, or a move to another cell.
     void cellClicked();
     // An edit the document refused, with the message for the user.
@@ -115,6 +116,7 @@ private:
     // Makes (shown row, column) current, clamped to what is shown.
     void goToShownCell(int row, int column);
     bool handleKey(QKeyEvent *event);
+    bool asksForToken() const;
     void keyDown();
     void keyInsert();
     void keyEscape();

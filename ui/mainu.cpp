@@ -1,11 +1,8 @@
 #include "ui/mainu.h"
 
-#include "document/fxtfile.h"
 #include "files/settingsfolders.h"
-#include "text/tokens.h"
 #include "encoding/gxt2rus.h"
 #include "files/platformerror.h"
-#include "files/textfile.h"
 #include "shell/fileassociation.h"
 #include "ui/aboutu.h"
 #include "ui/alfabet.h"
@@ -22,18 +19,14 @@
 #include "ui/sourcecolumn.h"
 #include "ui/sourcefilters.h"
 #include "ui/tokenmarkhints.h"
+#include "ui/tokenpicker.h"
 #include "ui/toolimages.h"
 #include "ui/pathtext.h"
 #include "ui/userprompts.h"
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QListView>
-#include <QMouseEvent>
 #include <QFile>
-#include <QStringListModel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -46,13 +39,6 @@ namespace {
 
 constexpr int kOuterWidth = 522;
 constexpr int kOuterHeight = 399;
-constexpr int kListWidth = 233;
-constexpr int kListHeight = 81;
-
-// The characters the token list's key press handler receives for Enter and
-// Escape, as the platform's list box passes them.
-constexpr QChar kEnterKey(13);
-constexpr QChar kEscapeKey(27);
 
 } // namespace
 
@@ -159,8 +145,6 @@ TMainF::TMainF(std::vector<std::string> arguments, UserPrompts &prompts, QWidget
     Content->setObjectName(QStringLiteral("Content"));
     Content->setContentModel(m_model);
     setCentralWidget(Content);
-    connect(Content, &ContentTable::characterTyped, this, &TMainF::ContentKeyPress, Qt::DirectConnection);
-    connect(Content, &ContentTable::cellClicked, this, &TMainF::ContentClick);
     // Reported once the keystroke or cell change that was refused has been
     // handled: the box's own event loop closes and deletes the cell editor.
     connect(Content, &ContentTable::editRefused, this, &TMainF::reportRefusal, Qt::QueuedConnection);
@@ -171,9 +155,10 @@ TMainF::TMainF(std::vector<std::string> arguments, UserPrompts &prompts, QWidget
     m_editCommands = new EditCommands(this, document(), m_model, Content, Edit1, m_prompts);
     document().observers().add(*m_side);
 
-    buildTokenList();
     sHintManager1 = new HintManager(this);
     sHintManager1->setObjectName(QStringLiteral("sHintManager1"));
+    m_tokenPicker = new TokenPicker(this, sHintManager1);
+    m_tokenPicker->attachTable(Content, sToolBar1);
     new quillet::ui::TokenMarkHints(Content, sHintManager1, this);
     View1->addAction((new quillet::ui::PreviewDock(Content, this))->toggleViewAction());
     buildLookAlikeView();
@@ -381,46 +366,6 @@ void TMainF::placeAsDesigned()
     move(294, 119);
 }
 
-void TMainF::buildTokenList()
-{
-    m_tokenModel = new QStringListModel(this);
-    ListBox1 = new QListView(this);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    ListBox1->setModel(m_tokenModel);
-    ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListBox1->setUniformItemSizes(true);
-    // Like a plain list box: long codes are cut at the edge, and the only
-    // scroll bar is the vertical one.
-    ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ListBox1->setFont(DesignFont(11, true));
-    ListBox1->setStyleSheet(QStringLiteral("QListView::item { height: 13px; }"));
-    ListBox1->setFixedSize(kListWidth, kListHeight);
-    ListBox1->setMouseTracking(true);
-    ListBox1->viewport()->setMouseTracking(true);
-    ListBox1->installEventFilter(this);
-    ListBox1->viewport()->installEventFilter(this);
-    connect(ListBox1, &QListView::doubleClicked, this, &TMainF::ListBox1DblClick);
-    ListBox1->hide();
-}
-
-bool TMainF::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == ListBox1 && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        QChar ch = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ? kEnterKey
-            : key->key() == Qt::Key_Escape                                    ? kEscapeKey
-            : key->text().isEmpty()                                           ? QChar()
-                                                                              : key->text().at(0);
-        return ListBox1KeyPress(ch);
-    }
-    if (watched == ListBox1->viewport() && event->type() == QEvent::MouseMove) {
-        QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
-        ListBox1MouseMove(at.x(), at.y());
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
 bool TMainF::event(QEvent *event)
 {
     bool handled = QMainWindow::event(event);
@@ -434,13 +379,9 @@ void TMainF::FormActivate()
     if (m_started)
         return;
     m_started = true;
-    // 1. No token is under the mouse yet.
-    HoverIndex = -1;
-    // 2. The token list's hints replace the hint manager's own hook.
-    sHintManager1->setShowHintHook([this](QString &text, bool &canShow, HintInfo &info) {
-        ApplicationShowHint(text, canShow, info);
-    });
-    sHintManager1->setShowsHints(ListBox1, true);
+    // 1-2. No token is under the mouse yet; the token list's hints replace
+    //      the hint manager's own hook.
+    m_tokenPicker->startHints();
     // 3. The association's check mark, whichever program ".fxt" names.
     asf1->setChecked(m_association.IsAssociated());
     // 4. The font map; without it the program cannot convert and ends.
@@ -529,113 +470,6 @@ void TMainF::OpenRecentItem(QAction *item)
     std::optional<std::string> path;
     if (guarded([&] { path = m_recent->existingFileOf(item); }) && path)
         m_commands->OpenRecentFile(*path);
-}
-
-void TMainF::ContentKeyPress(QChar &key)
-{
-    if (m_model->rowCount() + 1 < 2) // grid rows, the title row counted
-        return;
-    const int row = Content->currentRow();
-    if (key != u'~' || m_model->cellBytes(row, ContentModel::NameColumn).empty())
-        return;
-    key = QChar(); // the "~" is not typed
-    QLineEdit *editor = Content->cellEditor();
-    // The caret's rectangle is padded on both sides; its middle is the caret.
-    const int caretX = editor ? editor->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() : 0;
-    const int h = Content->fontMetrics().boundingRect(QStringLiteral("Xy")).height();
-
-    QStringList codes;
-    for (std::string_view code : text::TokenCodes)
-        codes << QString::fromLatin1(code.data(), static_cast<qsizetype>(code.size()));
-    m_tokenModel->setStringList(codes);
-
-    // The current cell in the table's client coordinates (title row included).
-    const QRect r = Content->visualRect(Content->currentIndex())
-                        .translated(Content->viewport()->mapTo(Content, QPoint(0, 0)));
-    const QPoint table = Content->pos();
-    int top = r.top() + table.y() + h;
-    int left = r.left() + table.x() + caretX;
-    const int limit = frameGeometry().width() - kListWidth - 15;
-    if (left >= limit)
-        left = limit;
-    const int gridRows = m_model->rowCount() + 1;
-    const int gridIndex = row + 1;
-    if (gridRows > 12 && gridIndex >= gridRows - 4)
-        top = r.top() + table.y() - kListHeight; // opens above the cell
-    ListBox1->move(left, top);
-
-    ListBox1->setCurrentIndex(m_tokenModel->index(0));
-    ListBox1->show();
-    ListBox1->raise();
-    ListBox1->setFocus();
-}
-
-void TMainF::ContentClick()
-{
-    if (!ListBox1->isVisible())
-        return;
-    PickedToken.clear();
-    ListBox1->hide();
-}
-
-void TMainF::ListBox1DblClick()
-{
-    chooseToken();
-}
-
-bool TMainF::ListBox1KeyPress(QChar key)
-{
-    if (key == kEnterKey || key == u' ') {
-        chooseToken();
-        return true;
-    }
-    if (key == kEscapeKey && ListBox1->isVisible()) {
-        cancelTokenList();
-        return true;
-    }
-    return false; // left to the list's own keys
-}
-
-void TMainF::ListBox1MouseMove(int x, int y)
-{
-    const QPoint at(x, y);
-    const QModelIndex item = ListBox1->viewport()->rect().contains(at) ? ListBox1->indexAt(at) : QModelIndex();
-    const int index = item.isValid() ? item.row() : -1;
-    if (index == HoverIndex)
-        return;
-    HoverIndex = index;
-    sHintManager1->cancelHint();
-    HoverHint = index < 0 ? std::string() : std::string(text::TokenHints[static_cast<size_t>(index)]);
-}
-
-void TMainF::ApplicationShowHint(QString &hintText, bool &, HintInfo &hintInfo)
-{
-    if (!qobject_cast<QListView *>(hintInfo.control))
-        return;
-    // An item spans the list's width, whatever the length of its code.
-    const QRect item = ListBox1->visualRect(m_tokenModel->index(HoverIndex));
-    const QPoint corner(ListBox1->viewport()->width() - 150, item.y() - 3);
-    hintInfo.position = ListBox1->viewport()->mapToGlobal(corner);
-    hintText = QString::fromLatin1(HoverHint.data(), static_cast<qsizetype>(HoverHint.size()));
-}
-
-void TMainF::chooseToken()
-{
-    const QModelIndex selected = ListBox1->currentIndex();
-    if (m_tokenModel->rowCount() > 0 && selected.isValid()) {
-        PickedToken = selected.data().toString().toStdString();
-        // Always the end of the row's text, never the name, wherever the caret was.
-        m_model->appendToText(Content->currentRow(), PickedToken);
-        sToolBar1->setFocus();
-    }
-    ListBox1->hide();
-}
-
-void TMainF::cancelTokenList()
-{
-    PickedToken.clear();
-    ListBox1->hide();
-    sToolBar1->setFocus();
 }
 
 void TMainF::closeEvent(QCloseEvent *event)

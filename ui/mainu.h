@@ -16,8 +16,6 @@
 #include <string>
 #include <vector>
 
-class QListView;
-class QStringListModel;
 class QAction;
 class QMenu;
 class QStatusBar;
@@ -32,11 +30,11 @@ class ContentTable;
 class EditCommands;
 class FramedPlacement;
 class HintManager;
-struct HintInfo;
 class TAboutF;
 class TFonts;
 class RecentMenu;
 class SourceColumn;
+class TokenPicker;
 class UserPrompts;
 
 class TMainF : public QMainWindow
@@ -79,8 +77,8 @@ public:
     // The recent-files list as the window holds it (the file system's
     // bytes, newest first); the "Open Recent" items show it.
     const std::vector<std::string> &recentFiles() const { return RecentFiles; }
-    // The token list's row under the pointer, -1 when none.
-    int hoveredToken() const { return HoverIndex; }
+    // The token list.
+    TokenPicker *tokenPicker() const { return m_tokenPicker; }
 
     // Rewrites the recent-files list with path first (putFirst) or without
     // it. Throws PlatformError when the list cannot be written.
@@ -104,22 +102,11 @@ public slots:
     void ChengeFont1Click();
     void ToolButton12Click();
     void asf1Click();
-    void ContentKeyPress(QChar &key);
-    void ContentClick();
     // Opens the recent file of item, or drops it from the list when missing.
     void OpenRecentItem(QAction *item);
-    void ListBox1DblClick();
-    // key: the character typed in the list (kEnterKey, a space, kEscapeKey).
-    // Returns whether the list chose or cancelled on it.
-    bool ListBox1KeyPress(QChar key);
-    // x, y: the pointer in the list's client coordinates.
-    void ListBox1MouseMove(int x, int y);
-    // The application's show-hint hook: places the token list's hints.
-    void ApplicationShowHint(QString &hintText, bool &canShow, HintInfo &hintInfo);
 
 protected:
     bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -128,10 +115,7 @@ private:
     void buildMenu();
     void buildLookAlikeView();
     void buildToolBar();
-    void buildTokenList();
     void placeAsDesigned();
-    void chooseToken();
-    void cancelTokenList();
     QAction *toolButton(const char *name, const char *hint, int image);
     // Runs command; a PlatformError from it is shown as the platform's error
     // report. Returns whether command ran to its end.
@@ -142,16 +126,12 @@ private:
 
     // Fields of the window.
     std::vector<std::string> RecentFiles;
-    int HoverIndex = -1;
-    std::string HoverHint;
-    std::string PickedToken;
 
     // Controls, named as in the window's resource; each has its name as
     // its object name, by which tests find it.
     QToolBar *sToolBar1 = nullptr;
     ContentTable *Content = nullptr;
     QStatusBar *sStatusBar1 = nullptr;
-    QListView *ListBox1 = nullptr; // the token list
     HintManager *sHintManager1 = nullptr;
     QMenu *file1 = nullptr;
     QMenu *Edit1 = nullptr;
@@ -182,7 +162,7 @@ private:
     std::unique_ptr<CommandSide> m_side;
     std::unique_ptr<document::DocumentCommands> m_commands;
     ContentModel *m_model = nullptr;
-    QStringListModel *m_tokenModel = nullptr;
+    TokenPicker *m_tokenPicker = nullptr; // the token list ListBox1, its hints and what choosing does
     PromptReporter m_reporter;
     GXT2Rus::Reporter *m_previousReporter = nullptr;
     std::vector<std::string> m_arguments;

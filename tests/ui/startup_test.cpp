@@ -1,6 +1,7 @@
 // The start-up sequence at the first activation of the main window.
 
 #include "tests/support/mainwindowfixture.h"
+#include "ui/tokenpicker.h"
 
 #include <cstdio>
 
@@ -21,7 +22,7 @@ TEST_F(UiStartup, WithoutArgumentShowsAnEmptyUntitledDocument)
     EXPECT_EQ(model()->rowCount(), 1); // the placeholder row
     EXPECT_EQ(model()->documentRowCount(), 0);
     EXPECT_FALSE(control<QMenu>("OpenRecent1")->isEnabled());
-    EXPECT_EQ(window->hoveredToken(), -1);
+    EXPECT_EQ(window->tokenPicker()->hoveredToken(), -1);
     EXPECT_TRUE(prompts.shown.empty());
     EXPECT_EQ(window->pos(), QPoint(294, 119));
     EXPECT_EQ(window->frameGeometry().size(), QSize(522, 399));

@@ -6,6 +6,7 @@
 
 #include "text/tokens.h"
 #include "ui/hintmanager.h"
+#include "ui/tokenpicker.h"
 
 #include <QCursor>
 #include <QHelpEvent>
@@ -179,6 +180,47 @@ TEST_F(UiTokenPicker, TildeInTheNameColumnAppendsToTheText)
     EXPECT_TRUE(toolBar()->hasFocus());
 }
 
+// Another editor takes tokens by its own rule: at its caret, the focus back
+// to it; the table's rule stays as it was.
+TEST_F(UiTokenPicker, AnotherEditorTakesTheTokenAtItsCaret)
+{
+    struct AtCaret : TokenTarget
+    {
+        QLineEdit *editor = nullptr;
+        QPoint listPosition(QSize) const override { return editor->geometry().bottomLeft(); }
+        void takeToken(const std::string &token) override { editor->insert(QString::fromStdString(token)); }
+        QWidget *focusAfterList() const override { return editor; }
+    } target;
+    start();
+    openFile("texts.fxt", "KEY1 Hello\r\n");
+    auto *editor = new QLineEdit(QStringLiteral("ab"), window.get());
+    editor->setGeometry(10, 40, 200, 24);
+    editor->show();
+    target.editor = editor;
+    editor->setCursorPosition(1);
+
+    window->tokenPicker()->open(target);
+    ASSERT_TRUE(tokenList()->isVisible());
+    EXPECT_EQ(tokenList()->pos(), editor->geometry().bottomLeft());
+    selectToken(tokenList(), "~n~");
+    QTest::keyClick(tokenList(), Qt::Key_Return);
+    EXPECT_EQ(editor->text(), "a~n~b");
+    EXPECT_TRUE(editor->hasFocus());
+    EXPECT_EQ(rows().row(0).text, "Hello");
+
+    window->tokenPicker()->open(target);
+    QTest::keyClick(tokenList(), Qt::Key_Escape);
+    EXPECT_EQ(editor->text(), "a~n~b");
+    EXPECT_TRUE(editor->hasFocus());
+
+    // The table's "~" still appends to the row's text.
+    append(0, 1, "~");
+    ASSERT_TRUE(tokenList()->isVisible());
+    QTest::keyClick(tokenList(), Qt::Key_Return);
+    EXPECT_EQ(rows().row(0).text, "Hello~1~");
+    EXPECT_EQ(editor->text(), "a~n~b");
+}
+
 TEST_F(UiTokenPicker, EscapeCancelsToTheToolbar)
 {
     start();
@@ -281,7 +323,7 @@ TEST_F(UiTokenPicker, HintsExplainTheTokenUnderThePointer)
     ASSERT_EQ(list->model()->index(31, 0).data().toString(), "~k~~GO_LEFT~");
 
     QTest::mouseMove(list->viewport(), left.center());
-    EXPECT_EQ(window->hoveredToken(), 31);
+    EXPECT_EQ(window->tokenPicker()->hoveredToken(), 31);
     const QLabel *hint = hints()->hintWindow();
     EXPECT_FALSE(hint->isVisible()); // only after the delay
     ASSERT_TRUE(QTest::qWaitFor([hint] { return hint->isVisible(); }, 3000));
@@ -305,7 +347,7 @@ TEST_F(UiTokenPicker, HintsExplainTheTokenUnderThePointer)
     // Onto the next item: the hint goes, and comes back for the new item.
     const QRect right = list->visualRect(list->model()->index(32, 0));
     QTest::mouseMove(list->viewport(), right.center());
-    EXPECT_EQ(window->hoveredToken(), 32);
+    EXPECT_EQ(window->tokenPicker()->hoveredToken(), 32);
     EXPECT_FALSE(hint->isVisible());
     ASSERT_TRUE(QTest::qWaitFor([hint] { return hint->isVisible(); }, 3000));
     EXPECT_EQ(hint->text(), "00E1: player 0 pressed_key 0");
@@ -340,7 +382,7 @@ TEST_F(UiTokenPicker, HintsShowWhereverThePointerRestsOnTheList)
         EXPECT_EQ(QApplication::focusWidget(), list);
         QTest::qWait(50);
         EXPECT_TRUE(hint->isVisible());
-        window->ListBox1MouseMove(-5, 5); // off the items: the hint goes
+        window->tokenPicker()->ListBox1MouseMove(-5, 5); // off the items: the hint goes
         EXPECT_FALSE(hint->isVisible());
     }
 
@@ -380,9 +422,9 @@ TEST_F(UiTokenPicker, NoHintWithoutAnItemAndOtherControlsKeepTheirOwn)
 {
     start();
     QListView *list = tokenList();
-    window->ListBox1MouseMove(5, 5);
-    window->ListBox1MouseMove(-5, 5); // outside the list
-    EXPECT_EQ(window->hoveredToken(), -1);
+    window->tokenPicker()->ListBox1MouseMove(5, 5);
+    window->tokenPicker()->ListBox1MouseMove(-5, 5); // outside the list
+    EXPECT_EQ(window->tokenPicker()->hoveredToken(), -1);
     // No hint text is left over from the item: the list asks for none.
     EXPECT_FALSE(hints()->showHintFor(list, QPoint(5, 5)));
     EXPECT_FALSE(hints()->hintWindow()->isVisible());

@@ -1,0 +1,214 @@
+#include "ui/tokenpicker.h"
+
+#include "text/tokens.h"
+#include "ui/contentmodel.h"
+#include "ui/contenttable.h"
+#include "ui/designfont.h"
+#include "ui/hintmanager.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QStringListModel>
+
+namespace quillet::ui {
+
+namespace {
+
+constexpr int kListWidth = 233;
+constexpr int kListHeight = 81;
+
+// The table's rule: the list opens at the caret of the current cell, and a
+// token goes to the end of the current row's text.
+class TableTarget : public TokenTarget
+{
+public:
+    TableTarget(ContentTable *table, QWidget *focusAfter) : m_table(table), m_focusAfter(focusAfter) {}
+
+    QPoint listPosition(QSize listSize) const override
+    {
+        // The caret's rectangle is padded on both sides; its middle is the caret.
+        QLineEdit *editor = m_table->cellEditor();
+        const int caretX = editor ? editor->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() : 0;
+        const int h = m_table->fontMetrics().boundingRect(QStringLiteral("Xy")).height();
+        // The current cell in the table's client coordinates (title row included).
+        const QRect r = m_table->visualRect(m_table->currentIndex())
+                            .translated(m_table->viewport()->mapTo(m_table, QPoint(0, 0)));
+        const QPoint table = m_table->pos();
+        int top = r.top() + table.y() + h;
+        const int left = r.left() + table.x() + caretX;
+        const int gridRows = m_table->contentModel()->rowCount() + 1;
+        const int gridIndex = m_table->currentRow() + 1;
+        if (gridRows > 12 && gridIndex >= gridRows - 4)
+            top = r.top() + table.y() - listSize.height(); // opens above the cell
+        return {left, top};
+    }
+
+    void takeToken(const std::string &token) override
+    {
+        // Always the end of the row's text, never the name, wherever the caret was.
+        m_table->contentModel()->appendToText(m_table->currentRow(), token);
+    }
+
+    QWidget *focusAfterList() const override { return m_focusAfter; }
+
+private:
+    ContentTable *m_table;
+    QWidget *m_focusAfter;
+};
+
+} // namespace
+
+TokenPicker::TokenPicker(QWidget *window, HintManager *hints)
+    : QObject(window)
+    , m_window(window)
+    , m_hints(hints)
+    , m_tokenModel(new QStringListModel(this))
+{
+    ListBox1 = new QListView(window);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->setModel(m_tokenModel);
+    ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListBox1->setUniformItemSizes(true);
+    // Like a plain list box: long codes are cut at the edge, and the only
+    // scroll bar is the vertical one.
+    ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ListBox1->setFont(DesignFont(11, true));
+    ListBox1->setStyleSheet(QStringLiteral("QListView::item { height: 13px; }"));
+    ListBox1->setFixedSize(kListWidth, kListHeight);
+    ListBox1->setMouseTracking(true);
+    ListBox1->viewport()->setMouseTracking(true);
+    ListBox1->installEventFilter(this);
+    ListBox1->viewport()->installEventFilter(this);
+    connect(ListBox1, &QListView::doubleClicked, this, &TokenPicker::ListBox1DblClick);
+    ListBox1->hide();
+}
+
+TokenPicker::~TokenPicker() = default;
+
+void TokenPicker::attachTable(ContentTable *table, QWidget *focusAfter)
+{
+    m_tableTarget = std::make_unique<TableTarget>(table, focusAfter);
+    connect(table, &ContentTable::tokenAsked, this, [this] { open(*m_tableTarget); });
+    connect(table, &ContentTable::cellClicked, this, &TokenPicker::ContentClick);
+}
+
+void TokenPicker::open(TokenTarget &target)
+{
+    m_target = &target;
+    // Placed before the list takes the focus, which closes the cell editor.
+    QPoint at = target.listPosition(ListBox1->size());
+    const int limit = m_window->frameGeometry().width() - ListBox1->width() - 15;
+    if (at.x() >= limit)
+        at.setX(limit);
+
+    QStringList codes;
+    for (std::string_view code : text::TokenCodes)
+        codes << QString::fromLatin1(code.data(), static_cast<qsizetype>(code.size()));
+    m_tokenModel->setStringList(codes);
+
+    ListBox1->move(at);
+    ListBox1->setCurrentIndex(m_tokenModel->index(0));
+    ListBox1->show();
+    ListBox1->raise();
+    ListBox1->setFocus();
+}
+
+void TokenPicker::startHints()
+{
+    HoverIndex = -1;
+    m_hints->setShowHintHook([this](QString &text, bool &canShow, HintInfo &info) {
+        ApplicationShowHint(text, canShow, info);
+    });
+    m_hints->setShowsHints(ListBox1, true);
+}
+
+bool TokenPicker::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ListBox1 && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        QChar ch = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ? kEnterKey
+            : key->key() == Qt::Key_Escape                                    ? kEscapeKey
+            : key->text().isEmpty()                                           ? QChar()
+                                                                              : key->text().at(0);
+        return ListBox1KeyPress(ch);
+    }
+    if (watched == ListBox1->viewport() && event->type() == QEvent::MouseMove) {
+        QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+        ListBox1MouseMove(at.x(), at.y());
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TokenPicker::ContentClick()
+{
+    if (!ListBox1->isVisible())
+        return;
+    PickedToken.clear();
+    ListBox1->hide();
+}
+
+void TokenPicker::ListBox1DblClick()
+{
+    chooseToken();
+}
+
+bool TokenPicker::ListBox1KeyPress(QChar key)
+{
+    if (key == kEnterKey || key == u' ') {
+        chooseToken();
+        return true;
+    }
+    if (key == kEscapeKey && ListBox1->isVisible()) {
+        cancelTokenList();
+        return true;
+    }
+    return false; // left to the list's own keys
+}
+
+void TokenPicker::ListBox1MouseMove(int x, int y)
+{
+    const QPoint at(x, y);
+    const QModelIndex item = ListBox1->viewport()->rect().contains(at) ? ListBox1->indexAt(at) : QModelIndex();
+    const int index = item.isValid() ? item.row() : -1;
+    if (index == HoverIndex)
+        return;
+    HoverIndex = index;
+    if (m_hints)
+        m_hints->cancelHint();
+    HoverHint = index < 0 ? std::string() : std::string(text::TokenHints[static_cast<size_t>(index)]);
+}
+
+void TokenPicker::ApplicationShowHint(QString &hintText, bool &, HintInfo &hintInfo)
+{
+    if (!qobject_cast<QListView *>(hintInfo.control))
+        return;
+    // An item spans the list's width, whatever the length of its code.
+    const QRect item = ListBox1->visualRect(m_tokenModel->index(HoverIndex));
+    const QPoint corner(ListBox1->viewport()->width() - 150, item.y() - 3);
+    hintInfo.position = ListBox1->viewport()->mapToGlobal(corner);
+    hintText = QString::fromLatin1(HoverHint.data(), static_cast<qsizetype>(HoverHint.size()));
+}
+
+void TokenPicker::chooseToken()
+{
+    const QModelIndex selected = ListBox1->currentIndex();
+    if (m_tokenModel->rowCount() > 0 && selected.isValid() && m_target) {
+        PickedToken = selected.data().toString().toStdString();
+        m_target->takeToken(PickedToken);
+        m_target->focusAfterList()->setFocus();
+    }
+    ListBox1->hide();
+}
+
+void TokenPicker::cancelTokenList()
+{
+    PickedToken.clear();
+    ListBox1->hide();
+    if (m_target)
+        m_target->focusAfterList()->setFocus();
+}
+
+} // namespace quillet::ui
