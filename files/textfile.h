@@ -90,9 +90,9 @@ std::string FolderWithSeparator(const std::string &folder);
 // copied to the user's cache folder ($XDG_CACHE_HOME/quillet, on Windows
 // %LOCALAPPDATA%\quillet; the temporary folder for a user without one),
 // then the room a larger file needs is reserved, so that a full disk
-// changes nothing, and the copy is removed once the new
-// bytes are flushed. A failure after the first byte is overwritten leaves
-// the file incomplete, and its message names the copy.
+// changes nothing, and the copy is removed once the new bytes are flushed.
+// A failure after the first byte is overwritten leaves the file incomplete,
+// and its message names the copy.
 void WriteFileSafely(const std::string &path, std::string_view bytes, IoLimits *limits = nullptr);
 
 // Hands out a file's bytes in pieces: each call returns the next piece
