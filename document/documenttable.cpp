@@ -387,6 +387,55 @@ void DocumentTable::removeRow(int index)
     m_free.push_back(id);
 }
 
+void DocumentTable::insertRows(std::span<const int> at, std::span<const Row> rows)
+{
+    std::vector<uint32_t> made;
+    made.reserve(rows.size());
+    try {
+        for (const Row &r : rows)
+            made.push_back(makeRow(r.name, r.text, r.name.empty() ? 0 : nameHash(r.name)));
+    } catch (...) {
+        for (uint32_t id : made) { // a later name was refused: none of them stays
+            Slot &s = slot(id);
+            unindexName(view(s).name, id);
+            freeBytes(s);
+            m_free.push_back(id);
+        }
+        throw;
+    }
+    std::vector<uint32_t> order;
+    order.reserve(m_order.size() + made.size());
+    size_t next = 0; // of the old order
+    for (size_t i = 0; i < made.size(); ++i) {
+        const size_t before = static_cast<size_t>(at[i]) - i; // old rows that come first
+        order.insert(order.end(), m_order.begin() + static_cast<std::ptrdiff_t>(next),
+                     m_order.begin() + static_cast<std::ptrdiff_t>(before));
+        next = before;
+        order.push_back(made[i]);
+    }
+    order.insert(order.end(), m_order.begin() + static_cast<std::ptrdiff_t>(next), m_order.end());
+    m_order.swap(order);
+}
+
+void DocumentTable::removeRows(std::span<const int> at)
+{
+    size_t kept = static_cast<size_t>(at.empty() ? rowCount() : at.front());
+    size_t gone = 0;
+    for (size_t i = kept; i < m_order.size(); ++i) {
+        if (gone < at.size() && static_cast<size_t>(at[gone]) == i) {
+            const uint32_t id = m_order[i];
+            Slot &s = slot(id);
+            unindexName(view(s).name, id);
+            freeBytes(s);
+            m_free.push_back(id);
+            ++gone;
+        } else {
+            m_order[kept++] = m_order[i];
+        }
+    }
+    m_order.resize(kept);
+}
+
 NameCheck DocumentTable::setName(int index, std::string_view name)
 {
     const uint64_t hash = name.empty() ? 0 : nameHash(name);

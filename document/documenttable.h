@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,6 +95,15 @@ public:
 
     // Removes the row at index.
     void removeRow(int index);
+
+    // Inserts rows[i] so that it stands at index at[i] of the grown table
+    // (at ascending, each index at most the grown table's last), in one
+    // pass over the rows however many there are. Throws like appendRow; the
+    // table is then unchanged.
+    void insertRows(std::span<const int> at, std::span<const Row> rows);
+
+    // Removes the rows at the indices at (ascending), in one pass.
+    void removeRows(std::span<const int> at);
 
     // Renames the row at index. Returns the check; a refused name leaves the
     // row as it was.

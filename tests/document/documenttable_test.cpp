@@ -124,6 +124,33 @@ TEST(DocumentTable, InsertKeepsOrder)
     EXPECT_EQ(t.copyRows(), (std::vector<Row>{{"A", "1"}, {"B", "2"}, {"C", "3"}}));
 }
 
+// Rows placed at once land where they are told, and a name refused among
+// them leaves the table as it was, the names of the others free.
+TEST(DocumentTable, RowsPlacedAtOnceOrRefusedTogether)
+{
+    DocumentTable t;
+    for (const char *name : {"B", "D", "F"})
+        t.appendRow(name, "x");
+    const std::vector<int> at {0, 2, 4, 6};
+    t.insertRows(at, std::vector<Row>{{"A", "1"}, {"C", "3"}, {"E", "5"}, {"G", "7"}});
+    std::vector<std::string> names;
+    for (const Row &r : t.copyRows())
+        names.push_back(r.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "C", "D", "E", "F", "G"}));
+    EXPECT_EQ(t.checkName("e"), NameCheck::Duplicate);
+
+    const std::vector<Row> before = t.copyRows();
+    EXPECT_EQ(errorOf([&] { t.insertRows(std::vector<int>{0, 1}, std::vector<Row>{{"H", ""}, {"b", ""}}); }),
+              "A key with the name of \"b\" already exists");
+    EXPECT_EQ(t.copyRows(), before);
+    EXPECT_EQ(t.checkName("H"), NameCheck::Accepted);
+
+    t.removeRows(at);
+    EXPECT_EQ(t.copyRows(), (std::vector<Row>{{"B", "x"}, {"D", "x"}, {"F", "x"}}));
+    EXPECT_EQ(t.checkName("A"), NameCheck::Accepted);
+    EXPECT_EQ(t.checkName("d"), NameCheck::Duplicate);
+}
+
 TEST(DocumentTable, RenameAndRemoveFreeTheOldName)
 {
     DocumentTable t;
@@ -193,7 +220,7 @@ TEST(DocumentTable, AnyMixOfEditsMatchesAPlainList)
     unsigned next = 0;
     for (int step = 0; step < 20000; ++step) {
         const int size = static_cast<int>(expected.size());
-        const unsigned op = random() % 10;
+        const unsigned op = random() % 12;
         if (op < 4 || size == 0) { // grows past several blocks
             std::string name = nameFor(next++);
             table.appendRow(name, "text " + std::to_string(step));
@@ -211,10 +238,32 @@ TEST(DocumentTable, AnyMixOfEditsMatchesAPlainList)
             std::string name = nameFor(next++);
             ASSERT_EQ(table.setName(at, name), NameCheck::Accepted);
             expected[at].name = name;
-        } else {
+        } else if (op == 9) {
             const int at = static_cast<int>(random() % size);
             table.setText(at, "edited " + std::to_string(step));
             expected[at].text = "edited " + std::to_string(step);
+        } else if (op == 10) { // a few rows placed among the others at once
+            std::vector<int> at;
+            std::vector<Row> placed;
+            const int count = 1 + static_cast<int>(random() % 4);
+            for (int i = 0; i < count; ++i) {
+                const int grown = size + i + 1;
+                const int last = at.empty() ? -1 : at.back();
+                if (last + 1 >= grown)
+                    break;
+                at.push_back(last + 1 + static_cast<int>(random() % std::min(3, grown - last - 1)));
+                placed.push_back({nameFor(next++), "placed " + std::to_string(step)});
+            }
+            table.insertRows(at, placed);
+            for (size_t i = 0; i < at.size(); ++i)
+                expected.insert(expected.begin() + at[i], placed[i]);
+        } else { // some rows removed at once
+            std::vector<int> at;
+            for (int i = static_cast<int>(random() % 3); i < size; i += 1 + static_cast<int>(random() % 5))
+                at.push_back(i);
+            table.removeRows(at);
+            for (auto i = at.rbegin(); i != at.rend(); ++i)
+                expected.erase(expected.begin() + *i);
         }
         ASSERT_EQ(table.rowCount(), static_cast<int>(expected.size())) << "step " << step;
         if (step % 997 == 0) {
