@@ -32,7 +32,9 @@ public:
     // The cells of changes changed where they stand; changes holds each
     // cell's bytes from before, and the table the new ones.
     virtual void cellsChanged(const CellChanges &changes) { (void)changes; }
-    // Every row is about to be replaced (New, Open, the start-up's file).
+    // Every row is about to be replaced (New, Open, the start-up's file),
+    // or rows are about to go in or out at many places at once (Add Missing
+    // Entries, its undo and redo): a view shows every row afresh.
     virtual void rowsAboutToBeReplaced() {}
     // They have been, also when a read stopped part-way. changed: the
     // table held rows before or holds rows now (emptying an empty table is

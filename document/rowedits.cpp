@@ -150,6 +150,27 @@ private:
     CellChanges m_changes;
 };
 
+// Rows placed at many places at once (Add Missing Entries).
+class RowEdits::PlacedRowsStep : public HistoryStep
+{
+public:
+    PlacedRowsStep(RowEdits &edits, std::string text, std::vector<int> at, std::vector<Row> rows)
+        : HistoryStep(std::move(text))
+        , m_edits(edits)
+        , m_at(std::move(at))
+        , m_rows(std::move(rows))
+    {}
+
+    void undo() override { m_edits.removeRowsAt(m_at); }
+    void redo() override { m_edits.insertRowsAt(m_at, m_rows); }
+    Cell shownCell() const override { return {m_at.front(), kTextColumn}; }
+
+private:
+    RowEdits &m_edits;
+    std::vector<int> m_at;
+    std::vector<Row> m_rows;
+};
+
 void RowEdits::noteChange()
 {
     if (m_document.Modified() == 0)
@@ -233,6 +254,14 @@ void RowEdits::appendRows(std::span<const Row> added, const std::string &text)
     }
     if (taken < added.size())
         throw NameRefused(NameCheckMessage(check, added[taken].name));
+}
+
+void RowEdits::placeRows(std::vector<int> at, std::vector<Row> placed, const std::string &text)
+{
+    if (placed.empty())
+        return;
+    insertRowsAt(at, placed); // the table checks each name, and takes none when it refuses one
+    record(std::make_unique<PlacedRowsStep>(*this, text, std::move(at), std::move(placed)));
 }
 
 void RowEdits::appendToText(int row, std::string_view bytes)
@@ -331,6 +360,27 @@ void RowEdits::removeRows(int first, int count)
         rows().removeRow(row);
     noteChange();
     tell([&](DocumentObserver &o) { o.rowsRemoved(first, count); });
+}
+
+void RowEdits::insertRowsAt(std::span<const int> at, std::span<const Row> placed)
+{
+    tell([](DocumentObserver &o) { o.rowsAboutToBeReplaced(); });
+    try {
+        rows().insertRows(at, placed);
+    } catch (...) {
+        tell([](DocumentObserver &o) { o.rowsReplaced(false); });
+        throw;
+    }
+    noteChange();
+    tell([](DocumentObserver &o) { o.rowsReplaced(true); });
+}
+
+void RowEdits::removeRowsAt(std::span<const int> at)
+{
+    tell([](DocumentObserver &o) { o.rowsAboutToBeReplaced(); });
+    rows().removeRows(at);
+    noteChange();
+    tell([](DocumentObserver &o) { o.rowsReplaced(true); });
 }
 
 void RowEdits::exchangeCells(CellChanges &changes, bool forward)

@@ -64,6 +64,10 @@ public:
     // the first refused name; the rows before it are then in the table, as
     // the step.
     void appendRows(std::span<const Row> rows, const std::string &text = "Add Rows");
+    // Inserts rows[i] at index at[i] of the grown table (at ascending) as
+    // one step named text, in one pass however many places there are.
+    // Throws NameRefused for a refused name; nothing changes then.
+    void placeRows(std::vector<int> at, std::vector<Row> rows, const std::string &text);
     // Appends bytes to the text of row ("Insert Token").
     void appendToText(int row, std::string_view bytes);
     // Runs change on the table, which returns the cells it changed, each
@@ -86,6 +90,7 @@ private:
     class TypingStep;
     class RowsStep;
     class CellsStep;
+    class PlacedRowsStep;
 
     DocumentTable &rows() { return m_document.table(); }
     NameCheck type(int row, int column, std::string_view bytes);
@@ -98,6 +103,8 @@ private:
     // Names are checked before.
     void insertRows(int first, std::span<const Row> rows);
     void removeRows(int first, int count);
+    void insertRowsAt(std::span<const int> at, std::span<const Row> rows);
+    void removeRowsAt(std::span<const int> at);
     void exchangeCells(CellChanges &changes, bool forward);
 
     OpenDocument &m_document;

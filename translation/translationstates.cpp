@@ -4,6 +4,7 @@
 #include "document/fxtfile.h"
 #include "translation/translationcheck.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace quillet::translation {
@@ -211,6 +212,32 @@ std::vector<int> TranslationStates::onlyInSourceRows() const
         if (!m_matched[static_cast<size_t>(j)] && !m_source.row(j).name.empty())
             rows.push_back(j);
     return rows;
+}
+
+std::vector<TranslationStates::Placement> TranslationStates::placeMissingRows() const
+{
+    if (!m_open)
+        return {};
+    // The document row of each source row the document has.
+    std::vector<int32_t> documentRow(static_cast<size_t>(m_source.rowCount()), -1);
+    for (size_t r = 0; r < m_match.size(); ++r)
+        if (m_match[r] >= 0 && documentRow[static_cast<size_t>(m_match[r])] < 0)
+            documentRow[static_cast<size_t>(m_match[r])] = static_cast<int32_t>(r);
+    // Each missing row goes before the document row after its anchor.
+    std::vector<Placement> placed;
+    int before = 0;
+    for (int j = 0; j < m_source.rowCount(); ++j) {
+        if (documentRow[static_cast<size_t>(j)] >= 0)
+            before = documentRow[static_cast<size_t>(j)] + 1;
+        else if (!m_matched[static_cast<size_t>(j)] && !m_source.row(j).name.empty())
+            placed.push_back({before, j});
+    }
+    // In document order (a translation may order its rows otherwise than its
+    // source), then as indices of the grown document.
+    std::stable_sort(placed.begin(), placed.end(), [](const Placement &a, const Placement &b) { return a.at < b.at; });
+    for (size_t i = 0; i < placed.size(); ++i)
+        placed[i].at += static_cast<int>(i);
+    return placed;
 }
 
 } // namespace quillet::translation

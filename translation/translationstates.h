@@ -81,6 +81,20 @@ public:
     // order.
     std::vector<int> onlyInSourceRows() const;
 
+    // A source row the document lacks, and the index it takes in the
+    // document grown by all of them.
+    struct Placement
+    {
+        int at;
+        int sourceRow;
+        bool operator==(const Placement &) const = default;
+    };
+    // Returns where the rows of onlyInSourceRows() go, ascending by at: each
+    // right after the document row of the nearest source row before it that
+    // the document has (before every row when there is none), those that
+    // follow the same row in source order.
+    std::vector<Placement> placeMissingRows() const;
+
 private:
     void buildIndex();
     // Returns the source row named name, trying the source row hint first:

@@ -342,9 +342,9 @@ void ContentModel::marksChanged(int firstRow, int lastRow)
                          {Qt::BackgroundRole, Qt::ToolTipRole});
 }
 
-void ContentModel::appendRows(std::vector<document::Row> rows, const QString &text)
+void ContentModel::placeRows(std::vector<int> at, std::vector<document::Row> rows, const QString &text)
 {
-    m_edits.appendRows(rows, text.toStdString());
+    m_edits.placeRows(std::move(at), std::move(rows), text.toStdString());
 }
 
 void ContentModel::placeholderChanged()

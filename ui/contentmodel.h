@@ -101,8 +101,9 @@ public:
     // Sets what marks a row: its background where the find bar gives none,
     // and its tooltip (roles BackgroundRole, ToolTipRole); nullptr: none.
     void setRowMarks(std::function<QVariant(int row, int column, int role)> marks);
-    // Appends rows at the end of the document as one undo step named text.
-    void appendRows(std::vector<document::Row> rows, const QString &text);
+    // Inserts rows[i] at index at[i] of the grown document (at ascending)
+    // as one undo step named text; the views show every row afresh.
+    void placeRows(std::vector<int> at, std::vector<document::Row> rows, const QString &text);
     // Tells the views that the marks of rows first ... last changed.
     void marksChanged(int firstRow, int lastRow);
 

@@ -202,17 +202,20 @@ void SourceColumn::stepTo(uint8_t mask, bool forward)
 
 void SourceColumn::AddMissingEntries1Click()
 {
+    // Each after the row of the entry before it in the source.
+    std::vector<int> at;
     std::vector<Row> rows;
-    for (int j : m_states.onlyInSourceRows()) {
-        const RowView r = m_states.source().row(j);
+    for (const TranslationStates::Placement &p : m_states.placeMissingRows()) {
+        const RowView r = m_states.source().row(p.sourceRow);
+        at.push_back(p.at);
         rows.push_back({std::string(r.name), std::string(r.text)});
     }
     if (rows.empty()) {
         QApplication::beep();
         return;
     }
-    const int first = m_document.table().rowCount();
-    m_model->appendRows(std::move(rows), QStringLiteral("Add Missing Entries"));
+    const int first = at.front();
+    m_model->placeRows(std::move(at), std::move(rows), QStringLiteral("Add Missing Entries"));
     m_table->goToCell(first, ContentModel::TextColumn);
 }
 

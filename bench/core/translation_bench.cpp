@@ -4,6 +4,8 @@
 // and Next Problem when the only problem lies just behind the start.
 
 #include "document/fxtfile.h"
+#include "document/opendocument.h"
+#include "document/rowedits.h"
 #include "translation/translationcheck.h"
 #include "translation/translationstates.h"
 #include "encoding/gxt2rus.h"
@@ -15,6 +17,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 using namespace quillet::document;
 using namespace quillet::translation;
@@ -160,6 +163,40 @@ void BM_NextProblemAcrossTheWholeDocument(benchmark::State &state)
     states.rowChanged(doc, problem);
 }
 BENCHMARK(BM_NextProblemAcrossTheWholeDocument)->Unit(benchmark::kMillisecond);
+
+// Add Missing Entries on a translation that holds every other row of the
+// source: 500,000 entries placed each after its predecessor, one undo step
+// (placing them, then every row's state again, as the window does).
+void BM_AddMissingEntries(benchmark::State &state)
+{
+    OpenDocument document;
+    RowEdits edits(document);
+    const DocumentTable &full = files().document;
+    document.table().reserve(kRows / 2);
+    for (int i = 0; i < kRows; i += 2)
+        document.table().appendRow(full.row(i).name, full.row(i).text);
+    TranslationStates states;
+    states.openSource(files().sourcePath, document.table());
+    for (auto _ : state) {
+        std::vector<int> at;
+        std::vector<Row> rows;
+        for (const TranslationStates::Placement &p : states.placeMissingRows()) {
+            at.push_back(p.at);
+            const RowView r = states.source().row(p.sourceRow);
+            rows.push_back({std::string(r.name), std::string(r.text)});
+        }
+        edits.placeRows(std::move(at), std::move(rows), "Add Missing Entries");
+        states.recompute(document.table());
+        benchmark::DoNotOptimize(states.counts());
+        state.PauseTiming();
+        if (document.table().rowCount() != kRows || !states.placeMissingRows().empty())
+            state.SkipWithError("not every missing entry was placed");
+        edits.history().undo();
+        states.recompute(document.table());
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_AddMissingEntries)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

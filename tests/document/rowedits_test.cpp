@@ -93,6 +93,24 @@ TEST(RowEdits, SetModifiedOnlyWhenTheTableChanges)
         {"append rows refused at once",
          [](RowEdits &e) { EXPECT_THROW(e.appendRows(std::vector<Row>{{"a", "3"}}), NameRefused); }, 0,
          {{"A", "1"}, {"B", "2"}}},
+        {"placed rows", [](RowEdits &e) {
+             e.placeRows(std::vector<int>{0, 2, 4}, std::vector<Row>{{"Z", "0"}, {"Y", "1"}, {"X", "2"}}, "Add");
+         }, 1, {{"Z", "0"}, {"A", "1"}, {"Y", "1"}, {"B", "2"}, {"X", "2"}}},
+        {"placed rows refused",
+         [](RowEdits &e) {
+             EXPECT_THROW(e.placeRows(std::vector<int>{0, 1}, std::vector<Row>{{"Z", ""}, {"b", ""}}, "Add"),
+                          NameRefused);
+         }, 0, {{"A", "1"}, {"B", "2"}}},
+        {"undo of placed rows", [](RowEdits &e) {
+             e.placeRows(std::vector<int>{1, 3}, std::vector<Row>{{"Z", "0"}, {"Y", "1"}}, "Add");
+             savedThenUndone(e);
+         }, 1, {{"A", "1"}, {"B", "2"}}},
+        {"redo of placed rows", [](RowEdits &e) {
+             e.placeRows(std::vector<int>{1, 3}, std::vector<Row>{{"Z", "0"}, {"Y", "1"}}, "Add");
+             savedThenUndone(e);
+             e.document().setModified(0);
+             e.history().redo();
+         }, 1, {{"A", "1"}, {"Z", "0"}, {"B", "2"}, {"Y", "1"}}},
         {"clear", [](RowEdits &e) { e.clear(); }, 1, {}},
         {"replace", [](RowEdits &e) { e.replaceContents({{"N", "v"}}); }, 1, {{"N", "v"}}},
         {"replace stopped",

@@ -230,6 +230,46 @@ TEST_F(TranslationStatesTest, EditsInsertsAndRemovalsKeepTheCounts)
     EXPECT_EQ(states.onlyInSourceRows(), (std::vector<int> {0, 1, 2}));
 }
 
+// Each entry the document lacks goes after the document's row of the entry
+// before it in the source; placed in that order, the grown document holds
+// every source entry right after its predecessor.
+TEST_F(TranslationStatesTest, MissingRowsArePlacedAfterTheirPredecessorInTheSource)
+{
+    using Names = std::vector<std::string>;
+    struct Case
+    {
+        const char *what;
+        Names source, document, grown;
+    };
+    const Case cases[] = {
+        {"between and at the end", {"A", "B", "C", "D"}, {"A", "C"}, {"A", "B", "C", "D"}},
+        {"a run of them", {"A", "B", "C", "D"}, {"A", "D"}, {"A", "B", "C", "D"}},
+        {"before the first", {"X", "Y", "A"}, {"A"}, {"X", "Y", "A"}},
+        {"into an empty document", {"A", "B"}, {}, {"A", "B"}},
+        {"rows the source lacks stay put", {"A", "B", "C"}, {"A", "N", "C"}, {"A", "B", "N", "C"}},
+        {"a document in another order", {"A", "X", "B", "Y"}, {"B", "A"}, {"B", "Y", "A", "X"}},
+        {"names compared case-blind", {"a", "b", "c"}, {"A", "C"}, {"A", "b", "C"}},
+        {"nothing missing", {"A", "B"}, {"B", "A"}, {"B", "A"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        DocumentTable source, doc;
+        for (const std::string &n : c.source)
+            source.appendRow(n, "text");
+        for (const std::string &n : c.document)
+            doc.appendRow(n, "text");
+        TranslationStates s;
+        EXPECT_TRUE(s.placeMissingRows().empty()); // no source yet
+        s.setSource(std::move(source), "src.fxt", doc);
+        const std::vector<TranslationStates::Placement> placed = s.placeMissingRows();
+        ASSERT_EQ(placed.size(), s.onlyInSourceRows().size());
+        Names grown = c.document;
+        for (const TranslationStates::Placement &p : placed)
+            grown.insert(grown.begin() + p.at, std::string(s.source().row(p.sourceRow).name));
+        EXPECT_EQ(grown, c.grown);
+    }
+}
+
 TEST_F(TranslationStatesTest, StepsWrapAroundInBothDirections)
 {
     DocumentTable doc = table({{"GREET", "Hello~n~"}, {"BYE", "Poka"}, {"JUMP", "x"}, {"NEW", "y"}});

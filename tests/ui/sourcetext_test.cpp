@@ -250,27 +250,44 @@ TEST_F(UiSourceText, TheStepsLandInTheTextReadyToType)
     EXPECT_EQ(rows().row(2).name, "JUMP");
 }
 
-TEST_F(UiSourceText, AddMissingEntriesAppendsThemAsOneUndoStep)
+// Each missing entry goes after the one before it in the source, all of
+// them one undo step.
+TEST_F(UiSourceText, AddMissingEntriesPlacesEachAfterItsPredecessorAsOneUndoStep)
 {
     start();
-    openFile("ru.fxt", kTranslation);
+    openFile("ru.fxt", "greet Privet~n~mir\r\nJUMP Zhmi\r\nNEWONE Novoe\r\n"); // lacks BYE and GONE
     openSource("en.fxt", kOriginal);
     ASSERT_EQ(doc().Modified(), 0);
+    auto names = [this] {
+        QStringList n;
+        for (int r = 0; r < rows().rowCount(); ++r)
+            n << decoded(rows().row(r).name);
+        return n.join(' ').toStdString();
+    };
 
     source()->AddMissingEntries1->trigger();
     QApplication::processEvents();
-    ASSERT_EQ(rows().rowCount(), 5);
-    EXPECT_EQ(rows().row(4), (Row {"GONE", "Lost"}));
+    EXPECT_EQ(names(), "greet BYE JUMP GONE NEWONE");
+    EXPECT_EQ(rows().row(1), (Row {"BYE", "Bye"}));
+    EXPECT_EQ(rows().row(3), (Row {"GONE", "Lost"}));
     EXPECT_EQ(doc().Modified(), 1);
-    EXPECT_EQ(table()->currentRow(), 4);
-    EXPECT_EQ(progress(), "translated 2 of 4 \u00B7 problems 2"); // GONE is still the source's text
-    EXPECT_EQ(tip(4), "untranslated: the text is the source text");
+    EXPECT_EQ(table()->currentRow(), 1);
+    EXPECT_EQ(table()->currentIndex().column(), 1);
+    EXPECT_EQ(progress(), "translated 2 of 4 \u00B7 problems 2"); // BYE and GONE still hold the source's text
+    EXPECT_EQ(tip(3), "untranslated: the text is the source text");
+    EXPECT_EQ(control<QAction>("Undo1")->text(), "Undo Add Missing Entries");
 
     keys(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(rows().rowCount(), 4);
+    EXPECT_EQ(names(), "greet JUMP NEWONE");
+    EXPECT_EQ(progress(), "translated 2 of 4 \u00B7 problems 2");
     keys(Qt::Key_Y, Qt::ControlModifier);
-    ASSERT_EQ(rows().rowCount(), 5);
-    EXPECT_EQ(rows().row(4), (Row {"GONE", "Lost"}));
+    EXPECT_EQ(names(), "greet BYE JUMP GONE NEWONE");
+    EXPECT_EQ(tip(3), "untranslated: the text is the source text");
+    // Nothing left to add: a beep and no step.
+    source()->AddMissingEntries1->trigger();
+    EXPECT_EQ(rows().rowCount(), 5);
+    keys(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(names(), "greet JUMP NEWONE");
 }
 
 TEST_F(UiSourceText, TheLastSourceOfADocumentIsRememberedInAFileOfItsOwn)
