@@ -34,58 +34,131 @@ struct Options
     bool cyrillic = false; // decode, po export: Cyrillic look-alikes in Russian words
 };
 
+// The options: their spellings, what each sets (a flag, or a value: a file,
+// or one of words), and the commands that take it (none: every command).
+struct OptionSpec
+{
+    std::vector<std::string> spellings; // the long one last
+    bool Options::*flag = nullptr;
+    std::optional<std::string> Options::*value = nullptr;
+    std::vector<std::string> commands;
+    std::vector<std::string> words;
+
+    const std::string &name() const { return spellings.back(); }
+    bool given(const Options &o) const { return flag ? o.*flag : (o.*value).has_value(); }
+};
+
+// Checked against the command in this order, the first misplaced one reported.
+const std::vector<OptionSpec> &optionTable()
+{
+    static const std::vector<OptionSpec> table {
+        {{"--font-map"}, nullptr, &Options::fontMap, {}, {}},
+        {{"-o", "--output"}, nullptr, &Options::output, {}, {}},
+        {{"-h", "--help"}, &Options::help, nullptr, {}, {}},
+        {{"--text"}, &Options::text, nullptr, {"check"}, {}},
+        {{"--notes"}, &Options::notes, nullptr, {"check"}, {}},
+        {{"--source"}, nullptr, &Options::source, {"check"}, {}},
+        {{"--cyrillic"}, &Options::cyrillic, nullptr, {"decode", "po export"}, {}},
+        {{"--translation"}, nullptr, &Options::translation, {"po export"}, {}},
+        {{"--original"}, nullptr, &Options::original, {"po import"}, {}},
+        {{"--untranslated"}, nullptr, &Options::untranslated, {"po import"}, {"original", "skip"}},
+    };
+    return table;
+}
+
+// Returns the option args[i] spells, with spelled set to the spelling, or
+// nullptr. A value option also matches "--name=VALUE".
+const OptionSpec *findOption(const std::string &arg, std::string &spelled)
+{
+    for (const OptionSpec &o : optionTable())
+        for (const std::string &s : o.spellings)
+            if (arg == s || (o.value && s.size() > 2 && arg.rfind(s + "=", 0) == 0)) {
+                spelled = s;
+                return &o;
+            }
+    return nullptr;
+}
+
+// Sets option o, spelled, from args[i] (and args[i + 1] for a value not
+// given inline, i then moving on). Returns an empty string, or what is
+// wrong.
+std::string setOption(const OptionSpec &o, const std::string &spelled, const std::vector<std::string> &args, size_t &i,
+                      Options &options)
+{
+    if (o.flag) {
+        options.*o.flag = true;
+        return {};
+    }
+    std::optional<std::string> &into = options.*o.value;
+    const std::string inlined = args[i].substr(spelled.size()); // "=FILE"
+    std::string problem;
+    if (!inlined.empty()) {
+        into = inlined.substr(1);
+        if (into->empty())
+            problem = "option " + spelled + " needs a file";
+    } else if (i + 1 < args.size()) {
+        into = args[++i];
+    } else {
+        problem = "option " + spelled + " needs a file";
+    }
+    if (!o.words.empty() && (!problem.empty() || std::find(o.words.begin(), o.words.end(), *into) == o.words.end())) {
+        // It takes a word, not a file.
+        problem = o.name() + " takes";
+        for (size_t w = 0; w < o.words.size(); ++w)
+            problem += (w == 0 ? " \"" : " or \"") + o.words[w] + "\"";
+    }
+    return problem;
+}
+
+// Returns what is wrong with the options given for the command, or an
+// empty string.
+std::string checkOptionsOfCommand(const Options &options)
+{
+    const std::string &c = options.command;
+    for (const OptionSpec &o : optionTable()) {
+        if (o.commands.empty() || !o.given(options)
+            || std::find(o.commands.begin(), o.commands.end(), c) != o.commands.end())
+            continue;
+        std::string list;
+        for (const std::string &command : o.commands)
+            list += (list.empty() ? "" : " and ") + command;
+        return o.name() + " is an option of " + list + " only";
+    }
+    if (c == "check") {
+        if (options.output)
+            return "check writes no file; -o is not allowed";
+        if (options.inputs.empty())
+            return "check needs at least one file";
+        if (options.source && options.text)
+            return "--source compares FXT files; it cannot be used with --text";
+    } else if (options.inputs.size() != 1) {
+        return c + " needs exactly one input file";
+    }
+    return {};
+}
+
 // Fills options from args. Returns an empty string, or what is wrong.
 std::string parseArguments(const std::vector<std::string> &args, Options &options)
 {
     bool onlyFiles = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string &a = args[i];
-        auto value = [&](const std::string &option, std::optional<std::string> &into) {
-            std::string inline_ = a.substr(option.size());
-            if (!inline_.empty()) { // "--font-map=FILE"
-                into = inline_.substr(1);
-                return into->empty() ? "option " + option + " needs a file" : std::string();
-            }
-            if (i + 1 >= args.size())
-                return "option " + option + " needs a file";
-            into = args[++i];
-            return std::string();
-        };
-        std::string problem;
         if (onlyFiles || a == "-" || a.empty() || a[0] != '-') {
             if (options.command.empty())
                 options.command = a;
             else
                 options.inputs.push_back(a);
-        } else if (a == "--") {
-            onlyFiles = true;
-        } else if (a == "--text") {
-            options.text = true;
-        } else if (a == "--notes") {
-            options.notes = true;
-        } else if (a == "--cyrillic") {
-            options.cyrillic = true;
-        } else if (a == "--translation" || a.rfind("--translation=", 0) == 0) {
-            problem = value("--translation", options.translation);
-        } else if (a == "--source" || a.rfind("--source=", 0) == 0) {
-            problem = value("--source", options.source);
-        } else if (a == "--original" || a.rfind("--original=", 0) == 0) {
-            problem = value("--original", options.original);
-        } else if (a == "--untranslated" || a.rfind("--untranslated=", 0) == 0) {
-            problem = value("--untranslated", options.untranslated);
-            // It takes a word, not a file.
-            if (!problem.empty() || (*options.untranslated != "original" && *options.untranslated != "skip"))
-                problem = "--untranslated takes \"original\" or \"skip\"";
-        } else if (a == "-h" || a == "--help") {
-            options.help = true;
-        } else if (a == "--font-map" || a.rfind("--font-map=", 0) == 0) {
-            problem = value("--font-map", options.fontMap);
-        } else if (a == "-o" || a == "--output" || a.rfind("--output=", 0) == 0) {
-            problem = value(a == "-o" ? "-o" : "--output", options.output);
-        } else {
-            problem = "unknown option " + a;
+            continue;
         }
-        if (!problem.empty())
+        if (a == "--") {
+            onlyFiles = true;
+            continue;
+        }
+        std::string spelled;
+        const OptionSpec *o = findOption(a, spelled);
+        if (!o)
+            return "unknown option " + a;
+        if (std::string problem = setOption(*o, spelled, args, i, options); !problem.empty())
             return problem;
     }
     if (options.help)
@@ -103,37 +176,7 @@ std::string parseArguments(const std::vector<std::string> &args, Options &option
     const std::string &c = options.command;
     if (c != "decode" && c != "encode" && c != "check" && c != "po export" && c != "po import")
         return "unknown command " + c;
-    auto onlyFor = [&](bool given, const char *option, std::initializer_list<const char *> commands) {
-        if (!given)
-            return std::string();
-        std::string list;
-        for (const char *command : commands) {
-            if (c == command)
-                return std::string();
-            list += (list.empty() ? "" : " and ") + std::string(command);
-        }
-        return std::string(option) + " is an option of " + list + " only";
-    };
-    for (std::string problem : {onlyFor(options.text, "--text", {"check"}),
-                                onlyFor(options.notes, "--notes", {"check"}),
-                                onlyFor(options.source.has_value(), "--source", {"check"}),
-                                onlyFor(options.cyrillic, "--cyrillic", {"decode", "po export"}),
-                                onlyFor(options.translation.has_value(), "--translation", {"po export"}),
-                                onlyFor(options.original.has_value(), "--original", {"po import"}),
-                                onlyFor(options.untranslated.has_value(), "--untranslated", {"po import"})})
-        if (!problem.empty())
-            return problem;
-    if (options.command == "check") {
-        if (options.output)
-            return "check writes no file; -o is not allowed";
-        if (options.inputs.empty())
-            return "check needs at least one file";
-        if (options.source && options.text)
-            return "--source compares FXT files; it cannot be used with --text";
-    } else if (options.inputs.size() != 1) {
-        return options.command + " needs exactly one input file";
-    }
-    return {};
+    return checkOptionsOfCommand(options);
 }
 
 class StderrReporter : public GXT2Rus::Reporter

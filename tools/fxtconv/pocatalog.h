@@ -27,6 +27,8 @@ struct PoResult
     std::string bytes;                 // the file written; empty with any error
     std::vector<FileMessage> errors;   // why nothing was written
     std::vector<FileMessage> warnings; // what was written but deserves a word
+
+    void addError(const std::string &file, LineMessage where) { errors.push_back({file, std::move(where)}); }
 };
 
 struct PoExportInput
