@@ -74,6 +74,8 @@ public:
     // The names of the steps undo and redo would take; empty when none.
     std::string undoText() const { return canUndo() ? m_steps[m_done - 1]->text() : std::string(); }
     std::string redoText() const { return canRedo() ? m_steps[m_done]->text() : std::string(); }
+    // Returns the step undo would take back, nullptr when none.
+    const HistoryStep *lastDone() const { return canUndo() ? m_steps[m_done - 1].get() : nullptr; }
     // Returns the number of steps kept, done or undone.
     int count() const { return static_cast<int>(m_steps.size()); }
 

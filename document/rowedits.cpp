@@ -74,6 +74,7 @@ public:
     }
     bool isObsolete() const override { return m_before == m_after && !m_madeRow; }
     Cell shownCell() const override { return {m_row, m_column}; }
+    int visit() const { return m_visit; }
 
 private:
     void setCell(const std::string &bytes)
@@ -175,6 +176,15 @@ void RowEdits::noteChange()
 {
     if (m_document.Modified() == 0)
         m_document.noteChange();
+}
+
+bool RowEdits::revertVisit()
+{
+    auto *typing = dynamic_cast<const TypingStep *>(history().lastDone());
+    if (!typing || typing->visit() != m_visit)
+        return false;
+    history().undo();
+    return true;
 }
 
 NameCheck RowEdits::setName(int row, std::string_view name)

@@ -49,6 +49,10 @@ public:
     // takes it away again. setName returns the check; a refused name changes
     // nothing.
     void beginVisit() { ++m_visit; }
+    // Takes back the typing of the current visit as Undo does, so that Redo
+    // types it again (Esc in the cell). Returns false, changing nothing,
+    // when the last step is not that typing.
+    bool revertVisit();
     NameCheck setName(int row, std::string_view name);
     void setText(int row, std::string_view text);
 

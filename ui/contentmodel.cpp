@@ -299,6 +299,11 @@ void ContentModel::beginCellVisit()
     m_edits.beginVisit();
 }
 
+bool ContentModel::revertCellVisit()
+{
+    return m_edits.revertVisit();
+}
+
 void ContentModel::replaceCells(const std::function<document::CellChanges(document::DocumentTable &)> &replace,
                                 const QString &text)
 {

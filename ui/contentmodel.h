@@ -85,6 +85,9 @@ public:
 
     // Starts a new visit to a cell: typing there is an undo step of its own.
     void beginCellVisit();
+    // Takes back the typing of the current visit as an undo step (Esc);
+    // returns false when the last step is not that typing.
+    bool revertCellVisit();
     // Runs replace (Replace, Replace All) on the table through the row
     // edits; the cells it returns (each with its old bytes) are one undo
     // step named text.

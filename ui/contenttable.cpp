@@ -552,10 +552,15 @@ void ContentTable::keyEscape()
     const int row = currentShownRow();
     const int target = documentRow(row);
     const int column = currentIndex().column();
-    QLineEdit *editor = cellEditor();
+    QPointer<QLineEdit> editor = cellEditor();
     if (editor && editor->text() != m_editStart) {
-        m_model->storeCell(target, column, m_editStart);
-        editor->setText(m_editStart);
+        // The cell's value from when its editing began, as an undo step of
+        // the history, which Redo takes back; typing the history does not
+        // hold (refused, say) is put back as it was.
+        if (!m_model->revertCellVisit())
+            m_model->storeCell(target, column, m_editStart);
+        if (editor)
+            editor->setText(m_editStart);
         return;
     }
     if (!m_model->isEmptyDocumentRow(target))

@@ -111,6 +111,32 @@ TEST(RowEdits, SetModifiedOnlyWhenTheTableChanges)
              e.document().setModified(0);
              e.history().redo();
          }, 1, {{"A", "1"}, {"Z", "0"}, {"B", "2"}, {"Y", "1"}}},
+        // Esc's revert: the visit's typing undone, to be redone; another
+        // visit's typing, or a step of another kind, is left alone.
+        {"visit reverted", [](RowEdits &e) {
+             e.beginVisit();
+             e.setText(0, "1x");
+             e.setText(0, "1xy");
+             EXPECT_TRUE(e.revertVisit());
+             EXPECT_EQ(e.history().redoText(), "Typing");
+         }, 1, {{"A", "1"}, {"B", "2"}}},
+        {"visit reverted and redone", [](RowEdits &e) {
+             e.beginVisit();
+             e.setText(0, "1x");
+             EXPECT_TRUE(e.revertVisit());
+             e.history().redo();
+         }, 1, {{"A", "1x"}, {"B", "2"}}},
+        {"another visit not reverted", [](RowEdits &e) {
+             e.beginVisit();
+             e.setText(0, "1x");
+             e.beginVisit();
+             EXPECT_FALSE(e.revertVisit());
+         }, 1, {{"A", "1x"}, {"B", "2"}}},
+        {"another step not reverted", [](RowEdits &e) {
+             e.beginVisit();
+             e.appendToText(0, "~n~");
+             EXPECT_FALSE(e.revertVisit());
+         }, 1, {{"A", "1~n~"}, {"B", "2"}}},
         {"clear", [](RowEdits &e) { e.clear(); }, 1, {}},
         {"replace", [](RowEdits &e) { e.replaceContents({{"N", "v"}}); }, 1, {{"N", "v"}}},
         {"replace stopped",

@@ -3,6 +3,7 @@
 
 #include "tests/support/mainwindowfixture.h"
 
+#include <QAction>
 #include <QPointer>
 #include <QSignalSpy>
 
@@ -356,6 +357,54 @@ TEST_F(UiEditing, EscapeUndoesTheCellEditThenRemovesAnEmptyRow)
     // Escape on a named row with nothing to undo changes nothing.
     press(Qt::Key_Escape);
     EXPECT_EQ(rows().rowCount(), 2);
+}
+
+// Esc's revert is a step of the history: Redo types the text back, however
+// much of it there was, and the cell goes on from there.
+TEST_F(UiEditing, EscapeIsAnUndoStepThatRedoTakesBack)
+{
+    start();
+    openFile("texts.fxt", "A 1\r\nB 2\r\n");
+    QAction *undo = control<QAction>("Undo1");
+    QAction *redo = control<QAction>("Redo1");
+    QLineEdit *editor = cell(0, 1);
+    editor->end(false);
+    const QString typed(270, QLatin1Char('w'));
+    type(editor, typed);
+    ASSERT_EQ(rows().row(0).text, "1" + typed.toStdString());
+    press(Qt::Key_Escape);
+    EXPECT_EQ(rows().row(0).text, "1");
+    ASSERT_EQ(table()->cellEditor(), editor);
+    EXPECT_EQ(editor->text(), "1");
+    EXPECT_EQ(redo->text(), "Redo Typing");
+    EXPECT_TRUE(redo->isEnabled());
+
+    press(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(rows().row(0).text, "1" + typed.toStdString());
+    EXPECT_EQ(table()->cellEditor()->text().toStdString(), "1" + typed.toStdString());
+    EXPECT_EQ(undo->text(), "Undo Typing");
+
+    // Typing on in the same visit, and Esc again: back to where it began.
+    table()->cellEditor()->end(false);
+    type(table()->cellEditor(), "!");
+    press(Qt::Key_Escape);
+    EXPECT_EQ(rows().row(0).text, "1");
+    press(Qt::Key_Z, Qt::ControlModifier); // the step before: nothing else was typed
+    EXPECT_EQ(rows().row(0).text, "1");
+    EXPECT_FALSE(undo->isEnabled());
+
+    // The first row of an empty document, made by typing: Esc takes it
+    // away, Redo brings it back.
+    prompts.yesNoCancel = {UserPrompts::Answer::No};
+    press(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(rows().rowCount(), 0);
+    type(cell(0, 0), "K");
+    ASSERT_EQ(rows().rowCount(), 1);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(rows().rowCount(), 0);
+    press(Qt::Key_Y, Qt::ControlModifier);
+    ASSERT_EQ(rows().rowCount(), 1);
+    EXPECT_EQ(rows().row(0).name, "K");
 }
 
 TEST_F(UiEditing, CtrlUpAndCtrlDownGoToTheEnds)
