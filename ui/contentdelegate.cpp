@@ -121,8 +121,7 @@ bool ContentDelegate::eventFilter(QObject *object, QEvent *event)
             }
             // Undo and redo go to the editor while it has typing of its own
             // to take back, and to the document's history after that.
-            if ((key->matches(QKeySequence::Undo) && !editor->isUndoAvailable())
-                || (key->matches(QKeySequence::Redo) && !editor->isRedoAvailable())) {
+            if (LeavesUndoToDocument(editor, key)) {
                 event->ignore();
                 return true;
             }

@@ -604,6 +604,15 @@ bool FindBar::eventFilter(QObject *watched, QEvent *event)
     if ((event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
         && watched->parent() == m_addedOptions)
         showAddedOptions(); // the line of added options shows while one of them does
+    // Undo and redo go to the field while it has typing of its own to take
+    // back, and to the document's history after that.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *field = qobject_cast<QLineEdit *>(watched);
+        if (field && LeavesUndoToDocument(field, static_cast<QKeyEvent *>(event))) {
+            event->ignore();
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (qobject_cast<QLineEdit *>(watched) && PassWithoutCharacter(watched, key))

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 
 namespace quillet::ui {
 
@@ -27,6 +28,14 @@ bool PassWithoutCharacter(QObject *field, QKeyEvent *key)
     QCoreApplication::sendEvent(field, &bare);
     key->setAccepted(bare.isAccepted());
     return true;
+}
+
+bool LeavesUndoToDocument(const QLineEdit *field, const QKeyEvent *key)
+{
+    // Ctrl+Y is the window's Redo too, whatever the platform calls Redo.
+    const bool redo = key->matches(QKeySequence::Redo)
+                   || (key->key() == Qt::Key_Y && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier);
+    return (key->matches(QKeySequence::Undo) && !field->isUndoAvailable()) || (redo && !field->isRedoAvailable());
 }
 
 } // namespace quillet::ui

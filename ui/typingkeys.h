@@ -3,6 +3,7 @@
 // Which keystrokes type into the program's text fields.
 
 class QKeyEvent;
+class QLineEdit;
 class QObject;
 
 namespace quillet::ui {
@@ -18,5 +19,10 @@ bool IsCommandCharacter(const QKeyEvent *key);
 // command for it (Ctrl+Z, Ctrl+A …) but types nothing. Returns false for any
 // other key.
 bool PassWithoutCharacter(QObject *field, QKeyEvent *key);
+
+// Returns whether key (a shortcut override) is Undo or Redo with nothing
+// left for field to take back or make again: the field then lets it go on
+// to the document's Undo and Redo.
+bool LeavesUndoToDocument(const QLineEdit *field, const QKeyEvent *key);
 
 } // namespace quillet::ui

@@ -152,6 +152,45 @@ TEST_F(UiFindReplace, ReplaceAllIsOneStepAndReportsRefusedNamesOnce)
               "the file would read the line as a comment");
 }
 
+// In the find bar, Ctrl+Z first takes back the field's own typing; once
+// the field has nothing left to undo, Ctrl+Z and Ctrl+Y go to the document.
+TEST_F(UiFindReplace, UndoAndRedoInTheBarReachTheDocumentOnceTheFieldHasNone)
+{
+    start();
+    openFile("texts.fxt", "A1 a car\r\nB1 b car\r\n");
+    keys(Qt::Key_H, Qt::ControlModifier);
+    type(field("findText"), "car");
+    type(field("replaceText"), "bus");
+    bar()->findChild<QToolButton *>(QStringLiteral("replaceAll"))->click();
+    QApplication::processEvents();
+    ASSERT_EQ(rows().row(1).text, "b bus");
+    QLineEdit *replace = field("replaceText");
+    replace->setFocus();
+
+    keys(Qt::Key_Z, Qt::ControlModifier); // the field's typing
+    EXPECT_EQ(replace->text(), "");
+    EXPECT_EQ(rows().row(1).text, "b bus");
+    keys(Qt::Key_Z, Qt::ControlModifier); // nothing left in the field: the document
+    EXPECT_EQ(rows().row(1).text, "b car");
+    EXPECT_EQ(action("Redo1")->text(), "Redo Replace All");
+    EXPECT_EQ(QApplication::focusWidget(), replace);
+
+    // Redo the same way: the field's own redo first, then the document's.
+    for (int i = 0; i < 3 && rows().row(1).text != "b bus"; ++i)
+        keys(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(rows().row(1).text, "b bus");
+    EXPECT_EQ(replace->text(), "bus");
+    // A field that never had typing sends both keys on at once.
+    QLineEdit *find = field("findText");
+    find->setFocus();
+    find->setText("car"); // as a program sets it: nothing for the field to undo
+    keys(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(rows().row(1).text, "b car");
+    keys(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(rows().row(1).text, "b bus");
+    EXPECT_EQ(find->text(), "car");
+}
+
 TEST_F(UiFindReplace, ReplaceTakesOneMatchAndGoesOn)
 {
     start();
