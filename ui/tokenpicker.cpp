@@ -133,7 +133,7 @@ bool TokenPicker::eventFilter(QObject *watched, QEvent *event)
             : key->key() == Qt::Key_Escape                                    ? kEscapeKey
             : key->text().isEmpty()                                           ? QChar()
                                                                               : key->text().at(0);
-        return ListBox1KeyPress(ch);
+        return ListBox1KeyPress(ch) || selectNextBeginningWith(ch);
     }
     if (watched == ListBox1->viewport() && event->type() == QEvent::MouseMove) {
         QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
@@ -166,6 +166,34 @@ bool TokenPicker::ListBox1KeyPress(QChar key)
         return true;
     }
     return false; // left to the list's own keys
+}
+
+bool TokenPicker::selectNextBeginningWith(QChar typed)
+{
+    if (!typed.isPrint() || typed.isSpace())
+        return false;
+    if (typed.unicode() > 0x7E)
+        return true; // the codes are ASCII: nothing begins with it
+    const char wanted = static_cast<char>(typed.toLower().unicode());
+    // Every code begins with "~": what a token begins with is its letter,
+    // and a key token ("~k~~NAME~") its name as well.
+    auto beginsWith = [wanted](std::string_view code) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (wanted == '~' || (code.size() > 1 && lower(code[1]) == wanted))
+            return true;
+        return code.starts_with("~k~~") && code.size() > 4 && lower(code[4]) == wanted;
+    };
+    const int count = static_cast<int>(text::TokenCodes.size());
+    const int from = ListBox1->currentIndex().isValid() ? ListBox1->currentIndex().row() : -1;
+    for (int step = 1; step <= count; ++step) {
+        const int row = (from + step) % count;
+        if (beginsWith(text::TokenCodes[static_cast<size_t>(row)])) {
+            ListBox1->setCurrentIndex(m_tokenModel->index(row));
+            ListBox1->scrollTo(m_tokenModel->index(row));
+            break;
+        }
+    }
+    return true; // nothing begins with it: the selection stays
 }
 
 void TokenPicker::ListBox1MouseMove(int x, int y)

@@ -4,7 +4,9 @@
 // "~" in a text editor, with a hint for the token under the pointer. Enter,
 // Space or a double click choose the selected token, Escape cancels; other
 // keys are left to the list's own keys. Each editor says, through a
-// TokenTarget, where the list opens and where a chosen token goes; the
+// TokenTarget, where the list opens and where a chosen token goes; a typed
+// character selects the next token that begins with it, as a list box does
+// (the token's letter after the "~", or a key token's name). The
 // table is attached with its own rule (the token goes to the end of the
 // row's text).
 
@@ -98,6 +100,9 @@ protected:
 private:
     void chooseToken();
     void cancelTokenList();
+    // Selects the next item after the current one, going round, that
+    // begins with typed; returns whether typed is a character to look for.
+    bool selectNextBeginningWith(QChar typed);
 
     QWidget *m_window;
     QPointer<HintManager> m_hints;

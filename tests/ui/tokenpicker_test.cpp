@@ -240,6 +240,50 @@ TEST_F(UiTokenPicker, EscapeCancelsToTheToolbar)
     EXPECT_EQ(tokenList()->currentIndex().row(), 1);
 }
 
+// A typed character selects the next item that begins with it, going round
+// at the end: a token's letter ("g" for "~g~"), or the name of a key token
+// ("v" for "~k~~VEHICLE_...~"); Enter, Space and Escape keep their meaning.
+TEST_F(UiTokenPicker, ATypedCharacterSelectsTheNextItemBeginningWithIt)
+{
+    start();
+    openFile("texts.fxt", "KEY1 Hello\r\n");
+    append(0, 1, "~");
+    ASSERT_TRUE(tokenList()->isVisible());
+    auto current = [this] { return tokenList()->currentIndex().data().toString().toStdString(); };
+    struct Step
+    {
+        const char *typed;
+        const char *selected;
+    };
+    const Step steps[] = {
+        {"g", "~g~"},
+        {"G", "~k~~GROUP_CONTROL_FWD~"}, // case-blind, and the next one on
+        {"g", "~k~~GROUP_CONTROL_BWD~"},
+        {"k", "~k~~CONVERSATION_NO~"},   // the next key token
+        {"<", "~<~"},                    // round from the end
+        {"v", "~k~~VEHICLE_ENTER_EXIT~"},
+        {"z", "~z~"},
+        {"q", "~z~"},                    // nothing begins with it: no move
+        {"\xD0\xB1", "~z~"},            // nor with a Cyrillic letter
+        {"1", "~1~"},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.typed);
+        const QString typed = QString::fromUtf8(s.typed);
+        if (typed.at(0).unicode() < 0x80)
+            QTest::keyClicks(tokenList(), typed);
+        else // a key of a Cyrillic layout, which Qt Test has no key code for
+            QTest::sendKeyEvent(QTest::Click, tokenList(), Qt::Key_unknown, typed, Qt::NoModifier);
+        EXPECT_TRUE(tokenList()->isVisible());
+        EXPECT_EQ(current(), s.selected);
+    }
+    QTest::keyClicks(tokenList(), "s");
+    ASSERT_EQ(current(), "~s~");
+    QTest::keyClick(tokenList(), Qt::Key_Return);
+    EXPECT_FALSE(tokenList()->isVisible());
+    EXPECT_EQ(rows().row(0).text, "Hello~s~");
+}
+
 TEST_F(UiTokenPicker, ClickOrMoveInTheTableCancelsWithoutMovingTheFocus)
 {
     start();
