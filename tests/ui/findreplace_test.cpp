@@ -37,6 +37,15 @@ protected:
         press(key, mods);
         QApplication::processEvents();
     }
+    // Opens file holding bytes and the bar with Replace, find and with typed.
+    void openReplace(const QByteArray &bytes, const char *find, const char *with)
+    {
+        start();
+        openFile("texts.fxt", bytes);
+        keys(Qt::Key_H, Qt::ControlModifier);
+        type(field("findText"), find);
+        type(field("replaceText"), with);
+    }
     static QByteArray game(const QString &display)
     {
         const std::string bytes = ToCp1251(display).value_or(std::string());
@@ -156,11 +165,7 @@ TEST_F(UiFindReplace, ReplaceAllIsOneStepAndReportsRefusedNamesOnce)
 // the field has nothing left to undo, Ctrl+Z and Ctrl+Y go to the document.
 TEST_F(UiFindReplace, UndoAndRedoInTheBarReachTheDocumentOnceTheFieldHasNone)
 {
-    start();
-    openFile("texts.fxt", "A1 a car\r\nB1 b car\r\n");
-    keys(Qt::Key_H, Qt::ControlModifier);
-    type(field("findText"), "car");
-    type(field("replaceText"), "bus");
+    openReplace("A1 a car\r\nB1 b car\r\n", "car", "bus");
     bar()->findChild<QToolButton *>(QStringLiteral("replaceAll"))->click();
     QApplication::processEvents();
     ASSERT_EQ(rows().row(1).text, "b bus");
@@ -193,11 +198,7 @@ TEST_F(UiFindReplace, UndoAndRedoInTheBarReachTheDocumentOnceTheFieldHasNone)
 
 TEST_F(UiFindReplace, ReplaceTakesOneMatchAndGoesOn)
 {
-    start();
-    openFile("texts.fxt", "K1 car car\r\nK2 car\r\n");
-    keys(Qt::Key_H, Qt::ControlModifier);
-    type(field("findText"), "car");
-    type(field("replaceText"), "bus");
+    openReplace("K1 car car\r\nK2 car\r\n", "car", "bus");
     QApplication::processEvents();
     EXPECT_EQ(status(), "1 of 3");
     field("replaceText")->setFocus();
