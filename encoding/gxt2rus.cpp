@@ -7,6 +7,16 @@
 #include <cstring>
 #include <vector>
 
+// The conversions use AVX-512 where the processor has it (chosen when the
+// program runs); not on Windows, whose compilers here do not keep the stack
+// aligned for its registers.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(_WIN32)
+#define QUILLET_TRANSLATE_VECTORS 1
+#include <immintrin.h>
+#else
+#define QUILLET_TRANSLATE_VECTORS 0
+#endif
+
 namespace GXT2Rus {
 
 // Capital and small letter pairs, then the characters that map to
@@ -192,7 +202,7 @@ namespace {
 
 // Replaces every byte of data by its entry in table, eight bytes to a word.
 // The table never lies in data, which lets the loads and stores overlap.
-void translate(const unsigned char *__restrict table, char *__restrict data, size_t size)
+void translateWords(const unsigned char *__restrict table, char *__restrict data, size_t size)
 {
     size_t i = 0;
     for (; i + 8 <= size; i += 8) {
@@ -205,6 +215,55 @@ void translate(const unsigned char *__restrict table, char *__restrict data, siz
     }
     for (; i < size; ++i)
         data[i] = static_cast<char>(table[static_cast<unsigned char>(data[i])]);
+}
+
+#if QUILLET_TRANSLATE_VECTORS
+#define QUILLET_VECTOR_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+// Returns the entry of each of 64 bytes in the table held in four registers.
+// The processor looks bytes up in a 128-byte table in one instruction
+// (AVX-512 VBMI): the low and the high half of the table each give every
+// byte's entry, and the byte's top bit chooses.
+QUILLET_VECTOR_TARGET inline __m512i lookUp(__m512i bytes, __m512i low0, __m512i low1, __m512i high0, __m512i high1)
+{
+    const __m512i low = _mm512_permutex2var_epi8(low0, bytes, low1);
+    const __m512i high = _mm512_permutex2var_epi8(high0, bytes, high1);
+    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(bytes), low, high);
+}
+
+// translateWords 64 bytes at a time; a text's last bytes (a short text's
+// all) go through a mask.
+QUILLET_VECTOR_TARGET void translateVectors(const unsigned char *table, char *data, size_t size)
+{
+    const __m512i low0 = _mm512_loadu_si512(table);
+    const __m512i low1 = _mm512_loadu_si512(table + 64);
+    const __m512i high0 = _mm512_loadu_si512(table + 128);
+    const __m512i high1 = _mm512_loadu_si512(table + 192);
+    size_t i = 0;
+    for (; i + 64 <= size; i += 64)
+        _mm512_storeu_si512(data + i, lookUp(_mm512_loadu_si512(data + i), low0, low1, high0, high1));
+    if (i < size) {
+        const __mmask64 rest = ~uint64_t(0) >> (64 - (size - i));
+        _mm512_mask_storeu_epi8(data + i, rest,
+                                lookUp(_mm512_maskz_loadu_epi8(rest, data + i), low0, low1, high0, high1));
+    }
+}
+
+bool hasVectors()
+{
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+                         && __builtin_cpu_supports("avx512vbmi");
+    return has;
+}
+#endif
+
+void translate(const unsigned char *table, char *data, size_t size)
+{
+#if QUILLET_TRANSLATE_VECTORS
+    if (hasVectors())
+        return translateVectors(table, data, size);
+#endif
+    translateWords(table, data, size);
 }
 
 } // namespace

@@ -109,15 +109,45 @@ void removeLeftTemporaries(const std::string &folder, const std::string &name)
     ::closedir(dir);
 }
 
+// Starts the disk writing the bytes from written on once a few MiB have
+// come since, so that the flush at the end finds most of them on disk
+// already: the writing overlaps the making of the next pieces, and the
+// flush waits only for the last ones. Only a start: the flush still
+// guarantees them.
+class EarlyWriteback
+{
+public:
+    explicit EarlyWriteback(int fd) : m_fd(fd) {}
+    void wrote(size_t n)
+    {
+        m_end += static_cast<off_t>(n);
+#ifdef __linux__
+        if (m_end - m_started >= kStep) {
+            ::sync_file_range(m_fd, m_started, m_end - m_started, SYNC_FILE_RANGE_WRITE);
+            m_started = m_end;
+        }
+#endif
+    }
+
+private:
+    static constexpr off_t kStep = off_t(4) << 20;
+    int m_fd;
+    off_t m_started = 0;
+    off_t m_end = 0;
+};
+
 // Writes every piece that bytes hands out, spending limits. Returns 0 or an
 // errno.
 int writeAll(int fd, const ByteSource &bytes, IoLimits *limits)
 {
-    return detail::WriteAll(bytes, [fd](const char *data, size_t size, int &error) -> long long {
+    EarlyWriteback writeback(fd);
+    return detail::WriteAll(bytes, [fd, &writeback](const char *data, size_t size, int &error) -> long long {
         for (;;) {
             const ssize_t n = ::write(fd, data, size);
             if (n >= 0 || errno != EINTR) {
                 error = errno;
+                if (n > 0)
+                    writeback.wrote(static_cast<size_t>(n));
                 return n;
             }
         }

@@ -339,6 +339,33 @@ TEST(EncodingConversions, EachLoadRebuildsTheTables)
     EXPECT_EQ(GXT2Rus::DisplayToGame("\xC1"), "6");
 }
 
+TEST(EncodingConversions, InPlaceConversionsTouchOnlyTheirBytes)
+{
+    // Every length up to a few vectors, at every offset in a word: each
+    // byte converts as the search says, and the bytes around stay.
+    GXT2Rus::LoadFontMapFromBytes("SYMB=" + shippedMapLine());
+    std::mt19937 rng(11);
+    std::string buffer(300, '\0');
+    for (char &c : buffer)
+        c = static_cast<char>(rng());
+    for (size_t offset = 0; offset < 8; ++offset)
+        for (size_t length = 0; length <= 200; ++length)
+            for (bool toDisplay : {true, false}) {
+                std::string converted = buffer;
+                char *at = converted.data() + offset;
+                if (toDisplay)
+                    GXT2Rus::GameToDisplayInPlace(at, length);
+                else
+                    GXT2Rus::DisplayToGameInPlace(at, length);
+                std::string expected = buffer;
+                for (size_t i = offset; i < offset + length; ++i)
+                    expected[i] = toDisplay ? GXT2Rus::SearchGameToDisplay(buffer[i])
+                                            : GXT2Rus::SearchDisplayToGame(buffer[i]);
+                ASSERT_EQ(converted, expected) << "offset " << offset << ", length " << length
+                                               << (toDisplay ? ", to display" : ", to game");
+            }
+}
+
 TEST(EncodingConversions, LengthNeverChanges)
 {
     GXT2Rus::LoadFontMapFromBytes("SYMB=" + shippedMapLine());
