@@ -152,9 +152,8 @@ uint32_t DocumentTable::findName(std::string_view name, uint64_t hash) const
 {
     if (m_indexSize == 0)
         return kNoSlot;
-    const size_t mask = m_indexSize - 1;
     const uint32_t tag = static_cast<uint32_t>(hash >> 32);
-    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+    for (size_t at = homeIn(hash, m_indexSize);; at = nextPlace(at, m_indexSize)) {
         const uint64_t e = m_index[at];
         if (e == kEmpty)
             return kNoSlot;
@@ -167,10 +166,9 @@ uint32_t DocumentTable::findName(std::string_view name, uint64_t hash) const
 void DocumentTable::indexName(uint64_t hash, uint32_t id)
 {
     growIndexFor(m_indexed + 1);
-    const size_t mask = m_indexSize - 1;
-    size_t at = hash & mask;
+    size_t at = homeIn(hash, m_indexSize);
     while (m_index[at] != kEmpty)
-        at = (at + 1) & mask;
+        at = nextPlace(at, m_indexSize);
     m_index[at] = (hash >> 32 << 32) | id;
     ++m_indexed;
 }
@@ -179,19 +177,18 @@ void DocumentTable::unindexName(std::string_view name, uint32_t id)
 {
     if (name.empty() || m_indexSize == 0)
         return;
-    const size_t mask = m_indexSize - 1;
     const uint64_t hash = nameHash(name);
-    size_t at = hash & mask;
+    size_t at = homeIn(hash, m_indexSize);
     while (m_index[at] != kEmpty && static_cast<uint32_t>(m_index[at]) != id)
-        at = (at + 1) & mask;
+        at = nextPlace(at, m_indexSize);
     if (m_index[at] == kEmpty)
         return;
     // Backward-shift deletion: later entries of the probe run move up, so
     // no look-up ever stops at the gap.
     size_t gap = at;
-    for (size_t next = (gap + 1) & mask; m_index[next] != kEmpty; next = (next + 1) & mask) {
+    for (size_t next = nextPlace(gap, m_indexSize); m_index[next] != kEmpty; next = nextPlace(next, m_indexSize)) {
         const uint32_t otherId = static_cast<uint32_t>(m_index[next]);
-        const size_t home = nameHash(view(slot(otherId)).name) & mask;
+        const size_t home = homeIn(nameHash(view(slot(otherId)).name), m_indexSize);
         // The entry may fill the gap when its home is not in (gap, next].
         const bool homeBetween = gap <= next ? (home > gap && home <= next) : (home > gap || home <= next);
         if (!homeBetween) {
@@ -205,24 +202,24 @@ void DocumentTable::unindexName(std::string_view name, uint32_t id)
 
 void DocumentTable::growIndexFor(size_t names)
 {
-    // At most 70 % full, so that probe runs stay short.
-    size_t size = m_indexSize ? m_indexSize : 16;
-    while (names * 10 > size * 7)
-        size *= 2;
-    if (size == m_indexSize)
+    // At most 70 % full, so that probe runs stay short. Any size will do:
+    // grown, it takes twice the room or, for a file's rows coming in at
+    // once, room for them at 60 %, which leaves rows to add before the
+    // next growth without the room a doubling past them would take.
+    if (names * 10 <= m_indexSize * 7)
         return;
+    const size_t size = std::max({size_t(16), 2 * m_indexSize, names * 10 / 6 + 1});
     files::ByteBuffer bytes(size * sizeof(uint64_t));
     std::memset(bytes.data(), 0xFF, bytes.size()); // every entry kEmpty
     auto *index = reinterpret_cast<uint64_t *>(bytes.data());
-    const size_t mask = size - 1;
     for (size_t i = 0; i < m_indexSize; ++i) {
         const uint64_t e = m_index[i];
         if (e == kEmpty)
             continue;
         const uint32_t id = static_cast<uint32_t>(e);
-        size_t at = nameHash(view(slot(id)).name) & mask;
+        size_t at = homeIn(nameHash(view(slot(id)).name), size);
         while (index[at] != kEmpty)
-            at = (at + 1) & mask;
+            at = nextPlace(at, size);
         index[at] = e;
     }
     m_indexBytes = std::move(bytes);
@@ -539,11 +536,10 @@ void DocumentTable::commitStagedRows()
     // hashes, row i's at i % kAhead.
     constexpr size_t kAhead = 16;
     uint64_t ahead[kAhead];
-    const size_t mask = m_indexSize - 1;
     auto fetch = [&](size_t i) {
         const std::string_view name = view(slot(m_order[from + i])).name;
         ahead[i % kAhead] = name.empty() ? 0 : nameHash(name);
-        __builtin_prefetch(&m_index[ahead[i % kAhead] & mask]);
+        __builtin_prefetch(&m_index[homeIn(ahead[i % kAhead], m_indexSize)]);
     };
     for (size_t i = 0; i < std::min(count, kAhead); ++i)
         fetch(i);

@@ -168,6 +168,11 @@ private:
     // confirmed against the slot's name. Only non-empty names are indexed.
     static constexpr uint64_t kEmpty = ~uint64_t(0);
     static uint64_t nameHash(std::string_view name);
+    // Returns where a name of hash starts its probe in an index of size
+    // entries: the hash's low half scaled to the size. The tag kept in an
+    // entry is the high half.
+    static size_t homeIn(uint64_t hash, size_t size) { return (uint64_t(uint32_t(hash)) * size) >> 32; }
+    static size_t nextPlace(size_t at, size_t size) { return at + 1 == size ? 0 : at + 1; }
     // Returns the slot id of a row whose name equals name without regard
     // to case, or kNoSlot.
     static constexpr uint32_t kNoSlot = ~uint32_t(0);
