@@ -585,7 +585,7 @@ void WriteFileSafely(const std::string &path, const ByteSource &bytes, IoLimits 
     }
 }
 
-void WriteOutputFile(const std::string &path, std::string_view bytes)
+void WriteOutputFile(const std::string &path, const ByteSource &bytes)
 {
     struct stat st {};
     const bool special = ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
@@ -597,12 +597,7 @@ void WriteOutputFile(const std::string &path, std::string_view bytes)
     FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | (special ? 0 : O_APPEND)));
     if (fd.get() < 0)
         throw PlatformError(cannotCreate(path, errno));
-    bool given = false;
-    int error = writeAll(fd.get(), [&] {
-        const std::string_view piece = given ? std::string_view() : bytes;
-        given = true;
-        return piece;
-    }, nullptr);
+    int error = writeAll(fd.get(), bytes, nullptr);
     if (::close(fd.release()) != 0 && error == 0)
         error = errno;
     if (error != 0)

@@ -99,6 +99,9 @@ void WriteFileSafely(const std::string &path, std::string_view bytes, IoLimits *
 // (valid until the next call), and an empty piece at the end.
 using ByteSource = std::function<std::string_view()>;
 
+// Returns a source that hands out bytes as one piece; bytes must outlive it.
+ByteSource OnePiece(std::string_view bytes);
+
 // Writes the bytes that bytes hands out as the form above does, without
 // holding them all at once. Fails as the form above; an exception from the
 // source is passed on, with nothing left behind.
@@ -117,6 +120,10 @@ std::string FullPathToKeep(const std::string &path);
 // descriptor's name is appended to). Throws PlatformError as
 // WriteFileSafely does.
 void WriteOutputFile(const std::string &path, std::string_view bytes);
+
+// Writes the bytes that bytes hands out as the form above does, without
+// holding them all at once; an exception from the source is passed on.
+void WriteOutputFile(const std::string &path, const ByteSource &bytes);
 
 // Returns path made absolute against the current folder, for messages and
 // the settings files, without its "." and empty parts ("./a" and "a//b");

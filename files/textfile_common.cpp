@@ -191,14 +191,23 @@ std::string FolderWithSeparator(const std::string &folder)
     return folder + '/';
 }
 
-void WriteFileSafely(const std::string &path, std::string_view bytes, IoLimits *limits)
+ByteSource OnePiece(std::string_view bytes)
 {
-    bool given = false;
-    WriteFileSafely(path, [&] {
+    return [bytes, given = false]() mutable {
         const std::string_view piece = given ? std::string_view() : bytes;
         given = true;
         return piece;
-    }, limits);
+    };
+}
+
+void WriteFileSafely(const std::string &path, std::string_view bytes, IoLimits *limits)
+{
+    WriteFileSafely(path, OnePiece(bytes), limits);
+}
+
+void WriteOutputFile(const std::string &path, std::string_view bytes)
+{
+    WriteOutputFile(path, OnePiece(bytes));
 }
 
 } // namespace quillet::files

@@ -74,12 +74,7 @@ DWORD writeAll(HANDLE file, const ByteSource &bytes, IoLimits *limits)
 // or a system error code.
 DWORD writeWhole(HANDLE file, std::string_view bytes)
 {
-    bool given = false;
-    return writeAll(file, [&] {
-        const std::string_view piece = given ? std::string_view() : bytes;
-        given = true;
-        return piece;
-    }, nullptr);
+    return writeAll(file, OnePiece(bytes), nullptr);
 }
 
 // The temporary file of a safe replace of name: "." + name + the mark, a
@@ -475,7 +470,7 @@ void WriteFileSafely(const std::string &path, const ByteSource &bytes, IoLimits 
     }
 }
 
-void WriteOutputFile(const std::string &path, std::string_view bytes)
+void WriteOutputFile(const std::string &path, const ByteSource &bytes)
 {
     const std::wstring target = WidePath(path);
     const TargetState state = stateOf(target);
@@ -486,7 +481,7 @@ void WriteOutputFile(const std::string &path, std::string_view bytes)
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid())
         throw PlatformError(cannotCreate(path, ::GetLastError()));
-    DWORD error = writeWhole(file.get(), bytes);
+    DWORD error = writeAll(file.get(), bytes, nullptr);
     if (!file.reset() && error == 0)
         error = ::GetLastError();
     if (error != 0)

@@ -1,4 +1,5 @@
 #include "tools/fxtconv/fxtconverter.h"
+#include "tools/fxtconv/fxtrows.h"
 
 #include "document/documenttable.h"
 #include "document/fxtfile.h"
@@ -198,6 +199,59 @@ TEST_F(FxtConverter, DuplicatesAreFoundAmongManyNames)
                                          {5002, 1, "A key with the name of \"n4999\" already exists (line 5000)"},
                                          {5003, 1, "A key with the name of \"n2500\" already exists (line 2501)"},
                                      }));
+    // Met one at a time without room made first, as the other commands
+    // meet them: the index grows under the names.
+    NameRules names;
+    for (int i = 0; i < 5000; ++i)
+        ASSERT_FALSE(names.check(i + 1, "N" + std::to_string(i), 1)) << i;
+    EXPECT_EQ(names.find("n4321"), std::optional<size_t>(4321));
+    EXPECT_EQ(names.check(5001, "n17", 1)->message, "A key with the name of \"n17\" already exists (line 18)");
+    EXPECT_FALSE(names.find("n5000"));
+}
+
+TEST_F(FxtConverter, DecodeInPiecesGivesEveryRowAsAloneWhereverTheLineEndsFall)
+{
+    // Some 2.5 MiB of rows with every kind of line end, escaped rows and
+    // comments, so that pieces end next to each kind: each row decodes as
+    // it does on its own, and the text ends at a NUL as the editor's does.
+    std::mt19937 rng(5);
+    const char *ends[] = {"\r\n", "\n", "\r"};
+    std::string fxt, expected;
+    for (int i = 0; fxt.size() < (size_t(5) << 19); ++i) {
+        std::string line = "K" + std::to_string(i) + " ";
+        const int length = 1 + static_cast<int>(rng() % 90);
+        for (int k = 0; k < length; ++k)
+            line.push_back(static_cast<char>(0x20 + rng() % 0x90));
+        if (i % 97 == 0)
+            line += "   "; // trailing spaces are stripped
+        if (i % 89 == 0)
+            line = "#" + line; // a comment
+        const std::string end = ends[rng() % 3];
+        fxt += line + end;
+        DecodeResult alone = DecodeFxt(line + end);
+        ASSERT_TRUE(alone.errors.empty());
+        expected += alone.text;
+    }
+    const std::string tail = "AFTER nul\r\n";
+    DecodeResult whole = DecodeFxt(fxt + std::string(1, '\0') + tail);
+    ASSERT_TRUE(whole.errors.empty());
+    EXPECT_EQ(whole.text, expected);
+
+    FxtDecoding decoding(fxt);
+    size_t pieces = 0;
+    std::string joined;
+    for (std::string_view piece = decoding.next(); !piece.empty(); piece = decoding.next(), ++pieces) {
+        EXPECT_EQ(piece.back(), '\n'); // whole rows
+        joined += piece;
+    }
+    EXPECT_GE(pieces, 2u);
+    EXPECT_EQ(joined, expected);
+
+    // A refused name anywhere: its error, and no piece at all.
+    FxtDecoding refused(fxt + "k5 again\r\n");
+    ASSERT_EQ(refused.errors().size(), 1u);
+    EXPECT_EQ(refused.errors()[0].message, "A key with the name of \"k5\" already exists (line 6)");
+    EXPECT_TRUE(refused.next().empty());
 }
 
 TEST_F(FxtConverter, EncodeWritesWhatTheEditorsSaveWrites)

@@ -253,14 +253,14 @@ void report(std::ostream &to, const std::string &file, const std::vector<LineMes
         to << FormatLineMessage(file, m) << '\n';
 }
 
-// Writes the result to the -o file (a regular file the safe way, a pipe or a
-// device directly), or to out. Returns false, after reporting, when it
-// cannot be written.
-bool writeResult(const Options &options, const std::string &bytes, std::ostream &out,
-                 std::ostream &err)
+// Writes the result that bytes hands out to the -o file (a regular file the
+// safe way, a pipe or a device directly), or to out. Returns false, after
+// reporting, when it cannot be written.
+bool writeResult(const Options &options, const files::ByteSource &bytes, std::ostream &out, std::ostream &err)
 {
     if (!options.output) {
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        for (std::string_view piece = bytes(); !piece.empty(); piece = bytes())
+            out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
         out.flush();
         if (!out) {
             err << "fxtconv: cannot write standard output\n";
@@ -277,6 +277,11 @@ bool writeResult(const Options &options, const std::string &bytes, std::ostream 
     }
 }
 
+bool writeResult(const Options &options, const std::string &bytes, std::ostream &out, std::ostream &err)
+{
+    return writeResult(options, files::OnePiece(bytes), out, err);
+}
+
 int runDecode(const Options &options, std::istream &in, std::ostream &out, std::ostream &err)
 {
     const std::string &input = options.inputs.front();
@@ -285,11 +290,13 @@ int runDecode(const Options &options, std::istream &in, std::ostream &out, std::
         return ExitFailure;
     DecodeOptions decodeOptions;
     decodeOptions.cyrillic = options.cyrillic;
-    DecodeResult result = DecodeFxt(bytes, decodeOptions);
-    report(err, displayName(input), result.errors);
-    if (!result.errors.empty())
+    // The text goes out a piece at a time once every name has passed: the
+    // file and its text are never held at once.
+    FxtDecoding decoding(bytes, decodeOptions);
+    report(err, displayName(input), decoding.errors());
+    if (!decoding.errors().empty())
         return ExitFindings;
-    return writeResult(options, result.text, out, err) ? ExitOk : ExitFailure;
+    return writeResult(options, [&decoding] { return decoding.next(); }, out, err) ? ExitOk : ExitFailure;
 }
 
 int runEncode(const Options &options, std::istream &in, std::ostream &out, std::ostream &err)

@@ -45,8 +45,7 @@ const std::array<Utf8Char, 256> &utf8Table()
     return table;
 }
 
-// Output that grows by doubling and is cut to its length at the end, so
-// that no byte is written twice.
+// Output that grows by doubling, its bytes the first size() of its room.
 class Output
 {
 public:
@@ -66,11 +65,9 @@ public:
         std::memcpy(room(s.size()), s.data(), s.size());
         m_used += s.size();
     }
-    std::string take()
-    {
-        m_bytes.resize(m_used);
-        return std::move(m_bytes);
-    }
+    void clear() { m_used = 0; }
+    size_t size() const { return m_used; }
+    std::string_view view() const { return {m_bytes.data(), m_used}; }
 
 private:
     std::string m_bytes;
@@ -203,47 +200,134 @@ std::optional<LineMessage> unreadableName(int line, std::string_view name, const
 
 } // namespace
 
+namespace {
+
+// Checks the names of every entry of an FXT file's text (up to its first
+// NUL), a few lines ahead of one another so that their places in the index
+// come from memory while others are checked. Returns the refusals in line
+// order.
+std::vector<LineMessage> checkNames(std::string_view text)
+{
+    std::vector<LineMessage> errors;
+    NameRules names;
+    names.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    struct Pending
+    {
+        int line;
+        std::string_view name;
+        int column;
+        uint64_t hash;
+    };
+    constexpr size_t kAhead = 16;
+    Pending batch[kAhead];
+    size_t pending = 0;
+    auto flush = [&] {
+        for (size_t i = 0; i < pending; ++i)
+            if (auto refused = names.check(batch[i].line, batch[i].name, batch[i].column, batch[i].hash))
+                errors.push_back(std::move(*refused));
+        pending = 0;
+    };
+    document::ForEachPhysicalLine(text, [&](int number, std::string_view raw) {
+        const document::FxtEntry e = document::ParseFxtLine(raw);
+        if (!e.isEntry || e.name.empty())
+            return;
+        batch[pending] = {number, e.name, static_cast<int>(e.contentOffset) + 1, names.ahead(e.name)};
+        if (++pending == kAhead)
+            flush();
+    });
+    flush();
+    return errors;
+}
+
+} // namespace
+
+// The text form of the rows, converted a slice of whole lines at a time.
+class FxtDecoding::Pieces
+{
+public:
+    Pieces(std::string_view text, const DecodeOptions &options) : m_rest(text), m_out(kSlice + kSlice / 2)
+    {
+        if (options.cyrillic)
+            m_lookAlikes.emplace();
+    }
+
+    std::string_view next()
+    {
+        m_out.clear();
+        while (!m_rest.empty() && m_out.size() < kSlice) {
+            // A slice ends just after a line feed, where a line ends whatever
+            // comes after it.
+            const size_t lf = m_rest.size() > kSlice ? m_rest.find('\n', kSlice) : std::string_view::npos;
+            const size_t cut = lf == std::string_view::npos ? m_rest.size() : lf + 1;
+            convert(m_rest.substr(0, cut));
+            m_rest.remove_prefix(cut);
+        }
+        return m_out.view();
+    }
+
+private:
+    static constexpr size_t kSlice = size_t(1) << 20;
+
+    void convert(std::string_view lines)
+    {
+        const auto &utf8 = utf8Table();
+        document::ForEachPhysicalLine(lines, [&](int, std::string_view raw) {
+            const document::FxtEntry e = document::ParseFxtLine(raw);
+            if (!e.isEntry)
+                return;
+            const std::string_view name = e.name;
+            m_display.assign(e.text);
+            GXT2Rus::GameToDisplayInPlace(m_display);
+            if (m_lookAlikes)
+                m_lookAlikes->apply(m_display);
+            if (needsEscape(name, m_display)) {
+                m_out.append(kEscapeMark);
+                appendEscaped(m_out, name, false, utf8);
+                m_out.push(' ');
+                appendEscaped(m_out, m_display, true, utf8);
+            } else {
+                if (!name.empty()) {
+                    appendUtf8(m_out, name, utf8);
+                    m_out.push(' ');
+                }
+                appendUtf8(m_out, m_display, utf8);
+            }
+            m_out.push('\n');
+        });
+    }
+
+    std::string_view m_rest;
+    Output m_out;
+    std::string m_display;
+    std::optional<encoding::CyrillicLookAlikes> m_lookAlikes;
+};
+
+FxtDecoding::FxtDecoding(std::string_view fxtBytes, const DecodeOptions &options)
+{
+    // The text ends at the first NUL, as the editor reads it.
+    const std::string_view text = fxtBytes.substr(0, fxtBytes.find('\0'));
+    m_errors = checkNames(text);
+    if (m_errors.empty())
+        m_pieces = std::make_unique<Pieces>(text, options);
+}
+
+FxtDecoding::~FxtDecoding() = default;
+
+std::string_view FxtDecoding::next()
+{
+    return m_pieces ? m_pieces->next() : std::string_view();
+}
+
 DecodeResult DecodeFxt(std::string_view fxtBytes, const DecodeOptions &options)
 {
     DecodeResult result;
-    const auto &utf8 = utf8Table();
-    std::optional<encoding::CyrillicLookAlikes> lookAlikes;
-    if (options.cyrillic)
-        lookAlikes.emplace();
-    NameRules names;
-    std::string display;
-    Output out(fxtBytes.size() + fxtBytes.size() / 2 + 16);
-    document::ForEachFxtLine(fxtBytes, [&](int number, std::string_view raw) {
-        const document::FxtEntry e = document::ParseFxtLine(raw);
-        if (!e.isEntry)
-            return;
-        const std::string_view name = e.name;
-        if (auto refused = names.check(number, name, static_cast<int>(e.contentOffset) + 1)) {
-            result.errors.push_back(std::move(*refused));
-            return;
-        }
-        if (!result.errors.empty())
-            return; // nothing will be written: only look for more errors
-        display.assign(e.text);
-        GXT2Rus::GameToDisplayInPlace(display);
-        if (lookAlikes)
-            lookAlikes->apply(display);
-        if (needsEscape(name, display)) {
-            out.append(kEscapeMark);
-            appendEscaped(out, name, false, utf8);
-            out.push(' ');
-            appendEscaped(out, display, true, utf8);
-        } else {
-            if (!name.empty()) {
-                appendUtf8(out, name, utf8);
-                out.push(' ');
-            }
-            appendUtf8(out, display, utf8);
-        }
-        out.push('\n');
-    });
-    if (result.errors.empty())
-        result.text = out.take();
+    FxtDecoding decoding(fxtBytes, options);
+    result.errors = decoding.errors();
+    if (!result.errors.empty())
+        return result;
+    result.text.reserve(fxtBytes.size() + fxtBytes.size() / 2 + 16);
+    for (std::string_view piece = decoding.next(); !piece.empty(); piece = decoding.next())
+        result.text += piece;
     return result;
 }
 

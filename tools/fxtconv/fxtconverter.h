@@ -16,6 +16,7 @@
 
 #include "tools/fxtconv/linemessage.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,31 @@ struct DecodeResult
 // duplicate name, "=" in a name) is an error with its line and column; the
 // text is then empty.
 DecodeResult DecodeFxt(std::string_view fxtBytes, const DecodeOptions &options = {});
+
+// DecodeFxt for a text too big to hold at once: the names are all checked
+// first, then the text comes a piece at a time. fxtBytes must stay until
+// the last piece.
+class FxtDecoding
+{
+public:
+    FxtDecoding(std::string_view fxtBytes, const DecodeOptions &options = {});
+    ~FxtDecoding();
+    FxtDecoding(const FxtDecoding &) = delete;
+    FxtDecoding &operator=(const FxtDecoding &) = delete;
+
+    // Returns every entry the editor refuses, as DecodeFxt does; when there
+    // is any, next() hands out nothing.
+    const std::vector<LineMessage> &errors() const { return m_errors; }
+
+    // Returns the next piece of the text, whole rows (valid until the next
+    // call); empty at the end.
+    std::string_view next();
+
+private:
+    class Pieces;
+    std::vector<LineMessage> m_errors;
+    std::unique_ptr<Pieces> m_pieces;
+};
 
 // The rows of a text in the text form, before their names are checked.
 struct TextRows

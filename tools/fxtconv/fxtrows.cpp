@@ -10,7 +10,70 @@
 
 namespace quillet::fxtconv {
 
+namespace {
+
+// FNV-1a of upper-cased bytes, its high half mixed into the low one.
+uint64_t hashOfUpper(std::string_view upper)
+{
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (char c : upper)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+    return hash ^ (hash >> 29);
+}
+
+uint64_t tagOf(uint64_t hash)
+{
+    return hash >> 32 << 32;
+}
+
+} // namespace
+
+void NameRules::upperCase(std::string_view name) const
+{
+    const char *upper = encoding::UpperCp1251Table();
+    m_upper.resize(name.size());
+    for (size_t i = 0; i < name.size(); ++i)
+        m_upper[i] = upper[static_cast<unsigned char>(name[i])];
+}
+
+void NameRules::reserve(size_t count)
+{
+    growFor(count);
+    m_entries.reserve(count);
+}
+
+void NameRules::growFor(size_t count)
+{
+    if (2 * count <= m_index.size())
+        return;
+    // Place every entry again in an index of twice the room (or of what
+    // count needs, for a reserve).
+    std::vector<uint64_t> index(std::max({size_t(1024), 2 * m_index.size(), 2 * count + 1}), 0);
+    m_index.swap(index);
+    for (size_t e = 0; e < m_entries.size(); ++e) {
+        const uint64_t hash = hashOfUpper(std::string_view(m_names.data() + m_entries[e].at, m_entries[e].size));
+        size_t at = homeOf(hash);
+        while (m_index[at] != 0)
+            at = at + 1 == m_index.size() ? 0 : at + 1;
+        m_index[at] = tagOf(hash) | (e + 1);
+    }
+}
+
+uint64_t NameRules::ahead(std::string_view name) const
+{
+    upperCase(name);
+    const uint64_t hash = hashOfUpper(m_upper);
+    if (!m_index.empty())
+        __builtin_prefetch(&m_index[homeOf(hash)]);
+    return hash;
+}
+
 std::optional<LineMessage> NameRules::check(int line, std::string_view name, int column)
+{
+    return check(line, name, column, ahead(name));
+}
+
+std::optional<LineMessage> NameRules::check(int line, std::string_view name, int column, uint64_t hash)
 {
     if (name.empty())
         return std::nullopt;
@@ -18,56 +81,35 @@ std::optional<LineMessage> NameRules::check(int line, std::string_view name, int
     if (equals)
         return LineMessage {line, column + static_cast<int>(static_cast<const char *>(equals) - name.data()),
                             document::EqualsSignMessage()};
-    const uint64_t hash = hashUpper(name);
-    if (2 * (m_entries.size() + 1) > m_index.size()) {
-        // Double the index and place every entry again.
-        std::vector<uint32_t> index(std::max<size_t>(1024, 2 * m_index.size()), 0);
-        const size_t mask = index.size() - 1;
-        for (size_t e = 0; e < m_entries.size(); ++e) {
-            size_t at = m_entries[e].hash & mask;
-            while (index[at] != 0)
-                at = (at + 1) & mask;
-            index[at] = static_cast<uint32_t>(e + 1);
-        }
-        m_index.swap(index);
-    }
-    const size_t mask = m_index.size() - 1;
-    size_t at = hash & mask;
-    for (; m_index[at] != 0; at = (at + 1) & mask) {
-        const Entry &e = m_entries[m_index[at] - 1];
-        if (e.hash == hash && std::string_view(m_names.data() + e.at, e.size) == m_upper)
+    growFor(m_entries.size() + 1);
+    upperCase(name);
+    size_t at = homeOf(hash);
+    for (; m_index[at] != 0; at = at + 1 == m_index.size() ? 0 : at + 1) {
+        if (tagOf(m_index[at]) != tagOf(hash))
+            continue;
+        const Entry &e = m_entries[(m_index[at] & 0xFFFFFFFFu) - 1];
+        if (std::string_view(m_names.data() + e.at, e.size) == m_upper)
             return LineMessage {line, column,
                                 document::DuplicateNameMessage(name) + " (line " + std::to_string(e.line) + ")"};
     }
-    m_index[at] = static_cast<uint32_t>(m_entries.size() + 1);
-    m_entries.push_back({hash, static_cast<uint32_t>(m_names.size()), static_cast<uint32_t>(name.size()), line});
+    m_index[at] = tagOf(hash) | (m_entries.size() + 1);
+    m_entries.push_back({static_cast<uint32_t>(m_names.size()), static_cast<uint32_t>(name.size()), line});
     m_names += m_upper;
     return std::nullopt;
-}
-
-uint64_t NameRules::hashUpper(std::string_view name) const
-{
-    const char *upper = encoding::UpperCp1251Table();
-    m_upper.resize(name.size());
-    uint64_t hash = 0xcbf29ce484222325ull;
-    for (size_t i = 0; i < name.size(); ++i) {
-        char c = upper[static_cast<unsigned char>(name[i])];
-        m_upper[i] = c;
-        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
-    }
-    return hash ^ (hash >> 29);
 }
 
 std::optional<size_t> NameRules::find(std::string_view name) const
 {
     if (m_index.empty() || name.empty())
         return std::nullopt;
-    const uint64_t hash = hashUpper(name);
-    const size_t mask = m_index.size() - 1;
-    for (size_t at = hash & mask; m_index[at] != 0; at = (at + 1) & mask) {
-        const Entry &e = m_entries[m_index[at] - 1];
-        if (e.hash == hash && std::string_view(m_names.data() + e.at, e.size) == m_upper)
-            return m_index[at] - 1;
+    const uint64_t hash = ahead(name);
+    for (size_t at = homeOf(hash); m_index[at] != 0; at = at + 1 == m_index.size() ? 0 : at + 1) {
+        if (tagOf(m_index[at]) != tagOf(hash))
+            continue;
+        const size_t entry = (m_index[at] & 0xFFFFFFFFu) - 1;
+        const Entry &e = m_entries[entry];
+        if (std::string_view(m_names.data() + e.at, e.size) == m_upper)
+            return entry;
     }
     return std::nullopt;
 }

@@ -26,30 +26,45 @@ struct FxtRow
 class NameRules
 {
 public:
+    // Makes room for count names, so that the index is not rebuilt while
+    // they come.
+    void reserve(size_t count);
+
     // Returns why the name is refused, at line and at the name's column (an
     // "=" at its own column), naming the line of the earlier name for a
     // duplicate; nothing when it is taken. An empty name is always taken.
     std::optional<LineMessage> check(int line, std::string_view name, int column);
+    // The same with the hash that ahead() returned for name.
+    std::optional<LineMessage> check(int line, std::string_view name, int column, uint64_t hash);
+
+    // Returns the hash of name for check, and starts fetching the place in
+    // the index where check will look: a reader that calls it for the names
+    // a few lines ahead finds them in the cache.
+    uint64_t ahead(std::string_view name) const;
 
     // Returns the place (from 0, in the order check took them) of the taken
     // name equal to name without regard to case; nothing when there is none.
     std::optional<size_t> find(std::string_view name) const;
 
 private:
-    // Sets m_upper to name upper-cased and returns its hash.
-    uint64_t hashUpper(std::string_view name) const;
+    // Sets m_upper to name upper-cased.
+    void upperCase(std::string_view name) const;
+    // Returns the index place where the look-up of hash starts.
+    size_t homeOf(uint64_t hash) const { return (uint64_t(uint32_t(hash)) * m_index.size()) >> 32; }
+    void growFor(size_t count);
 
-    // The names met, upper-cased, one after the other in m_names; a flat
-    // index with linear probing holds 1 + the entry of each, 0 when empty.
+    // The names met, upper-cased, one after the other in m_names. The index
+    // (open addressing, linear probing, at most half full) holds for each
+    // the high half of its hash and 1 + its entry, 0 when empty, so that a
+    // look-up reads an entry only for a name of the same hash.
     struct Entry
     {
-        uint64_t hash; // of the upper-cased name, to place it again as the index grows
         uint32_t at, size;
         int line;
     };
     std::string m_names;
     std::vector<Entry> m_entries;
-    std::vector<uint32_t> m_index;
+    std::vector<uint64_t> m_index;
     mutable std::string m_upper;
 };
 
