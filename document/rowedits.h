@@ -14,7 +14,7 @@
 // row's text) gets undo by calling these; whatever shows them follows the
 // observers (documentobserver.h).
 
-#include "document/documentedits.h"
+#include "document/cellchanges.h"
 #include "document/opendocument.h"
 
 #include <functional>

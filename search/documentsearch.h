@@ -5,7 +5,7 @@
 // match in both directions with wrap-around; going to a name; and Replace
 // and Replace All, which keep every name rule.
 
-#include "document/documentedits.h"
+#include "document/cellchanges.h"
 #include "document/documenttable.h"
 #include "text/textmatcher.h"
 

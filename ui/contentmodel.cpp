@@ -49,36 +49,14 @@ public:
 
     void rowsAboutToBeInserted(int first, int count) override
     {
-        m.m_placeholderTurns = m.table().isEmpty();
-        const int from = m.m_placeholderTurns ? 1 : first;
-        if (from <= first + count - 1)
-            m.beginInsertRows(QModelIndex(), from, first + count - 1);
+        aboutToMove(first, count, m.table().isEmpty(), &ContentModel::beginInsertRows);
     }
-    void rowsInserted(int, int count) override
-    {
-        if (!m.m_placeholderTurns || count > 1)
-            m.endInsertRows();
-        if (m.m_placeholderTurns)
-            m.placeholderChanged();
-        m.m_placeholderTurns = false;
-        emit m.contentsChanged();
-    }
+    void rowsInserted(int, int count) override { moved(count, &ContentModel::endInsertRows); }
     void rowsAboutToBeRemoved(int first, int count) override
     {
-        m.m_placeholderTurns = count == m.table().rowCount();
-        const int from = m.m_placeholderTurns ? 1 : first;
-        if (from <= first + count - 1)
-            m.beginRemoveRows(QModelIndex(), from, first + count - 1);
+        aboutToMove(first, count, count == m.table().rowCount(), &ContentModel::beginRemoveRows);
     }
-    void rowsRemoved(int, int count) override
-    {
-        if (!m.m_placeholderTurns || count > 1)
-            m.endRemoveRows();
-        if (m.m_placeholderTurns)
-            m.placeholderChanged();
-        m.m_placeholderTurns = false;
-        emit m.contentsChanged();
-    }
+    void rowsRemoved(int, int count) override { moved(count, &ContentModel::endRemoveRows); }
     void cellsChanged(const document::CellChanges &changes) override
     {
         const auto [firstRow, lastRow] = rowsOf(changes);
@@ -93,6 +71,29 @@ public:
     }
 
 private:
+    using Begin = void (QAbstractItemModel::*)(const QModelIndex &, int, int);
+    using End = void (QAbstractItemModel::*)();
+
+    // Rows first ... first + count - 1 are about to come or go; turns: the
+    // placeholder's grid row becomes the first of them, or the first of them
+    // becomes the placeholder.
+    void aboutToMove(int first, int count, bool turns, Begin begin)
+    {
+        m.m_placeholderTurns = turns;
+        const int from = turns ? 1 : first;
+        if (from <= first + count - 1)
+            (m.*begin)(QModelIndex(), from, first + count - 1);
+    }
+    void moved(int count, End end)
+    {
+        if (!m.m_placeholderTurns || count > 1)
+            (m.*end)();
+        if (m.m_placeholderTurns)
+            m.placeholderChanged();
+        m.m_placeholderTurns = false;
+        emit m.contentsChanged();
+    }
+
     ContentModel &m;
 };
 

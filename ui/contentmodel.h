@@ -8,7 +8,7 @@
 // history; the model follows the document's changes (whoever made them, undo
 // included) and tells the views.
 
-#include "document/documentedits.h"
+#include "document/cellchanges.h"
 #include "document/documentobserver.h"
 #include "document/rowedits.h"
 

@@ -127,8 +127,8 @@ private:
     // Fields of the window.
     std::vector<std::string> RecentFiles;
 
-    // Controls, named as in the window's resource; each has its name as
-    // its object name, by which tests find it.
+    // Controls, with the names the window's design gives them; each has
+    // its name as its object name, by which tests find it.
     QToolBar *sToolBar1 = nullptr;
     ContentTable *Content = nullptr;
     QStatusBar *sStatusBar1 = nullptr;

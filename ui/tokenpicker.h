@@ -89,8 +89,8 @@ public slots:
     void ApplicationShowHint(QString &hintText, bool &canShow, HintInfo &hintInfo);
 
 public:
-    // The characters ListBox1KeyPress receives for Enter and Escape, as the
-    // platform's list box passes them.
+    // The characters ListBox1KeyPress receives for Enter and Escape (their
+    // character codes, 13 and 27).
     static constexpr QChar kEnterKey {13};
     static constexpr QChar kEscapeKey {27};
 

@@ -114,8 +114,8 @@ class Display:
         self.net_wm_ping = atom("_NET_WM_PING")
         self.ping_serial = 1
         # The window's answers to a ping go to the root window (Qt sends
-        # them with the structure mask, the specification names the
-        # substructure one).
+        # them with the structure mask, the window-manager hints standard
+        # names the substructure one).
         X11.XSelectInput(self.dpy, self.root, STRUCTURE_NOTIFY | SUBSTRUCTURE_NOTIFY)
 
     def _property(self, window, prop):

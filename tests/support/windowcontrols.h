@@ -1,6 +1,6 @@
 #pragma once
 
-// Finds a window's controls by their object names, as the window's resource
+// Finds a window's controls by their object names, as the window's design
 // names them ("asf1", "OpenRecent1", "ListBox1", ...), so that tests reach
 // the controls the way a user does and not through the window's members.
 

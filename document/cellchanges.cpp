@@ -1,4 +1,4 @@
-#include "document/documentedits.h"
+#include "document/cellchanges.h"
 
 namespace quillet::document {
 
