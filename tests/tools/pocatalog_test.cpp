@@ -361,6 +361,65 @@ TEST_F(PoCatalog, ImportRefusesNamesAnFxtLineCannotCarry)
     EXPECT_NE(kept.bytes.find("\r\nA\tB x\r\n"), std::string::npos);
 }
 
+// A NUL, raw or escaped, ends a string where the catalogue's reader cuts
+// it: such a message is refused with the line of its keyword and the column
+// of the NUL, not written short. The same escapes of other characters, and
+// an escaped backslash before a "0", are ordinary text.
+TEST_F(PoCatalog, ImportRefusesAStringThatHoldsANul)
+{
+    const std::string header = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+    const std::string po = header
+                           + "msgctxt \"A\"\nmsgid \"one\"\nmsgstr \"ab\\0cd\"\n\n"
+                           + "msgctxt \"B\"\nmsgid \"two\"\nmsgstr \"\"\n\"жё\\x00r\"\n\n"
+                           + "msgctxt \"C\"\nmsgid \"three\"\nmsgstr \"q\\000\"\n\n"
+                           + "msgctxt \"D\"\nmsgid \"four\"\nmsgstr \"raw" + std::string(1, '\0') + "nul\"\n\n"
+                           + "msgctxt \"E\"\nmsgid \"fi\\0ve\"\nmsgstr \"\"\n\n"
+                           + "msgctxt \"F\\0G\"\nmsgid \"six\"\nmsgstr \"x\"\n\n"
+                           + "msgctxt \"OK\"\nmsgid \"seven\"\nmsgstr \"\\\\0 \\x41\\101.\"\n";
+    const PoResult r = importPo(po);
+    EXPECT_EQ(r.errors, (std::vector<FileMessage>{
+                            {"texts.po", {6, 3, "msgstr holds a NUL character, which ends the text (in \"A\")"}},
+                            {"texts.po", {10, 3, "msgstr holds a NUL character, which ends the text (in \"B\")"}},
+                            {"texts.po", {15, 2, "msgstr holds a NUL character, which ends the text (in \"C\")"}},
+                            {"texts.po", {19, 4, "msgstr holds a NUL character, which ends the text (in \"D\")"}},
+                            {"texts.po", {22, 3, "msgid holds a NUL character, which ends the text (in \"E\")"}},
+                            {"texts.po", {25, 2, "msgctxt holds a NUL character, which ends the name (in \"F\")"}},
+                        }));
+    EXPECT_TRUE(r.bytes.empty());
+
+    const PoResult ok = importPo(header + "msgctxt \"OK\"\nmsgid \"seven\"\nmsgstr \"\\\\0 \\x41\\101.\"\n");
+    EXPECT_EQ(ok.errors, std::vector<FileMessage>());
+    EXPECT_NE(ok.bytes.find("\r\nOK \\0 AA.\r\n"), std::string::npos) << ok.bytes;
+}
+
+// A text ending in white space would lose it: the FXT reader strips the end
+// of every line, so the file imported and the file the editor saves after
+// reading it would differ. It is refused at the column where the white space
+// begins.
+TEST_F(PoCatalog, ImportRefusesATextThatEndsInWhiteSpace)
+{
+    const std::string header = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+    const PoResult r = importPo(header + "msgctxt \"A\"\nmsgid \"one\"\nmsgstr \"ab  \"\n\n"
+                                + "msgctxt \"B\"\nmsgid \"two \"\nmsgstr \"\"\n\n"
+                                + "msgctxt \"C\"\nmsgid \"three\"\nmsgstr \" \"\n\n"
+                                + "msgctxt \"D\"\nmsgid \"four\"\nmsgstr \"  lead is kept\"\n");
+    const std::string reason = " ends in white space, which an FXT line does not keep (the reader strips it)";
+    EXPECT_EQ(r.errors, (std::vector<FileMessage>{
+                            {"texts.po", {6, 3, "msgstr" + reason + " (in \"A\")"}},
+                            {"texts.po", {9, 4, "msgid" + reason + " (in \"B\")"}},
+                            {"texts.po", {14, 1, "msgstr" + reason + " (in \"C\")"}},
+                        }));
+    EXPECT_TRUE(r.bytes.empty());
+
+    // What is written reads back as itself: import equals the editor's
+    // Save of the file it gives.
+    const PoResult ok = importPo(header + "msgctxt \"D\"\nmsgid \"four\"\nmsgstr \"  lead is kept\"\n");
+    ASSERT_EQ(ok.errors, std::vector<FileMessage>());
+    quillet::document::DocumentTable reread;
+    quillet::document::ReadFxtBytes(ok.bytes, reread);
+    EXPECT_EQ(quillet::document::FxtFileBytes(reread), ok.bytes);
+}
+
 TEST_F(PoCatalog, ImportRefusesCataloguesItCannotRead)
 {
     PoResult broken = importPo("msgctxt \"A\"\nmsgid \"one\"\nmsgstr \"unclosed\n");

@@ -10,6 +10,7 @@
 #include "document/fxtfile.h"
 #include "document/fxtlines.h"
 #include "encoding/cp1251.h"
+#include "encoding/gxt2rus.h"
 #include "files/bytebuffer.h"
 #include "tools/fxtconv/fxtrows.h"
 #include "tools/fxtconv/poadapter.h"
@@ -17,6 +18,7 @@
 #include "tools/fxtconv/textrules.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace quillet::fxtconv {
@@ -25,11 +27,61 @@ namespace {
 
 // The lines where each message's keywords start, for messages: libgettextpo
 // gives no positions. Only the active messages (the header included) are
-// listed, in file order, as the library returns them.
+// listed, in file order, as the library returns them. holdsNul lists, in
+// order, the keyword lines whose strings hold a NUL, where the library's
+// strings end.
 struct KeywordLines
 {
     std::vector<int> msgctxt, msgid, msgstr;
+    std::vector<int> holdsNul;
+
+    bool nulAt(int line) const { return std::binary_search(holdsNul.begin(), holdsNul.end(), line); }
 };
+
+int hexValue(char c)
+{
+    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+}
+
+// Returns whether the quoted strings on line hold a NUL: a NUL byte, or an
+// escape that gives one ("\0", "\000", "\x00"; the catalogue's reader keeps
+// the low byte of a longer one).
+bool stringsHoldNul(std::string_view line)
+{
+    // Only quotes, backslashes and NUL bytes matter; the scan jumps from one
+    // to the next.
+    constexpr std::string_view marks("\"\\\0", 3);
+    bool inString = false;
+    for (size_t i = line.find_first_of(marks); i != std::string_view::npos; i = line.find_first_of(marks, i + 1)) {
+        const char c = line[i];
+        if (c == '"') {
+            inString = !inString;
+            continue;
+        }
+        if (!inString)
+            continue;
+        if (c == '\0')
+            return true;
+        if (i + 1 == line.size())
+            continue;
+        unsigned value = 1;
+        if (line[i + 1] >= '0' && line[i + 1] <= '7') {
+            value = 0;
+            for (int digits = 0; digits < 3 && i + 1 < line.size() && line[i + 1] >= '0' && line[i + 1] <= '7'; ++digits)
+                value = value * 8 + static_cast<unsigned>(line[++i] - '0');
+        } else if (line[i + 1] == 'x' && i + 2 < line.size() && std::isxdigit(static_cast<unsigned char>(line[i + 2]))) {
+            ++i;
+            value = 0;
+            while (i + 1 < line.size() && std::isxdigit(static_cast<unsigned char>(line[i + 1])))
+                value = (value * 16 + static_cast<unsigned>(hexValue(line[++i]))) & 0xFF;
+        } else {
+            ++i; // an escaped character ("\"", "\\", "\n" ...)
+        }
+        if ((value & 0xFF) == 0)
+            return true;
+    }
+    return false;
+}
 
 bool startsWithKeyword(std::string_view line, std::string_view keyword)
 {
@@ -45,6 +97,7 @@ KeywordLines scanKeywords(std::string_view po)
 {
     KeywordLines k;
     int number = 0;
+    int keyword = 0; // the line of the keyword whose strings go on, or 0
     size_t start = 0;
     while (start < po.size()) {
         size_t end = po.find('\n', start);
@@ -52,17 +105,29 @@ KeywordLines scanKeywords(std::string_view po)
             end = po.size();
         std::string_view line = po.substr(start, end - start);
         ++number;
+        const size_t first = line.find_first_not_of(" \t");
         if (!line.empty() && line[0] == 'm') {
+            keyword = number;
             if (startsWithKeyword(line, "msgctxt"))
                 k.msgctxt.push_back(number);
             else if (startsWithKeyword(line, "msgid"))
                 k.msgid.push_back(number);
             else if (startsWithKeyword(line, "msgstr") || line.substr(0, 9) == "msgstr[0]")
                 k.msgstr.push_back(number);
+        } else if (first == std::string_view::npos || line[first] != '"') {
+            keyword = 0; // a blank line or a comment ends the strings
         }
+        if (keyword != 0 && (k.holdsNul.empty() || k.holdsNul.back() != keyword) && stringsHoldNul(line))
+            k.holdsNul.push_back(keyword);
         start = end + 1;
     }
     return k;
+}
+
+// Returns the number of characters of the UTF-8 text.
+int characters(std::string_view utf8)
+{
+    return static_cast<int>(std::count_if(utf8.begin(), utf8.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
 // A message of the catalogue that names an entry.
@@ -237,6 +302,21 @@ std::vector<PoEntry> entriesOf(std::vector<PoMessage> &messages, const PoImportI
                                                       "its entry"});
             continue;
         }
+        // The library ends a string at a NUL: what follows would be lost.
+        const std::pair<int, const std::string *> fields[] = {
+            {nameLine, &m.context}, {idLine, &m.id}, {strLine, &m.str}};
+        const char *keywords[] = {"msgctxt", "msgid", "msgstr"};
+        bool cut = false;
+        for (size_t f = 0; f < 3 && !cut; ++f) {
+            if (!lines.nulAt(fields[f].first))
+                continue;
+            result.addError(input.poName, {fields[f].first, characters(*fields[f].second) + 1,
+                                           std::string(keywords[f]) + " holds a NUL character, which ends the "
+                                               + (f == 0 ? "name" : "text") + " (in \"" + m.context + "\")"});
+            cut = true;
+        }
+        if (cut)
+            continue;
         PoEntry e;
         e.name = std::move(m.context);
         e.msgid = std::move(m.id);
@@ -346,9 +426,29 @@ LaidOutRows layOut(const std::vector<Planned> &planned, const PoImportInput &inp
         }
         int base = p.fromOriginal ? p.fromOriginal->textColumn : 1;
         std::string where = p.fromOriginal ? "" : " (in \"" + p.entry->name + "\")";
-        for (size_t i = 0; i < text.size(); ++i)
-            if (!writable(text[i]))
+        bool allWritable = true;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (!writable(text[i])) {
                 result.addError(file, {line, base + static_cast<int>(i), UnwritableMessage(text[i]) + where});
+                allWritable = false;
+            }
+        }
+        // The reader strips the end of every line: a text ending in what
+        // it strips would not read back as itself.
+        if (!p.fromOriginal && allWritable) {
+            size_t kept = text.size();
+            for (char game; kept > 0; --kept) {
+                game = text[kept - 1];
+                GXT2Rus::DisplayToGameInPlace(&game, 1);
+                if (!document::IsFxtBlank(game))
+                    break;
+            }
+            if (kept < text.size())
+                result.addError(file, {line, base + static_cast<int>(kept),
+                                       std::string(p.entry->translated ? "msgstr" : "msgid")
+                                           + " ends in white space, which an FXT line does not keep (the "
+                                             "reader strips it)" + where});
+        }
         if (result.errors.empty() && !p.name.empty()) {
             rows.rowAt.push_back({rows.bytes.size(), p.name.size()});
             rows.bytes += p.name;
