@@ -8,7 +8,9 @@
 // itself as the translation imports back to exactly the editor's Save of
 // it, unless a name or text holds U+0000 or U+0004 (which a catalogue
 // cannot carry: export refuses, naming them, and nothing else) or a
-// character the map cannot write (import refuses, naming those only).
+// character the map cannot write, or a text whose end the map writes as
+// white space, which the reader would strip (import refuses, naming those
+// only).
 
 #include "tools/fxtconv/fxtconverter.h"
 #include "tools/fxtconv/pocatalog.h"
@@ -63,10 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         in.processes = 1;
         quillet::fxtconv::PoResult back = quillet::fxtconv::ImportPo(in);
         // A character the map cannot write is refused on import (the
-        // editor's Save would write it as a space); nothing else is.
+        // editor's Save would write it as a space), and so is a text the
+        // map ends in white space (the reader would strip it); nothing else.
         for (const quillet::fxtconv::FileMessage &m : back.errors)
-            check(m.where.message.find("would be written as a space") != std::string::npos,
-                  "the catalogue imports but for characters the map cannot write");
+            check(m.where.message.find("would be written as a space") != std::string::npos
+                      || m.where.message.find("ends in white space") != std::string::npos,
+                  "the catalogue imports but for texts the map cannot write back");
         check(!back.errors.empty() || back.bytes == saved, "po export then import is the editor's Save");
     } else {
         check(decoded.text.find("\\x00") != std::string::npos || decoded.text.find('\x04') != std::string::npos
