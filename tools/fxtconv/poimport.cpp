@@ -48,17 +48,17 @@ int hexValue(char c)
 // the low byte of a longer one).
 bool stringsHoldNul(std::string_view line)
 {
-    // Only quotes, backslashes and NUL bytes matter; the scan jumps from one
-    // to the next.
-    constexpr std::string_view marks("\"\\\0", 3);
+    // Most lines hold no escape and no NUL byte at all.
+    if (std::memchr(line.data(), '\\', line.size()) == nullptr && std::memchr(line.data(), '\0', line.size()) == nullptr)
+        return false;
     bool inString = false;
-    for (size_t i = line.find_first_of(marks); i != std::string_view::npos; i = line.find_first_of(marks, i + 1)) {
+    for (size_t i = 0; i < line.size(); ++i) {
         const char c = line[i];
         if (c == '"') {
             inString = !inString;
             continue;
         }
-        if (!inString)
+        if (!inString || (c != '\\' && c != '\0'))
             continue;
         if (c == '\0')
             return true;
