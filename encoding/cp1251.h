@@ -3,8 +3,8 @@
 // The Windows-1251 code page, the one place where its bytes meet Unicode:
 // bytes to Qt text and back, to UTF-8 and back (with the position of the
 // first character that cannot be written), and the code page's case rules.
-// Everything is derived from the system's code page converter: Qt's, or on
-// a Windows build without Qt the Win32 one (cp1251backend.h).
+// Everything is derived from the system's code page converter: the Win32
+// one on Windows, Qt's elsewhere (cp1251backend.h).
 
 #include <optional>
 #include <string>

@@ -1,8 +1,9 @@
 #pragma once
 
-// The code page converter under encoding/cp1251.h: Qt's (cp1251_qt.cpp) or,
-// in a Windows build without Qt, the system's own (cp1251_win.cpp). Both
-// must give the same answer for every byte and character.
+// The code page converter under encoding/cp1251.h: on Windows the system's
+// own (cp1251_win.cpp; Qt for Windows has no Windows-1251 converter), else
+// Qt's (cp1251_qt.cpp). Both must give the same answer for every byte and
+// character.
 
 #include <string>
 

@@ -65,8 +65,8 @@ std::vector<std::string> SplitSettingsLines(std::string_view bytes);
 ReadStatus ReadSettingsLines(const std::string &path, std::vector<std::string> &lines,
                              IoLimits *limits = nullptr);
 
-// Returns folder with "/" appended unless it is empty or already ends with
-// "\" or "/".
+// Returns folder with the system's separator ("\" on Windows, else "/")
+// appended unless it is empty or already ends with "\" or "/".
 std::string FolderWithSeparator(const std::string &folder);
 
 // Writes bytes to path so that the previous file survives any failure: the

@@ -188,7 +188,11 @@ std::string FolderWithSeparator(const std::string &folder)
 {
     if (folder.empty() || folder.back() == '\\' || folder.back() == '/')
         return folder;
+#ifdef _WIN32
+    return folder + '\\';
+#else
     return folder + '/';
+#endif
 }
 
 ByteSource OnePiece(std::string_view bytes)

@@ -106,9 +106,15 @@ QString TAboutF::CreditsText()
         "Made by the Quillet team\r\n"
         "Built with the Qt 6 toolkit:\r\n"
         "https://www.qt.io\r\n"
+#ifdef _WIN32
+        "Windows-1251 text conversion by\r\n"
+        "the code pages of Windows:\r\n"
+        "https://learn.microsoft.com/windows/win32/intl/code-pages\r\n"
+#else
         "Windows-1251 text conversion by ICU,\r\n"
         "through Qt's text converters:\r\n"
         "https://icu.unicode.org\r\n"
+#endif
         "Font map: FONTS.dtf beside the program\r\n"
         "Thank you for translating!\r\n");
 }
@@ -136,7 +142,7 @@ bool TAboutF::eventFilter(QObject *watched, QEvent *event)
         if (press->button() == Qt::LeftButton) {
             const QString url = RichEdit1->anchorAt(press->position().toPoint());
             if (!url.isEmpty())
-                m_prompts.openUrl(url);
+                m_prompts.openUrl(this, url);
         }
     }
     return QDialog::eventFilter(watched, event);

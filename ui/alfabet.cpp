@@ -7,6 +7,7 @@
 #include "ui/designfont.h"
 #include "ui/fontsslotedit.h"
 #include "ui/framedplacement.h"
+#include "ui/pathtext.h"
 #include "ui/userprompts.h"
 
 #include <QDir>
@@ -128,7 +129,7 @@ void TFonts::BitBtn1Click()
 {
     if (!isVisible())
         return; // closed before the click's turn came
-    const std::string folder = files::FolderWithSeparator(QDir::currentPath().toStdString());
+    const std::string folder = files::FolderWithSeparator(PathBytes(QDir::toNativeSeparators(QDir::currentPath())));
     try {
         GXT2Rus::SaveFontMapFile(folder, SlotBytes(), m_limits);
         GXT2Rus::LoadFontMap(folder, m_limits);

@@ -72,10 +72,17 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(quillet::kInstalledLayout ? QIcon::fromTheme(QStringLiteral("org.quillet.Quillet"), builtIn)
                                                           : builtIn);
 
+#ifdef _WIN32
+    // The command line as the system passed it, in Unicode (Qt's own options
+    // taken out): argv holds it in the ANSI code page, which cannot name
+    // every file.
+    quillet::ui::TMainF MainF(QCoreApplication::arguments());
+#else
     // The command line as the system passed it (Qt's own options taken out):
     // a file name is kept as the file system's bytes, also when they are not
     // UTF-8, so that every file can be opened, saved and remembered.
     quillet::ui::TMainF MainF(std::vector<std::string>(argv, argv + argc));
+#endif
     quillet::ui::TFonts Fonts(&MainF);
     quillet::ui::TAboutF AboutF(&MainF);
     MainF.setDialogs(&Fonts, &AboutF);

@@ -26,7 +26,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -48,7 +47,7 @@ std::vector<std::string> fileSystemBytes(const QStringList &arguments)
 {
     std::vector<std::string> bytes;
     for (const QString &argument : arguments)
-        bytes.push_back(QFile::encodeName(argument).toStdString());
+        bytes.push_back(PathBytes(argument));
     return bytes;
 }
 

@@ -2,6 +2,7 @@
 
 #include "encoding/cp1251.h"
 
+#include <QFile>
 #include <QStringDecoder>
 
 namespace quillet::ui {
@@ -18,6 +19,15 @@ QString PathText(std::string_view bytes)
     if (IsUtf8(bytes))
         return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
     return encoding::FromCp1251(bytes);
+}
+
+std::string PathBytes(const QString &path)
+{
+#ifdef _WIN32
+    return path.toStdString();
+#else
+    return QFile::encodeName(path).toStdString();
+#endif
 }
 
 } // namespace quillet::ui

@@ -1,13 +1,21 @@
 #include "ui/userprompts.h"
 
 #include "ui/application.h"
+
+#ifdef _WIN32
+#include "shell/shellopen.h"
+#include "ui/windowsfiledialog.h"
+#else
 #include "ui/filebytesdialog.h"
+#endif
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QMessageBox>
 #include <QPushButton>
+#ifndef _WIN32
+#include <QDesktopServices>
 #include <QUrl>
+#endif
 
 namespace quillet::ui {
 
@@ -26,12 +34,20 @@ void showBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, cons
     box.exec();
 }
 
+// The system's file dialog on Windows, where names are Unicode; elsewhere
+// one that lists the folder's names as the file system's bytes.
+#ifdef _WIN32
+using FxtFileDialog = WindowsFileDialog;
+#else
+using FxtFileDialog = FileBytesDialog;
+#endif
+
 // Shows the FXT file dialog with no initial folder, name or default
 // extension, or at the path again when it is given. Returns the chosen path
 // as bytes, or an empty string when cancelled.
-std::string runFileDialog(QWidget *parent, FileBytesDialog::Mode mode, const std::string &again = {})
+std::string runFileDialog(QWidget *parent, FxtFileDialog::Mode mode, const std::string &again = {})
 {
-    FileBytesDialog dialog(mode, parent);
+    FxtFileDialog dialog(mode, parent);
     if (!again.empty())
         dialog.showPath(again);
     if (dialog.exec() != QDialog::Accepted)
@@ -99,17 +115,23 @@ UserPrompts::Answer DesktopPrompts::askYesNoCancel(QWidget *parent, const QStrin
 std::string DesktopPrompts::openFileName(QWidget *parent)
 {
     // The dialog also accepts a name that does not exist; the read reports it.
-    return runFileDialog(parent, FileBytesDialog::Mode::Open);
+    return runFileDialog(parent, FxtFileDialog::Mode::Open);
 }
 
 std::string DesktopPrompts::saveFileName(QWidget *parent, const std::string &again)
 {
-    return runFileDialog(parent, FileBytesDialog::Mode::Save, again);
+    return runFileDialog(parent, FxtFileDialog::Mode::Save, again);
 }
 
-void DesktopPrompts::openUrl(const QString &url)
+void DesktopPrompts::openUrl(QWidget *parent, const QString &url)
 {
+#ifdef _WIN32
+    // The shell's "open" verb, owned by the window the address was clicked in.
+    shell::OpenWithShell(url.toStdString(), parent ? reinterpret_cast<void *>(parent->window()->winId()) : nullptr);
+#else
+    Q_UNUSED(parent);
     QDesktopServices::openUrl(QUrl(url));
+#endif
 }
 
 } // namespace quillet::ui

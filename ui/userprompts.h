@@ -44,9 +44,10 @@ public:
     virtual std::string openFileName(QWidget *parent) = 0;
     virtual std::string saveFileName(QWidget *parent, const std::string &again) = 0;
 
-    // Opens a web address with the desktop's default handler; the result is
-    // not reported.
-    virtual void openUrl(const QString &url) = 0;
+    // Opens a web address with the desktop's default handler (on Windows the
+    // shell's "open" verb, owned by parent's window); the result is not
+    // reported.
+    virtual void openUrl(QWidget *parent, const QString &url) = 0;
 
     // Returns the real dialogs of the desktop (one object per process).
     static UserPrompts &desktop();
@@ -66,7 +67,7 @@ public:
     Answer askYesNoCancel(QWidget *parent, const QString &question) override;
     std::string openFileName(QWidget *parent) override;
     std::string saveFileName(QWidget *parent, const std::string &again) override;
-    void openUrl(const QString &url) override;
+    void openUrl(QWidget *parent, const QString &url) override;
 };
 
 } // namespace quillet::ui

@@ -33,7 +33,7 @@ public:
     Answer askYesNoCancel(QWidget *, const QString &) override { return Answer::No; }
     std::string openFileName(QWidget *) override { return path.toStdString(); }
     std::string saveFileName(QWidget *, const std::string &) override { return {}; }
-    void openUrl(const QString &) override {}
+    void openUrl(QWidget *, const QString &) override {}
 };
 
 // A temporary program folder with the shipped "FONTS.dtf" copied in and

@@ -22,7 +22,12 @@ using namespace quillet::ui;
 namespace {
 
 const QString kQtAddress = QStringLiteral("https://www.qt.io");
-const QString kIcuAddress = QStringLiteral("https://icu.unicode.org");
+// The credits name the code page converter the program uses.
+#ifdef _WIN32
+const QString kConverterAddress = QStringLiteral("https://learn.microsoft.com/windows/win32/intl/code-pages");
+#else
+const QString kConverterAddress = QStringLiteral("https://icu.unicode.org");
+#endif
 
 // Moves a shown window the way a drag of its title bar does: through the
 // window system, not through the widget.
@@ -114,7 +119,7 @@ TEST_F(AboutDialogTest, CreditsAreTenLinesWithTwoAddressesAlone)
     EXPECT_EQ(lines[0], "Quillet (Rus) 1.0");
     EXPECT_EQ(lines.filter("http").size(), 2);
     EXPECT_TRUE(lines.contains(kQtAddress));
-    EXPECT_TRUE(lines.contains(kIcuAddress));
+    EXPECT_TRUE(lines.contains(kConverterAddress));
     EXPECT_TRUE(text.contains("Quillet team"));
     EXPECT_TRUE(text.contains("Qt"));
     for (const QString &line : lines)
@@ -128,12 +133,13 @@ TEST_F(AboutDialogTest, LeftPressOnAnAddressOpensIt)
 {
     dialog.show();
     QWidget *viewport = credits()->viewport();
-    for (const QString &address : {kQtAddress, kIcuAddress}) {
+    for (const QString &address : {kQtAddress, kConverterAddress}) {
         prompts.shown.clear();
         const QPoint on = pointOn(address);
         ASSERT_EQ(credits()->anchorAt(on), address);
         QTest::mousePress(viewport, Qt::LeftButton, {}, on);
         EXPECT_EQ(prompts.texts("url"), QStringList{address});
+        EXPECT_EQ(prompts.shown.back().parent, &dialog) << "owned by the About window";
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, on);
         EXPECT_EQ(prompts.texts("url"), QStringList{address}) << "the release opens nothing more";
     }

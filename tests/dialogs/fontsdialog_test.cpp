@@ -6,8 +6,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -17,8 +15,11 @@
 
 #include <functional>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
+#include "document/cp1251.h"
 #include "encoding/gxt2rus.h"
 #include "files/textfile.h"
 #include "tests/support/fakeprompts.h"
@@ -30,14 +31,12 @@ namespace {
 
 std::string cp1251(const QString &text)
 {
-    QStringEncoder encoder("windows-1251");
-    return QByteArray(encoder.encode(text)).toStdString();
+    return quillet::document::ToCp1251(text).value();
 }
 
 QString fromCp1251(const std::string &bytes)
 {
-    QStringDecoder decoder("windows-1251");
-    return decoder.decode(QByteArray::fromStdString(bytes));
+    return quillet::document::FromCp1251(bytes);
 }
 
 // A map like a real one: Latin and signs in their own slots 1..94, slot 95
@@ -359,6 +358,7 @@ TEST_F(FontsDialogTest, FailedWriteKeepsTheOldFileAndTheDialogAsTyped)
     EXPECT_EQ(static_cast<unsigned char>(GXT2Rus::FontMap()[95]), 0xC6);
 }
 
+#ifndef _WIN32 // access rights of a POSIX folder
 TEST_F(FontsDialogTest, WriteProtectedFolderReportsAndKeepsTheDialogOpen)
 {
     if (geteuid() == 0)
@@ -375,6 +375,7 @@ TEST_F(FontsDialogTest, WriteProtectedFolderReportsAndKeepsTheDialogOpen)
     EXPECT_FALSE(QFile::exists(savedFile()));
     EXPECT_EQ(GXT2Rus::FontMap(), startupMap());
 }
+#endif
 
 TEST_F(FontsDialogTest, ModalShowingIsCentredOnTheMainWindowEachTime)
 {

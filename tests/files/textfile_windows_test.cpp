@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -58,6 +59,19 @@ TEST(WindowsFiles, ReadsWholeFilesAndRefusesWhatIsNoFile)
     EXPECT_EQ(quillet::files::ReadFileBytes(folder.path().string(), out, &reason), quillet::files::ReadStatus::CannotOpen);
     EXPECT_TRUE(startsWith(thrown([&] { quillet::files::ReadFileOrThrow(folder.file("missing")); }),
                            "Cannot open file \"" + folder.file("missing") + "\". "));
+}
+
+TEST(WindowsFiles, ReadThatFailsPartWayIsReadFailed)
+{
+    // Under Wine the host's /proc/self/mem opens as a regular file whose
+    // first read fails; Windows itself has no such file.
+    const std::string mem = "Z:\\proc\\self\\mem";
+    if (GetFileAttributesW(wide(mem).c_str()) == INVALID_FILE_ATTRIBUTES)
+        GTEST_SKIP() << "no file whose read fails on this system";
+    std::string out;
+    std::string reason;
+    EXPECT_EQ(quillet::files::ReadFileBytes(mem, out, &reason), quillet::files::ReadStatus::ReadFailed);
+    EXPECT_FALSE(reason.empty());
 }
 
 TEST(WindowsFiles, PathsInUtf8AndInWindows1251ReachTheSameFile)
@@ -199,6 +213,15 @@ TEST(WindowsFiles, StampsOfFilesNamedInUtf8)
     EXPECT_FALSE(quillet::files::StampOfFile(folder.folder() + "missing.fxt"));
     EXPECT_FALSE(quillet::files::StampOfFile(folder.path().string()));
     EXPECT_FALSE(quillet::files::StampOfFile(""));
+}
+
+TEST(WindowsFiles, FolderWithSeparatorAddsABackslashUnlessOneIsThere)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"C:\\work", "C:\\work\\"}, {"C:\\work\\", "C:\\work\\"}, {"C:/work/", "C:/work/"}, {"", ""},
+    };
+    for (const auto &[folder, expected] : cases)
+        EXPECT_EQ(quillet::files::FolderWithSeparator(folder), expected) << folder;
 }
 
 TEST(WindowsFiles, ProgramFolderIsTheFolderOfThisProgramWithABackslash)

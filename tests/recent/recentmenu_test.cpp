@@ -256,11 +256,13 @@ TEST_F(RecentMenuTest, UnreadableSettingsFileClosesTheWindowAfterTheEvent)
         QString message;
     } cases[] = {
         {"cannot be opened", [](const std::string &) {}, QStringLiteral("Отсутствует файл")},
+#ifndef _WIN32 // a read that fails: a link to /proc/self/mem
         {"read fails",
          [](const std::string &folder) {
              std::filesystem::create_symlink("/proc/self/mem", folder + "QUILLET.ini");
          },
          QStringLiteral("Ошибка чтения строки из файла")},
+#endif
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -279,6 +281,7 @@ TEST_F(RecentMenuTest, UnreadableSettingsFileClosesTheWindowAfterTheEvent)
     }
 }
 
+#ifndef _WIN32 // a read that fails: a link to /proc/self/mem
 TEST_F(RecentMenuTest, UnreadableSettingsAtStartUpLeaveTheMenuAsItWas)
 {
     std::filesystem::create_symlink("/proc/self/mem", folder + "QUILLET.ini");
@@ -288,6 +291,7 @@ TEST_F(RecentMenuTest, UnreadableSettingsAtStartUpLeaveTheMenuAsItWas)
     QCoreApplication::processEvents();
     EXPECT_FALSE(window->isVisible());
 }
+#endif
 
 TEST_F(RecentMenuTest, FailedWriteLeavesFileListAndMenu)
 {

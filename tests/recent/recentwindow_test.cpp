@@ -219,6 +219,7 @@ TEST_F(RecentWindow, SettingsThatCannotBeWrittenLeaveTheListAsItWas)
     EXPECT_TRUE(window->isVisible());
 }
 
+#ifndef _WIN32 // Windows keeps line breaks out of file names
 TEST_F(RecentWindow, PathWithALineBreakIsReportedAndNeverListed)
 {
     // The first half of the name is another, existing file, which a stored
@@ -242,6 +243,7 @@ TEST_F(RecentWindow, PathWithALineBreakIsReportedAndNeverListed)
     EXPECT_EQ(readFile("QUILLET.ini"), before);
     EXPECT_EQ(readFile("notes"), "unrelated\n");
 }
+#endif
 
 TEST_F(RecentWindow, SettingsThatCannotBeWrittenAfterAnItemClickLeaveTheListAsItWas)
 {
@@ -266,6 +268,7 @@ TEST_F(RecentWindow, SettingsThatCannotBeWrittenAfterAnItemClickLeaveTheListAsIt
     EXPECT_TRUE(window->isVisible());
 }
 
+#ifndef _WIN32 // a read that fails: a link to /proc/self/mem
 TEST_F(RecentWindow, UnreadableSettingsCloseTheWindowOnceStartUpIsDone)
 {
     std::filesystem::create_symlink("/proc/self/mem", stdPath("QUILLET.ini"));
@@ -279,3 +282,4 @@ TEST_F(RecentWindow, UnreadableSettingsCloseTheWindowOnceStartUpIsDone)
     EXPECT_EQ(rows().rowCount(), 1) << "the rest of the start-up still ran";
     EXPECT_FALSE(window->isVisible());
 }
+#endif

@@ -4,6 +4,7 @@
 
 #include "tests/reliability/gametext.h"
 #include "tests/support/mainwindowfixture.h"
+#include "tests/support/systemreasons.h"
 
 #include "document/fxtfile.h"
 #include "encoding/gxt2rus.h"
@@ -25,6 +26,24 @@ using namespace quillet::ui;
 namespace {
 
 using reliability::GameText;
+
+// The report of a file that cannot be created, for the system's reason,
+// with the system's separators (on Windows a folder the test names with "/"
+// and the file the program adds with "\" may meet in one path).
+QString cannotCreate(const QString &path, const std::string &reason)
+{
+    return UserPrompts::withFinalPeriod("Cannot create file \"" + QDir::toNativeSeparators(path) + "\". "
+                                        + QString::fromStdString(reason));
+}
+
+// Returns the reports shown, with the system's separators.
+QStringList nativeReports(const FakePrompts &prompts)
+{
+    QStringList reports = prompts.reports();
+    for (QString &report : reports)
+        report = QDir::toNativeSeparators(report);
+    return reports;
+}
 
 // The main window started before each test, once the program folder holds
 // what prepareProgramFolder puts there.
@@ -217,8 +236,8 @@ TEST_F(ReliabilityWindowClose, TargetReplacedByAFolderKeepsTheWork)
     std::filesystem::create_directory(stdPath("texts.fxt"));
     prompts.yesNo = {true};
     EXPECT_FALSE(closeWithKeys());
-    EXPECT_EQ(prompts.reports(),
-              QStringList{"Cannot create file \"" + path("texts.fxt") + "\". Is a directory."});
+    EXPECT_EQ(nativeReports(prompts),
+              QStringList{cannotCreate(path("texts.fxt"), FolderInPlaceReason())});
     expectWorkKept();
     // No answers the next question; the work was given up on purpose.
     prompts.yesNo = {false};
@@ -243,8 +262,7 @@ TEST_F(ReliabilityWindowClose, UntitledSaveIntoAMissingFolderKeepsTheWork)
     prompts.yesNo = {true};
     prompts.saveNames = {path("missing/new")};
     EXPECT_FALSE(closeWithKeys());
-    EXPECT_EQ(prompts.reports(), QStringList{"Cannot create file \"" + path("missing/new.fxt")
-                                             + "\". No such file or directory."});
+    EXPECT_EQ(nativeReports(prompts), QStringList{cannotCreate(path("missing/new.fxt"), MissingFolderReason())});
     expectWorkKept();
     EXPECT_FALSE(std::filesystem::exists(stdPath("missing")));
 
@@ -340,8 +358,8 @@ TEST_F(ReliabilityFontsDialogSave, FolderInTheFilesPlaceIsReported)
     std::filesystem::create_directory(stdPath("FONTS.dtf"));
     fileBefore = TempFolder::read(stdPath("FONTS.dtf"));
     clickSave();
-    EXPECT_EQ(prompts.reports(),
-              QStringList{"Cannot create file \"" + path("FONTS.dtf") + "\". Is a directory."});
+    EXPECT_EQ(nativeReports(prompts),
+              QStringList{cannotCreate(path("FONTS.dtf"), FolderInPlaceReason())});
     expectNothingChanged();
 }
 
@@ -416,8 +434,8 @@ TEST_F(ReliabilityRecentListWrite, FolderInTheSettingsFilesPlaceOnSaveAs)
     prompts.saveNames = {path("saved")};
     control<QAction>("Seveas1")->trigger();
     QApplication::processEvents();
-    EXPECT_EQ(prompts.reports(),
-              QStringList{"Cannot create file \"" + path("QUILLET.ini") + "\". Is a directory."});
+    EXPECT_EQ(nativeReports(prompts),
+              QStringList{cannotCreate(path("QUILLET.ini"), FolderInPlaceReason())});
     expectListKept();
     // The document itself was written before the list.
     quillet::document::DocumentTable reread;

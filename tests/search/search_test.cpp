@@ -3,13 +3,12 @@
 // M" and wrap-around, going to a name, and Replace / Replace All with the
 // name rules.
 
+#include "encoding/cp1251.h"
+#include "encoding/gxt2rus.h"
 #include "search/documentsearch.h"
 #include "text/textmatcher.h"
-#include "encoding/gxt2rus.h"
 
-#include "encoding/cp1251.h"
-
-#include <QStringEncoder>
+#include <QString>
 
 #include <gtest/gtest.h>
 
@@ -30,8 +29,7 @@ using quillet::document::Row;
 // Windows-1251 bytes of text.
 std::string cp(const QString &text)
 {
-    QStringEncoder encode("windows-1251");
-    return QByteArray(encode(text)).toStdString();
+    return quillet::encoding::ToCp1251(text).value();
 }
 
 std::string cp(const char16_t *text)

@@ -94,9 +94,9 @@ std::string FakePrompts::saveFileName(QWidget *parent, const std::string &again)
     return take(saveNames, PathAnswer(std::string())).bytes;
 }
 
-void FakePrompts::openUrl(const QString &url)
+void FakePrompts::openUrl(QWidget *parent, const QString &url)
 {
-    record(QStringLiteral("url"), url, nullptr);
+    record(QStringLiteral("url"), url, parent);
 }
 
 void FakePrompts::showError(const std::string &message)
@@ -112,7 +112,7 @@ void FakePrompts::showMessage(const std::string &message)
 void FakePrompts::record(const QString &kind, const QString &text, QWidget *parent)
 {
     std::vector<WidgetInDelivery> &handling = WidgetsInDelivery();
-    shown.push_back({kind, text, !handling.empty()});
+    shown.push_back({kind, text, !handling.empty(), parent});
     if (answering != Answering::AfterModalBox)
         return;
     const std::vector<WidgetInDelivery> handlingBefore = handling;

@@ -40,6 +40,8 @@ public:
         // Whether it was shown from inside a widget's handling of an input
         // event (rather than after the event had returned).
         bool insideInputEvent = false;
+        // The window it was shown over (or, for an address, the owner).
+        const QWidget *parent = nullptr;
     };
 
     enum class Answering {
@@ -67,7 +69,7 @@ public:
     // there is none.
     std::string openFileName(QWidget *parent) override;
     std::string saveFileName(QWidget *parent, const std::string &again) override;
-    void openUrl(const QString &url) override;
+    void openUrl(QWidget *parent, const QString &url) override;
 
     void showError(const std::string &message) override;
     void showMessage(const std::string &message) override;

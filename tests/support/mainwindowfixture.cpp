@@ -1,8 +1,8 @@
 #include "tests/support/mainwindowfixture.h"
 
+#include "document/cp1251.h"
+#include "ui/pathtext.h"
 #include "ui/usersettings.h"
-
-#include <QStringDecoder>
 
 using namespace quillet::document;
 using namespace quillet::files;
@@ -53,7 +53,7 @@ void MainWindowFixture::start(const QStringList &arguments)
 {
     std::vector<std::string> bytes;
     for (const QString &argument : arguments)
-        bytes.push_back(QFile::encodeName(argument).toStdString());
+        bytes.push_back(PathBytes(argument));
     startWithBytes(bytes);
 }
 
@@ -133,8 +133,7 @@ QString MainWindowFixture::shown(int row, int column) const
 
 QString MainWindowFixture::decoded(std::string_view bytes)
 {
-    QStringDecoder decoder("windows-1251");
-    return decoder(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    return quillet::document::FromCp1251(bytes);
 }
 
 QString MainWindowFixture::shownCaption() const

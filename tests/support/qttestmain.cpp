@@ -51,6 +51,12 @@ int main(int argc, char **argv)
             break;
         }
     }
+#ifdef QUILLET_TEST_FONT_DIR
+    // The offscreen platform of Qt for Windows reads fonts from a folder
+    // only; Wine passes no QT_ variable on, so the suites name it themselves.
+    if (!qEnvironmentVariableIsSet("QT_QPA_FONTDIR"))
+        qputenv("QT_QPA_FONTDIR", QUILLET_TEST_FONT_DIR);
+#endif
     TestApplication app(argc, argv);
     quillet::ui::SetUpApplication();
     // The user's own settings go to a folder of the run, never the user's.

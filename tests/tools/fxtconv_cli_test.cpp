@@ -6,10 +6,11 @@
 #include "files/textfile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "tests/support/programcopy.h"
+#include "tests/support/systemreasons.h"
 #include "tests/tools/shippedmap.h"
 
 #include <gtest/gtest.h>
@@ -111,12 +112,16 @@ TEST_F(FxtconvProgram, ExitStatusAndMessageForEachUsageOrFileError)
         {{"po", "import", fxt, "--untranslated=maybe"}, "--untranslated takes \"original\" or \"skip\""},
         {{"po", "import", fxt, "--untranslated"}, "--untranslated takes \"original\" or \"skip\""},
         {{"po", "import", fxt, "--untranslated="}, "--untranslated takes \"original\" or \"skip\""},
+#ifdef _WIN32 // no PO catalogues in the Windows build
+        {{"po", "export", fxt, "--translation", missing}, "built without PO catalogue support"},
+#else
         {{"po", "export", fxt, "--translation", missing}, "Cannot open file \"" + missing + "\""},
+#endif
         {{"decode", missing}, "Cannot open file \"" + missing + "\""},
         {{"check", missing}, "Cannot open file \"" + missing + "\""},
         {{"decode", "--font-map", missing, fxt}, "Cannot open file \"" + missing + "\""},
         {{"decode", fxt, "-o", path("no/such/folder/out.txt")}, "Cannot create file"},
-        {{"decode", fxt, "-o", folderTarget}, "Cannot create file \"" + folderTarget + "\". Is a directory"},
+        {{"decode", fxt, "-o", folderTarget}, "Cannot create file \"" + folderTarget + "\". " + FolderInPlaceReason()},
     };
     for (const Case &c : cases) {
         Outcome r = run(c.args);
@@ -227,6 +232,9 @@ TEST_F(FxtconvProgram, ShippedExamplesRunAsTheReadmeShows)
 
 TEST_F(FxtconvProgram, PoExportThenImportWritesWhatTheEditorSaves)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "no PO catalogues in the Windows build";
+#endif
     std::string original = write("main.fxt", kFxt);
     std::string translation = write("ru.fxt", "key1 \x7F\x80 ~n~\r\nKEY2 \xA0\r\nNEW x\r\n");
     std::string po = path("texts.po");
@@ -392,12 +400,12 @@ TEST_F(FxtconvProgram, AGivenFontMapReplacesTheOneBesideTheProgram)
 
 TEST_F(FxtconvProgram, AMissingFontMapBesideTheProgramIsAFileError)
 {
-    QString copy = QString::fromStdString(path("fxtconv"));
-    ASSERT_TRUE(QFile::copy(FXTCONV_PATH, copy));
+    const QString copy = QString::fromStdString(CopyProgram(FXTCONV_PATH, m_dir.path().toStdString(), "fxtconv"));
     std::string fxt = write("in.fxt", "K a\r\n");
     Outcome r = run({"decode", fxt}, {}, copy);
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("Файл FONTS.dtf не найден."), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find(path("FONTS.dtf")), std::string::npos) << r.err;
+    const QString map = QDir::toNativeSeparators(QString::fromStdString(path("FONTS.dtf")));
+    EXPECT_NE(r.err.find(map.toStdString()), std::string::npos) << r.err;
     EXPECT_TRUE(r.out.empty());
 }

@@ -73,12 +73,14 @@ TEST_F(UiCommands, OpenShowsTheFileAndNamesIt)
     EXPECT_EQ(table()->currentRow(), 0);
 }
 
+#ifndef _WIN32 // ":" and "\\" separate the folders of a Windows path
 TEST_F(UiCommands, CaptionIsTheWholeFileNameAfterTheLastSlash)
 {
     start();
     openFile("y:z\\w.fxt", "KEY1 Hello\r\n");
     EXPECT_EQ(shownCaption(), "y:z\\w.fxt");
 }
+#endif
 
 TEST_F(UiCommands, CancelledDialogsChangeNothing)
 {

@@ -1,8 +1,12 @@
 // The real message boxes and file dialogs behind the prompt seam: their
 // titles, icons, buttons, filter, and the keys that answer them.
 
-#include "ui/filebytesdialog.h"
 #include "ui/userprompts.h"
+#ifdef _WIN32
+#include "ui/windowsfiledialog.h"
+#else
+#include "ui/filebytesdialog.h"
+#endif
 
 #include <QApplication>
 #include <QComboBox>
@@ -70,6 +74,23 @@ struct SeenDialog
 };
 
 // Records the file dialog that the next call opens, then cancels it with Esc.
+#ifdef _WIN32
+// The system's dialog (Qt's own offscreen): its filter box and name field.
+void cancelNextFileDialog(SeenDialog &seen)
+{
+    onNextModal<WindowsFileDialog>([&seen](WindowsFileDialog *dialog) {
+        seen.seen = true;
+        seen.title = dialog->windowTitle();
+        if (auto *filters = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo")))
+            for (int i = 0; i < filters->count(); ++i)
+                seen.filters << filters->itemText(i);
+        if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            seen.name = name->text();
+        seen.folder = dialog->directory().path().toStdString();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+}
+#else
 void cancelNextFileDialog(SeenDialog &seen)
 {
     onNextModal<FileBytesDialog>([&seen](FileBytesDialog *dialog) {
@@ -82,6 +103,7 @@ void cancelNextFileDialog(SeenDialog &seen)
         QTest::keyClick(dialog, Qt::Key_Escape);
     });
 }
+#endif
 
 } // namespace
 
@@ -220,7 +242,11 @@ TEST(UiDesktopPrompts, FinalPeriodFollowsTheLastCharacter)
 TEST(UiDesktopPrompts, FileDialogsOfferTheFxtFilterAndNothingElse)
 {
     DesktopPrompts prompts;
+#ifdef _WIN32
+    const std::string here = QDir::currentPath().toStdString();
+#else
     const std::string here = QFile::encodeName(QDir::currentPath()).toStdString();
+#endif
     SeenDialog open;
     cancelNextFileDialog(open);
     EXPECT_EQ(prompts.openFileName(nullptr), ""); // cancelled

@@ -394,23 +394,28 @@ TEST_F(UiFindReplace, TheCaptionMarksUnsavedWorkOnly)
 {
     start();
     auto shown = [this] { return window->windowHandle()->title(); };
+#ifdef _WIN32
+    const QString name = "a[1].fxt"; // "*" is no character of a Windows file name
+#else
+    const QString name = "a[*].fxt"; // Qt's own placeholder, in the name itself
+#endif
     EXPECT_EQ(shown(), "Quillet (Rus)");
-    openFile("a[*].fxt", "K1 a\r\n");
-    EXPECT_EQ(shown(), "a[*].fxt");
+    openFile(name, "K1 a\r\n");
+    EXPECT_EQ(shown(), name);
     append(0, 1, "b");
     EXPECT_TRUE(window->isWindowModified());
-    EXPECT_EQ(shown(), "a[*].fxt*");
+    EXPECT_EQ(shown(), name + "*");
     // Undone back to the text as read: still a change since the read.
     cell(0, 0);
     keys(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(rows().row(0).text, "a");
-    EXPECT_EQ(shown(), "a[*].fxt*");
+    EXPECT_EQ(shown(), name + "*");
     window->ToolButton6Click(); // Save
     EXPECT_EQ(doc().Modified(), 0);
-    EXPECT_EQ(shown(), "a[*].fxt");
+    EXPECT_EQ(shown(), name);
     append(0, 1, "c");
     window->ToolButton1Click(); // New
-    EXPECT_EQ(shown(), "a[*].fxt");
+    EXPECT_EQ(shown(), name);
 }
 
 TEST_F(UiFindReplace, TheTablesOwnRowKeysAreStepsToo)

@@ -5,6 +5,7 @@
 // waits for an answer.
 
 #include "generated/installlayout.h"
+#include "tests/support/programcopy.h"
 #include "tests/support/tempfolder.h"
 
 #include <QProcess>
@@ -28,7 +29,7 @@ protected:
     {
         if (quillet::kInstalledLayout)
             GTEST_SKIP() << "this build is laid out to be installed";
-        fs::copy_file(QUILLET_PROGRAM, folder.file("quillet"));
+        programCopy = CopyProgram(QUILLET_PROGRAM, folder.path(), "quillet");
         fs::copy_file(QUILLET_TEST_FONTS_DTF, folder.file("FONTS.dtf"));
     }
 
@@ -44,7 +45,7 @@ protected:
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.setWorkingDirectory(QString::fromStdString(folder.path().string()));
-        program.start(QString::fromStdString(folder.file("quillet")), {QString::fromStdString(argument)});
+        program.start(QString::fromStdString(programCopy), {QString::fromStdString(argument)});
         ASSERT_TRUE(program.waitForStarted(10000));
     }
 
@@ -57,6 +58,7 @@ protected:
     }
 
     TempFolder folder;
+    std::string programCopy;
     QProcess program;
 };
 

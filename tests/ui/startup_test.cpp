@@ -1,11 +1,14 @@
 // The start-up sequence at the first activation of the main window.
 
 #include "tests/support/mainwindowfixture.h"
+#include "tests/support/systemreasons.h"
 #include "ui/tokenpicker.h"
 
 #include <cstdio>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <QMenu>
 
@@ -55,12 +58,14 @@ TEST_F(UiStartup, MissingRelativeFileIsReportedWithItsFullPath)
 {
     QDir::setCurrent(folderPath());
     start({QStringLiteral("rel-missing.fxt")});
+    const QString full = QDir::toNativeSeparators(QDir::current().absoluteFilePath("rel-missing.fxt"));
     EXPECT_EQ(prompts.texts("platformError"),
-              QStringList{QStringLiteral("Cannot open file \"%1\". No such file or directory.")
-                              .arg(QDir::current().absoluteFilePath("rel-missing.fxt"))});
+              QStringList{UserPrompts::withFinalPeriod(
+                  "Cannot open file \"" + full + "\". " + QString::fromStdString(MissingFileReason()))});
     EXPECT_TRUE(doc().CurrentFileName().empty());
 }
 
+#ifndef _WIN32 // pipes and devices of a POSIX system
 TEST_F(UiStartup, PipeOrDeviceOnTheCommandLineIsReportedNotWaitedOn)
 {
     ASSERT_EQ(::mkfifo(stdPath("pipe.fxt").c_str(), 0600), 0);
@@ -74,7 +79,9 @@ TEST_F(UiStartup, PipeOrDeviceOnTheCommandLineIsReportedNotWaitedOn)
         window.reset();
     }
 }
+#endif
 
+#ifndef _WIN32 // names as bytes that are no UTF-8: Windows names are Unicode
 TEST_F(UiStartup, FileNamedInAnotherEncodingIsOpenedSavedAndRemembered)
 {
     // "тест.fxt" in Windows-1251: bytes that are no UTF-8.
@@ -110,6 +117,25 @@ TEST_F(UiStartup, FileNamedInAnotherEncodingIsOpenedSavedAndRemembered)
     QApplication::processEvents();
     EXPECT_EQ(doc().CurrentFileName(), file);
     EXPECT_EQ(rows().rowCount(), 1);
+}
+#endif
+
+TEST_F(UiStartup, FileNamedInCyrillicOnTheCommandLineIsOpenedSavedAndRemembered)
+{
+    const QString name = QString::fromUtf8("тексты ё.fxt");
+    writeFile(name, "K v\r\n");
+    start({path(name)});
+    EXPECT_EQ(prompts.count("platformError"), 0) << prompts.log().join('\n').toStdString();
+    ASSERT_EQ(rows().rowCount(), 1);
+    EXPECT_EQ(shownCaption(), name);
+    EXPECT_EQ(doc().CurrentFileName(), stdPath(name));
+    EXPECT_EQ(readFile("QUILLET.ini").toStdString(), "FilePass=" + stdPath(name) + "\r\n");
+
+    typeIntoCell(0, 1, "w");
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(prompts.count("platformError"), 0) << prompts.log().join('\n').toStdString();
+    EXPECT_NE(readFile(name), "K v\r\n");
+    EXPECT_EQ(doc().Modified(), 0);
 }
 
 TEST_F(UiStartup, MissingCommandLineFileIsReportedAndLeavesAnUntitledDocument)
