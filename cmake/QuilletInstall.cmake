@@ -49,6 +49,13 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/doc/changelog.gz
 add_custom_target(quillet_install_data ALL
     DEPENDS ${QUILLET_MAN_PAGES} ${CMAKE_BINARY_DIR}/doc/changelog.gz)
 
+# On Windows the program runs from its own folder wherever it is: the zip
+# and the installer hold that folder.
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/QuilletWindowsPackage.cmake)
+  return()
+endif()
+
 if(NOT QUILLET_INSTALLED_LAYOUT)
   # Installed as it is, this program would look for "FONTS.dtf" beside itself
   # in the binary folder and fail to write its recent list there.
