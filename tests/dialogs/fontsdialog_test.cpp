@@ -19,10 +19,11 @@
 #include <unistd.h>
 #endif
 
-#include "document/cp1251.h"
+#include "encoding/cp1251.h"
 #include "encoding/gxt2rus.h"
 #include "files/textfile.h"
 #include "tests/support/fakeprompts.h"
+#include "tests/support/systemreasons.h"
 #include "ui/alfabet.h"
 
 using namespace quillet::ui;
@@ -31,12 +32,12 @@ namespace {
 
 std::string cp1251(const QString &text)
 {
-    return quillet::document::ToCp1251(text).value();
+    return quillet::encoding::ToCp1251(text).value();
 }
 
 QString fromCp1251(const std::string &bytes)
 {
-    return quillet::document::FromCp1251(bytes);
+    return quillet::encoding::FromCp1251(bytes);
 }
 
 // A map like a real one: Latin and signs in their own slots 1..94, slot 95
@@ -341,8 +342,8 @@ TEST_F(FontsDialogTest, FailedWriteKeepsTheOldFileAndTheDialogAsTyped)
 
     ASSERT_EQ(prompts.shown.size(), 1u) << prompts.log().join('\n').toStdString();
     EXPECT_EQ(prompts.shown[0].kind, "platformError");
-    EXPECT_EQ(prompts.shown[0].text,
-              "Stream write error in file \"" + savedFile() + "\". No space left on device. The file is unchanged.");
+    EXPECT_EQ(QDir::toNativeSeparators(prompts.shown[0].text),
+              QDir::toNativeSeparators(QString::fromStdString(FullDiskReport(savedFile().toStdString()))));
     // Shown after the button's click had been handled, not from inside it.
     EXPECT_FALSE(prompts.shown[0].insideInputEvent);
     EXPECT_TRUE(dialog.isVisible());

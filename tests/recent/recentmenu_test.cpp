@@ -4,6 +4,8 @@
 
 #include "tests/recent/recenttestfolder.h"
 #include "tests/support/fakeprompts.h"
+#include "tests/support/nativeseparators.h"
+#include "tests/support/systemreasons.h"
 #include "ui/recentmenu.h"
 
 #include "files/platformerror.h"
@@ -315,9 +317,8 @@ TEST_F(RecentMenuTest, FailedWriteLeavesFileListAndMenu)
 
     EXPECT_EQ(opened, Paths{a});
     EXPECT_EQ(prompts.texts("message"), QStringList{QString::fromStdString("Couldn't find " + gone + ".")});
-    const QString fullDisk = QString::fromStdString("Stream write error in file \"" + folder
-                                                    + "QUILLET.ini\". No space left on device. The file is unchanged.");
-    EXPECT_EQ(prompts.texts("platformError"), (QStringList{fullDisk, fullDisk}));
+    const QString fullDisk = QString::fromStdString(FullDiskReport(folder + "QUILLET.ini"));
+    EXPECT_EQ(WithNativeSeparators(prompts.texts("platformError")), WithNativeSeparators({fullDisk, fullDisk}));
     EXPECT_EQ(recentFiles, (Paths{a, gone}));
     EXPECT_EQ(items(), itemsBefore);
     EXPECT_EQ(settings(), before);

@@ -3,6 +3,8 @@
 // restart, and its items reopen files from File > "Open Recent".
 
 #include "tests/support/mainwindowfixture.h"
+#include "tests/support/nativeseparators.h"
+#include "tests/support/systemreasons.h"
 
 #include "recent/recentlist.h"
 #include "tests/support/tempfolder.h"
@@ -210,9 +212,8 @@ TEST_F(RecentWindow, SettingsThatCannotBeWrittenLeaveTheListAsItWas)
     openFile("b.fxt", "B two\r\n");
     disk.writable = -1;
 
-    EXPECT_EQ(prompts.texts("platformError"),
-              QStringList{"Stream write error in file \"" + path("QUILLET.ini")
-                          + "\". No space left on device. The file is unchanged."});
+    EXPECT_EQ(WithNativeSeparators(prompts.texts("platformError")),
+              WithNativeSeparators({QString::fromStdString(FullDiskReport(stdPath("QUILLET.ini")))}));
     EXPECT_EQ(rows().row(0).name, "B") << "the file itself was opened";
     EXPECT_EQ(readFile("QUILLET.ini"), before);
     EXPECT_EQ(captions(), QStringList{"0: " + path("a.fxt")});
@@ -258,9 +259,8 @@ TEST_F(RecentWindow, SettingsThatCannotBeWrittenAfterAnItemClickLeaveTheListAsIt
     clickRecentItem(1); // a.fxt
     disk.writable = -1;
 
-    EXPECT_EQ(prompts.texts("platformError"),
-              QStringList{"Stream write error in file \"" + path("QUILLET.ini")
-                          + "\". No space left on device. The file is unchanged."});
+    EXPECT_EQ(WithNativeSeparators(prompts.texts("platformError")),
+              WithNativeSeparators({QString::fromStdString(FullDiskReport(stdPath("QUILLET.ini")))}));
     ASSERT_EQ(rows().rowCount(), 1);
     EXPECT_EQ(rows().row(0).name, "A") << "the file itself was opened";
     EXPECT_EQ(readFile("QUILLET.ini"), before);

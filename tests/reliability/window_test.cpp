@@ -4,6 +4,7 @@
 
 #include "tests/reliability/gametext.h"
 #include "tests/support/mainwindowfixture.h"
+#include "tests/support/nativeseparators.h"
 #include "tests/support/systemreasons.h"
 
 #include "document/fxtfile.h"
@@ -39,10 +40,7 @@ QString cannotCreate(const QString &path, const std::string &reason)
 // Returns the reports shown, with the system's separators.
 QStringList nativeReports(const FakePrompts &prompts)
 {
-    QStringList reports = prompts.reports();
-    for (QString &report : reports)
-        report = QDir::toNativeSeparators(report);
-    return reports;
+    return WithNativeSeparators(prompts.reports());
 }
 
 // The main window started before each test, once the program folder holds
@@ -215,8 +213,7 @@ TEST_F(ReliabilityWindowClose, FailedSaveKeepsTheWorkUntilItIsWritten)
     disk.writable = 20;
     prompts.yesNo = {true};
     EXPECT_FALSE(closeWithKeys());
-    EXPECT_EQ(prompts.reports(), QStringList{"Stream write error in file \"" + path("texts.fxt")
-                                             + "\". No space left on device. The file is unchanged."});
+    EXPECT_EQ(nativeReports(prompts), WithNativeSeparators({QString::fromStdString(FullDiskReport(stdPath("texts.fxt")))}));
     expectWorkKept();
     EXPECT_EQ(TempFolder::read(stdPath("texts.fxt")), "A 1\r\nB 2\r\n");
 
@@ -340,8 +337,7 @@ TEST_F(ReliabilityFontsDialogSave, FullDiskKeepsTheDialogAndTheMapThenSaves)
 {
     disk.writable = 60;
     clickSave();
-    EXPECT_EQ(prompts.reports(), QStringList{"Stream write error in file \"" + path("FONTS.dtf")
-                                             + "\". No space left on device. The file is unchanged."});
+    EXPECT_EQ(nativeReports(prompts), WithNativeSeparators({QString::fromStdString(FullDiskReport(stdPath("FONTS.dtf")))}));
     expectNothingChanged();
 
     disk.writable = -1;
@@ -407,8 +403,7 @@ TEST_F(ReliabilityRecentListWrite, FullDiskOnOpenShowsTheFileAndKeepsTheList)
 {
     disk.writable = 10;
     openWithKeys("new.fxt");
-    EXPECT_EQ(prompts.reports(), QStringList{"Stream write error in file \"" + path("QUILLET.ini")
-                                             + "\". No space left on device. The file is unchanged."});
+    EXPECT_EQ(nativeReports(prompts), WithNativeSeparators({QString::fromStdString(FullDiskReport(stdPath("QUILLET.ini")))}));
     expectListKept();
     // Writing the list is the last step of Open: the file is open.
     ASSERT_EQ(window->document().table().rowCount(), 1);

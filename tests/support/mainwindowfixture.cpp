@@ -1,6 +1,6 @@
 #include "tests/support/mainwindowfixture.h"
 
-#include "document/cp1251.h"
+#include "encoding/cp1251.h"
 #include "ui/pathtext.h"
 #include "ui/usersettings.h"
 
@@ -133,7 +133,7 @@ QString MainWindowFixture::shown(int row, int column) const
 
 QString MainWindowFixture::decoded(std::string_view bytes)
 {
-    return quillet::document::FromCp1251(bytes);
+    return quillet::encoding::FromCp1251(bytes);
 }
 
 QString MainWindowFixture::shownCaption() const

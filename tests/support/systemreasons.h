@@ -34,6 +34,25 @@ inline std::string MissingFileReason()
 #endif
 }
 
+// A write that found the disk full.
+inline std::string DiskFullReason()
+{
+#ifdef _WIN32
+    return quillet::files::SystemErrorText(ERROR_DISK_FULL);
+#else
+    return quillet::files::SystemErrorText(ENOSPC);
+#endif
+}
+
+// The report of a file that was there and that a write found no room for.
+inline std::string FullDiskReport(const std::string &path)
+{
+    std::string reason = DiskFullReason();
+    if (reason.empty() || reason.back() != '.')
+        reason += '.';
+    return "Stream write error in file \"" + path + "\". " + reason + " The file is unchanged.";
+}
+
 // A file created in a folder that does not exist.
 inline std::string MissingFolderReason()
 {

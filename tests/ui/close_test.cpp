@@ -1,6 +1,8 @@
 // The question on closing, and what each answer does.
 
 #include "tests/support/mainwindowfixture.h"
+#include "tests/support/nativeseparators.h"
+#include "tests/support/systemreasons.h"
 
 using namespace quillet::ui;
 
@@ -72,9 +74,8 @@ TEST_F(UiClose, FailedSaveOnYesKeepsTheProgramOpen)
     prompts.yesNo.push_back(true);
     EXPECT_FALSE(window->close());
     disk.writable = -1;
-    EXPECT_EQ(prompts.texts("platformError"),
-              QStringList{"Stream write error in file \"" + path("texts.fxt")
-                          + "\". No space left on device. The file is unchanged."});
+    EXPECT_EQ(WithNativeSeparators(prompts.texts("platformError")),
+              WithNativeSeparators({QString::fromStdString(FullDiskReport(stdPath("texts.fxt")))}));
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(doc().Modified(), 1);
     EXPECT_EQ(doc().CurrentFileName(), stdPath("texts.fxt"));

@@ -2,6 +2,8 @@
 // table, CurrentFileName, Modified and the caption.
 
 #include "tests/support/mainwindowfixture.h"
+#include "tests/support/nativeseparators.h"
+#include "tests/support/systemreasons.h"
 
 #include "document/fxtfile.h"
 #include "document/opendocument.h"
@@ -184,9 +186,8 @@ TEST_F(UiCommands, FailedSavesReportAndKeepTheState)
     disk.writable = 3;
     window->ToolButton6Click();
     disk.writable = -1;
-    EXPECT_EQ(prompts.texts("platformError"),
-              QStringList{"Stream write error in file \"" + path("texts.fxt")
-                          + "\". No space left on device. The file is unchanged."});
+    EXPECT_EQ(WithNativeSeparators(prompts.texts("platformError")),
+              WithNativeSeparators({QString::fromStdString(FullDiskReport(stdPath("texts.fxt")))}));
     EXPECT_EQ(doc().Modified(), 1);
     EXPECT_EQ(readFile("texts.fxt"), "A 1\r\n");
 
