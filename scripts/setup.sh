@@ -22,6 +22,7 @@ TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix googletest wine64   # the Windows build and its suites
+  nsis xdotool xclip      # the Windows installer; the editor driven under Wine
   xdg-utils
   libfile-mimeinfo-perl   # "mimetype": xdg-mime query filetype outside a desktop session
   fonts-dejavu-core       # a font for text metrics on the offscreen platform

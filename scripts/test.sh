@@ -2,7 +2,8 @@
 # Sets up a fresh Debian machine, builds Quillet (Rus) and runs every test:
 # the suite, the suite again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the Windows build of the core and fxtconv with
-# its suites under Wine, a bounded run of each fuzzer, and the Debian package
+# its suites under Wine, the whole editor for Windows with its suites under
+# Wine and its packages, a bounded run of each fuzzer, and the Debian package
 # installed, started and removed again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,6 +32,9 @@ LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0 \
 
 echo "== Windows build of the core and fxtconv, tested under Wine"
 JOBS=$JOBS ./scripts/test-windows.sh build
+
+echo "== the editor for Windows with Qt: its suites under Wine, the zip, the installer, quillet.exe driven"
+JOBS=$JOBS ./scripts/test-windows-qt.sh build
 
 if [ -x scripts/run-fuzzers.sh ]; then
   echo "== fuzzers"
