@@ -22,14 +22,15 @@ TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix googletest wine64   # the Windows build and its suites
-  nsis xdotool xclip      # the Windows installer; the editor driven under Wine
+  nsis unzip              # the Windows installer; the portable zip unpacked
+  xdotool xclip           # the editor driven under Wine: keys and the clipboard
   xdg-utils
   libfile-mimeinfo-perl   # "mimetype": xdg-mime query filetype outside a desktop session
   fonts-dejavu-core       # a font for text metrics on the offscreen platform
   lintian appstream man-db  # the package check: lintian, appstreamcli, man
   librsvg2-bin            # rsvg-convert for scripts/render-icons.sh
   python3                 # scripts/check-layers.py, the test files of scripts/test-windows.sh
-  xvfb openbox            # bench/window/window_bench.py: a real X server with a window manager
+  xvfb openbox            # a real X server with a window manager: bench/window/window_bench.py, the editor under Wine
   acl attr                # setfacl, setfattr: the save tests give files ACLs and extended attributes
 )
 
