@@ -14,34 +14,42 @@
 #include <cerrno>
 #endif
 
+namespace systemreason {
+#ifdef _WIN32
+constexpr int kFolderInPlace = ERROR_ACCESS_DENIED;
+constexpr int kMissingFile = ERROR_FILE_NOT_FOUND;
+constexpr int kDiskFull = ERROR_DISK_FULL;
+constexpr int kMissingFolder = ERROR_PATH_NOT_FOUND;
+#else
+constexpr int kFolderInPlace = EISDIR;
+constexpr int kMissingFile = ENOENT;
+constexpr int kDiskFull = ENOSPC;
+constexpr int kMissingFolder = ENOENT;
+#endif
+} // namespace systemreason
+
 // A file created where a folder is.
 inline std::string FolderInPlaceReason()
 {
-#ifdef _WIN32
-    return quillet::files::SystemErrorText(ERROR_ACCESS_DENIED);
-#else
-    return quillet::files::SystemErrorText(EISDIR);
-#endif
+    return quillet::files::SystemErrorText(systemreason::kFolderInPlace);
 }
 
 // A file opened that does not exist.
 inline std::string MissingFileReason()
 {
-#ifdef _WIN32
-    return quillet::files::SystemErrorText(ERROR_FILE_NOT_FOUND);
-#else
-    return quillet::files::SystemErrorText(ENOENT);
-#endif
+    return quillet::files::SystemErrorText(systemreason::kMissingFile);
 }
 
 // A write that found the disk full.
 inline std::string DiskFullReason()
 {
-#ifdef _WIN32
-    return quillet::files::SystemErrorText(ERROR_DISK_FULL);
-#else
-    return quillet::files::SystemErrorText(ENOSPC);
-#endif
+    return quillet::files::SystemErrorText(systemreason::kDiskFull);
+}
+
+// A file created in a folder that does not exist.
+inline std::string MissingFolderReason()
+{
+    return quillet::files::SystemErrorText(systemreason::kMissingFolder);
 }
 
 // The report of a file that was there and that a write found no room for.
@@ -51,14 +59,4 @@ inline std::string FullDiskReport(const std::string &path)
     if (reason.empty() || reason.back() != '.')
         reason += '.';
     return "Stream write error in file \"" + path + "\". " + reason + " The file is unchanged.";
-}
-
-// A file created in a folder that does not exist.
-inline std::string MissingFolderReason()
-{
-#ifdef _WIN32
-    return quillet::files::SystemErrorText(ERROR_PATH_NOT_FOUND);
-#else
-    return quillet::files::SystemErrorText(ENOENT);
-#endif
 }

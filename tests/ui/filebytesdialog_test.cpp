@@ -5,6 +5,7 @@
 
 #include "tests/support/mainwindowfixture.h"
 
+#include "tests/support/nextmodal.h"
 #include "tests/support/tempfolder.h"
 #include "ui/filebytesdialog.h"
 #include "ui/userprompts.h"
@@ -32,17 +33,7 @@ const std::string kTest = "\xF2\xE5\xF1\xF2.fxt";
 const std::string kCopy = "\xEA\xEE\xEF\xE8\xFF.fxt";
 
 // Runs handle on the file dialog that the next call opens.
-void onNextDialog(std::function<void(FileBytesDialog *)> handle)
-{
-    QTimer::singleShot(0, [handle] {
-        auto *dialog = qobject_cast<FileBytesDialog *>(QApplication::activeModalWidget());
-        if (!dialog) {
-            ADD_FAILURE() << "no file dialog came";
-            return;
-        }
-        handle(dialog);
-    });
-}
+const auto onNextDialog = OnNextModal<FileBytesDialog>;
 
 // Runs handle on the message box that comes next, once it is shown.
 void onNextBox(std::function<void(QMessageBox *)> handle, int tries = 200)

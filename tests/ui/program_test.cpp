@@ -45,7 +45,9 @@ protected:
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.setWorkingDirectory(QString::fromStdString(folder.path().string()));
-        program.start(QString::fromStdString(programCopy), {QString::fromStdString(argument)});
+        // Read as text: Windows writes its line ends as CR LF.
+        program.start(QString::fromStdString(programCopy), {QString::fromStdString(argument)},
+                      QIODevice::ReadWrite | QIODevice::Text);
         ASSERT_TRUE(program.waitForStarted(10000));
     }
 

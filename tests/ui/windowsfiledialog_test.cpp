@@ -4,6 +4,7 @@
 
 #include "tests/support/mainwindowfixture.h"
 
+#include "tests/support/nextmodal.h"
 #include "tests/support/tempfolder.h"
 #include "ui/userprompts.h"
 #include "ui/windowsfiledialog.h"
@@ -22,17 +23,7 @@ using quillet::ui::WindowsFileDialog;
 namespace {
 
 // Runs handle on the file dialog that the next call opens.
-void onNextDialog(std::function<void(WindowsFileDialog *)> handle)
-{
-    QTimer::singleShot(0, [handle] {
-        auto *dialog = qobject_cast<WindowsFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog) {
-            ADD_FAILURE() << "no file dialog came";
-            return;
-        }
-        handle(dialog);
-    });
-}
+const auto onNextDialog = OnNextModal<WindowsFileDialog>;
 
 // Types name into the dialog's name field and takes it with Enter.
 void choose(WindowsFileDialog *dialog, const QString &name)
