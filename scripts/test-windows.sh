@@ -2,14 +2,22 @@
 # Cross-builds the Windows parts (the core, fxtconv.exe and their suites)
 # with mingw-w64, runs the suites under Wine in a fresh prefix, and checks
 # that fxtconv.exe writes the same bytes as the Linux fxtconv.
-#   Usage: [JOBS=N] scripts/test-windows.sh [LINUX_BUILD_FOLDER]   (default: build)
+#   Usage: [JOBS=N] scripts/test-windows.sh [--fxtconv-only] [LINUX_BUILD_FOLDER]   (default: build)
+# --fxtconv-only builds fxtconv.exe alone and skips the suites: CI runs the
+# same suites in the build with Qt (scripts/test-windows-qt.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+suites=1
+if [ "${1:-}" = --fxtconv-only ]; then suites=0; shift; fi
 linux_build=${1:-build}
 JOBS=${JOBS:-$(nproc)}
 
 cmake --preset windows-cross >/dev/null
-cmake --build build-windows -j "$JOBS"
+if [ "$suites" = 1 ]; then
+  cmake --build build-windows -j "$JOBS"
+else
+  cmake --build build-windows -j "$JOBS" --target fxtconv
+fi
 
 WINEPREFIX=$(mktemp -d)
 work=$(mktemp -d)
@@ -20,8 +28,15 @@ cleanup() {
 trap cleanup EXIT
 export WINEPREFIX WINEDEBUG=-all
 WINE=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
+WINESERVER=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 
-ctest --test-dir build-windows --output-on-failure --timeout 300
+# The fresh prefix is made first: what Wine says while it makes one must
+# not mix with the outputs compared below.
+"$WINE" wineboot -i >/dev/null 2>&1
+"$WINESERVER" -w
+if [ "$suites" = 1 ]; then
+  ctest --test-dir build-windows --output-on-failure --timeout 300
+fi
 
 # The same files through both programs, with the shipped map.
 python3 - "$work" <<'PY'

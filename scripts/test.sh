@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine, builds Quillet (Rus) and runs every test:
 # the suite, the suite again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the Windows build of the core and fxtconv with
-# its suites under Wine, the whole editor for Windows with its suites under
-# Wine and its packages, a bounded run of each fuzzer, and the Debian package
-# installed, started and removed again.
+# UndefinedBehaviorSanitizer, fxtconv.exe built without Qt against fxtconv,
+# the whole editor for Windows with every suite under Wine and its packages,
+# a bounded run of each fuzzer, and the Debian package installed, started
+# and removed again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,8 +30,8 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0 \
   ctest --test-dir build-asan -j "$JOBS" --timeout 1200 | tee "$LOG_DIR/asan.log"
 
-echo "== Windows build of the core and fxtconv, tested under Wine"
-JOBS=$JOBS ./scripts/test-windows.sh build
+echo "== fxtconv for Windows without Qt, against fxtconv"
+JOBS=$JOBS ./scripts/test-windows.sh --fxtconv-only build
 
 echo "== the editor for Windows with Qt: its suites under Wine, the zip, the installer, quillet.exe driven"
 JOBS=$JOBS ./scripts/test-windows-qt.sh build
