@@ -21,8 +21,10 @@ TEST(Cp1251QtText, EachTextDecodesAsOnItsOwn)
     const std::string texts[] = {every, "\x98", "\xC0\xE1\xE2", "", "\xFF\x98", "plain", every.substr(0x80)};
     for (int round = 0; round < 2; ++round)
         for (const std::string &text : texts) {
+#ifndef _WIN32 // Qt's own converter, which Qt for Windows lacks
             QStringDecoder fresh("windows-1251", QStringConverter::Flag::Stateless);
             EXPECT_EQ(FromCp1251(text), fresh.decode(QByteArrayView(text.data(), qsizetype(text.size()))));
+#endif
             QString byByte;
             for (char c : text)
                 byByte += QString::fromUcs4(std::u32string(1, CodePageToUnicode(static_cast<unsigned char>(c))).data(), 1);

@@ -97,7 +97,8 @@ TEST_F(RecentWindow, CommandLineFileHeadsTheList)
 TEST_F(RecentWindow, RelativeCommandLineFileIsListedInFull)
 {
     writeFile("rel.fxt", "FIRST text\r\n");
-    const QString first = QDir(folderPath()).absoluteFilePath("rel.fxt");
+    // In full as the system writes it (on Windows with "\\").
+    const QString first = QDir::toNativeSeparators(QDir(folderPath()).absoluteFilePath("rel.fxt"));
     QDir::setCurrent(folderPath());
     start({QStringLiteral("rel.fxt")});
     EXPECT_EQ(doc().CurrentFileName(), "rel.fxt");
@@ -126,9 +127,8 @@ TEST_F(RecentWindow, SettingsThatCannotBeWrittenAtStartUpStillNameTheFile)
     disk.writable = 0;
     start({path("texts.fxt")});
     disk.writable = -1;
-    EXPECT_EQ(prompts.texts("platformError"),
-              QStringList{"Stream write error in file \"" + path("QUILLET.ini")
-                          + "\". No space left on device. No file was made."});
+    EXPECT_EQ(WithNativeSeparators(prompts.texts("platformError")),
+              WithNativeSeparators({QString::fromStdString(FullDiskReport(stdPath("QUILLET.ini"), false))}));
     EXPECT_EQ(shownCaption(), "texts.fxt");
     EXPECT_EQ(doc().CurrentFileName(), stdPath("texts.fxt"));
     EXPECT_EQ(doc().Modified(), 0);
@@ -152,6 +152,7 @@ TEST_F(RecentWindow, AListWrittenByAnotherEditorKeepsItsFiles)
     EXPECT_EQ(captions(), (QStringList{"0: " + path("b.fxt"), "1: " + path("theirs.fxt"), "2: " + path("a.fxt")}));
 }
 
+#ifndef _WIN32 // devices of a POSIX system
 // An entry that names something there but no regular file (a device) is
 // opened like any file, and the read says what it is; only a missing file
 // is "Couldn't find".
@@ -166,6 +167,7 @@ TEST_F(RecentWindow, AnEntryThatIsNoRegularFileSaysSo)
     EXPECT_EQ(captions(), QStringList{"0: /dev/zero"});
     EXPECT_TRUE(doc().CurrentFileName().empty());
 }
+#endif
 
 TEST_F(RecentWindow, ClickingAnItemOpensItsFile)
 {

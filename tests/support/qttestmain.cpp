@@ -8,6 +8,7 @@
 #include "ui/application.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -58,6 +59,13 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_FONTDIR", QUILLET_TEST_FONT_DIR);
 #endif
     TestApplication app(argc, argv);
+#ifdef QUILLET_TEST_FONT_DIR
+    // Without fontconfig no family stands for "Sans Serif" or the design
+    // face, and the first one of the folder (one without Cyrillic) would:
+    // the suites measure DejaVu Sans, as on Linux.
+    for (const char *family : {"Sans Serif", "MS Sans Serif"})
+        QFont::insertSubstitution(QString::fromLatin1(family), QStringLiteral("DejaVu Sans"));
+#endif
     quillet::ui::SetUpApplication();
     // The user's own settings go to a folder of the run, never the user's.
     QTemporaryDir userSettings;

@@ -52,11 +52,13 @@ inline std::string MissingFolderReason()
     return quillet::files::SystemErrorText(systemreason::kMissingFolder);
 }
 
-// The report of a file that was there and that a write found no room for.
-inline std::string FullDiskReport(const std::string &path)
+// The report of a file that a write found no room for: one that was there
+// (existed) and is unchanged, or one that was not made.
+inline std::string FullDiskReport(const std::string &path, bool existed = true)
 {
     std::string reason = DiskFullReason();
     if (reason.empty() || reason.back() != '.')
         reason += '.';
-    return "Stream write error in file \"" + path + "\". " + reason + " The file is unchanged.";
+    return "Stream write error in file \"" + path + "\". " + reason
+           + (existed ? " The file is unchanged." : " No file was made.");
 }

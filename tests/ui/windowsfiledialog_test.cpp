@@ -131,7 +131,19 @@ TEST(UiWindowsFileDialogAlone, OpenTakesANameThatDoesNotExistAndSaveReplacesWith
         dialog->setDirectory(dir);
         choose(dialog, QStringLiteral("there.fxt"));
     });
-    EXPECT_EQ(desktop.saveFileName(nullptr), QDir::toNativeSeparators(dir + "/there.fxt").toStdString());
+    EXPECT_EQ(desktop.saveFileName(nullptr, {}), QDir::toNativeSeparators(dir + "/there.fxt").toStdString());
     EXPECT_EQ(questions, 0);
     EXPECT_EQ(TempFolder::read(folder.file("there.fxt")), "OLD text\r\n") << "the dialog itself writes nothing";
+
+    // Asked again for a path, the save dialog starts at it.
+    QString shownFolder, shownName;
+    onNextDialog([&](WindowsFileDialog *dialog) {
+        shownFolder = dialog->directory().path();
+        if (auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            shownName = field->text();
+        dialog->reject();
+    });
+    EXPECT_EQ(desktop.saveFileName(nullptr, QDir::toNativeSeparators(dir + "/there.fxt").toStdString()), "");
+    EXPECT_EQ(QDir::toNativeSeparators(shownFolder), QDir::toNativeSeparators(dir));
+    EXPECT_EQ(shownName, "there.fxt");
 }
