@@ -27,6 +27,15 @@ constexpr const char *kNotRegularFile = "Not a regular file";
 
 std::string g_programFolderOverride;
 int (*g_sync)(int fd) = ::fsync;
+FlushRunner g_flushRunner;
+
+// Flushes fd's bytes to disk, through the flush runner when one is set.
+// Returns 0 or an errno (taken on the thread that flushed).
+int flushToDisk(int fd)
+{
+    auto flush = [fd] { return g_sync(fd) == 0 ? 0 : errno; };
+    return g_flushRunner ? g_flushRunner(flush) : flush();
+}
 
 // Closes a descriptor when it goes out of scope.
 class FileDescriptor
@@ -310,8 +319,8 @@ void writeInPlace(const std::string &path, const std::string &target, const Byte
     error = writeAt(fd.get(), all.data(), all.size(), 0);
     if (error == 0 && newSize < oldSize && ::ftruncate(fd.get(), newSize) != 0)
         error = errno;
-    if (error == 0 && g_sync(fd.get()) != 0)
-        error = errno;
+    if (error == 0)
+        error = flushToDisk(fd.get());
     if (::close(fd.release()) != 0 && error == 0)
         error = errno;
     if (error != 0)
@@ -570,8 +579,8 @@ void WriteFileSafely(const std::string &path, const ByteSource &bytes, IoLimits 
         ::unlink(temp.c_str()); // the pieces could not be made
         throw;
     }
-    if (error == 0 && g_sync(fd.get()) != 0)
-        error = errno;
+    if (error == 0)
+        error = flushToDisk(fd.get());
     if (error != 0) {
         ::unlink(temp.c_str());
         throw PlatformError(detail::StreamWriteMessage(path, SystemErrorText(error), detail::UnchangedState(exists)));
@@ -602,6 +611,11 @@ void WriteOutputFile(const std::string &path, const ByteSource &bytes)
         error = errno;
     if (error != 0)
         throw PlatformError(detail::StreamWriteMessage(path, SystemErrorText(error), {}));
+}
+
+void SetFlushRunner(FlushRunner runner)
+{
+    g_flushRunner = std::move(runner);
 }
 
 void SetSyncForTesting(int (*sync)(int fd))

@@ -137,6 +137,16 @@ std::string FullPathOf(const std::string &path);
 void SetSyncForTesting(int (*sync)(int fd));
 #endif
 
+// Runs the flush of a save's new bytes to disk: calls flush once and
+// returns what it returns (0, or the system's error code).
+using FlushRunner = std::function<int(const std::function<int()> &flush)>;
+
+// Makes every save of this process flush its new bytes through runner, for
+// a program whose window must keep drawing while the disk writes (the
+// flush may then run on another thread; the save still returns only once
+// it is done). nullptr, the default, flushes in place.
+void SetFlushRunner(FlushRunner runner);
+
 // Returns the system's text for an errno value, such as "Permission denied".
 std::string SystemErrorText(int error);
 

@@ -72,6 +72,16 @@ DWORD writeAll(HANDLE file, const ByteSource &bytes, IoLimits *limits)
 
 // Writes all of bytes from where the file pointer of file stands. Returns 0
 // or a system error code.
+FlushRunner g_flushRunner;
+
+// Flushes the file's bytes to disk, through the flush runner when one is
+// set. Returns 0 or the system's error code.
+DWORD flushToDisk(HANDLE file)
+{
+    auto flush = [file]() -> int { return ::FlushFileBuffers(file) ? 0 : static_cast<int>(::GetLastError()); };
+    return static_cast<DWORD>(g_flushRunner ? g_flushRunner(flush) : flush());
+}
+
 DWORD writeWhole(HANDLE file, std::string_view bytes)
 {
     return writeAll(file, OnePiece(bytes), nullptr);
@@ -293,8 +303,8 @@ void writeInPlace(const std::string &path, const std::wstring &target, const Byt
     error = writeWhole(file.get(), all);
     if (error == 0 && !::SetEndOfFile(file.get()))
         error = ::GetLastError();
-    if (error == 0 && !::FlushFileBuffers(file.get()))
-        error = ::GetLastError();
+    if (error == 0)
+        error = flushToDisk(file.get());
     if (!file.reset() && error == 0)
         error = ::GetLastError();
     if (error != 0)
@@ -444,8 +454,8 @@ void WriteFileSafely(const std::string &path, const ByteSource &bytes, IoLimits 
         ::DeleteFileW(temp.c_str()); // the pieces could not be made
         throw;
     }
-    if (error == 0 && !::FlushFileBuffers(file.get()))
-        error = ::GetLastError();
+    if (error == 0)
+        error = flushToDisk(file.get());
     if (!file.reset() && error == 0)
         error = ::GetLastError();
     if (error != 0) {
@@ -486,6 +496,11 @@ void WriteOutputFile(const std::string &path, const ByteSource &bytes)
         error = ::GetLastError();
     if (error != 0)
         throw PlatformError(detail::StreamWriteMessage(path, SystemErrorText(static_cast<int>(error)), {}));
+}
+
+void SetFlushRunner(FlushRunner runner)
+{
+    g_flushRunner = std::move(runner);
 }
 
 std::string FullPathOf(const std::string &path)

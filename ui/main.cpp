@@ -4,7 +4,9 @@
 #include "generated/installlayout.h"
 #include "ui/aboutu.h"
 #include "ui/alfabet.h"
+#include "files/textfile.h"
 #include "ui/application.h"
+#include "ui/backgroundflush.h"
 #include "ui/commandline.h"
 #include "ui/mainu.h"
 
@@ -59,6 +61,8 @@ int main(int argc, char *argv[])
     }
     QApplication app(argc, argv);
     quillet::ui::SetUpApplication();
+    // A save's flush to disk runs beside the window, which keeps drawing.
+    quillet::files::SetFlushRunner(quillet::ui::FlushInBackground);
     // The desktop entry that starts this program, and its icon: the theme's
     // when installed, else the one built in.
     QGuiApplication::setDesktopFileName(quillet::kInstalledLayout ? QStringLiteral("org.quillet.Quillet")

@@ -7,6 +7,7 @@
 #include "ui/aboutu.h"
 #include "ui/alfabet.h"
 #include "ui/application.h"
+#include "ui/backgroundflush.h"
 #include "ui/contentmodel.h"
 #include "ui/contenttable.h"
 #include "ui/designfont.h"
@@ -28,6 +29,7 @@
 #include <QCloseEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -473,6 +475,16 @@ void TMainF::OpenRecentItem(QAction *item)
 
 void TMainF::closeEvent(QCloseEvent *event)
 {
+    // A save still flushing finishes first: then the close question sees
+    // whether it succeeded.
+    if (FlushRunning()) {
+        event->ignore();
+        AfterFlush([window = QPointer<TMainF>(this)] {
+            if (window)
+                window->close();
+        });
+        return;
+    }
     if (FormClose())
         event->accept();
     else

@@ -7,6 +7,8 @@
 
 #include "document/fxtfile.h"
 #include "document/opendocument.h"
+#include "files/textfile.h"
+#include "ui/backgroundflush.h"
 #include "ui/userprompts.h"
 
 #include <QDir>
@@ -14,10 +16,15 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <cerrno>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace quillet::ui;
 
@@ -199,6 +206,71 @@ TEST_F(UiCommands, FailedSavesReportAndKeepTheState)
     EXPECT_EQ(doc().CurrentFileName(), stdPath("texts.fxt"));
     EXPECT_EQ(shownCaption(), "texts.fxt");
     EXPECT_EQ(doc().Modified(), 1);
+}
+
+// The program flushes a save's bytes beside the window, which keeps its
+// event loop going without user input: the save still returns with the
+// file written and in place, a failed flush is reported as before, and a
+// close asked for meanwhile waits for the save to end.
+TEST_F(UiCommands, ASaveFlushesBesideTheWindowAndEndsBeforeAClose)
+{
+    static bool failFlush = false;
+    struct Flushing
+    {
+        Flushing()
+        {
+            quillet::files::SetFlushRunner(FlushInBackground);
+            // The disk takes its time; on failure it says EIO.
+            quillet::files::SetSyncForTesting([](int fd) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                if (failFlush)
+                    return errno = EIO, -1;
+                return ::fsync(fd);
+            });
+        }
+        ~Flushing()
+        {
+            quillet::files::SetFlushRunner(nullptr);
+            quillet::files::SetSyncForTesting(nullptr);
+        }
+    } flushing;
+    start();
+    openFile("texts.fxt", "A 1\r\n");
+    append(0, 1, "2");
+
+    // While the bytes are flushed, the event loop runs: a timer due
+    // meanwhile fires, and the file is not yet replaced then.
+    QByteArray seenDuringFlush;
+    bool wasRunning = false;
+    QTimer::singleShot(50, [&] {
+        wasRunning = FlushRunning();
+        seenDuringFlush = readFile("texts.fxt");
+    });
+    window->ToolButton6Click();
+    EXPECT_TRUE(wasRunning);
+    EXPECT_EQ(seenDuringFlush, "A 1\r\n");
+    EXPECT_FALSE(FlushRunning());
+    EXPECT_TRUE(readFile("texts.fxt").endsWith("\r\n\r\nA 12\r\n"));
+    EXPECT_EQ(doc().Modified(), 0);
+
+    // A flush that fails: reported, the old file kept, still modified.
+    append(0, 1, "3");
+    failFlush = true;
+    window->ToolButton6Click();
+    failFlush = false;
+    ASSERT_EQ(prompts.count("platformError"), 1);
+    EXPECT_TRUE(prompts.texts("platformError")[0].contains("Input/output error")) << prompts.log().join('\n').toStdString();
+    EXPECT_TRUE(readFile("texts.fxt").endsWith("\r\n\r\nA 12\r\n"));
+    EXPECT_EQ(doc().Modified(), 1);
+
+    // The window asked to close during a flush closes once the save is
+    // done, and asks nothing: the document was saved.
+    QTimer::singleShot(50, [&] { window->close(); });
+    window->ToolButton6Click();
+    EXPECT_TRUE(window->isVisible());
+    QTRY_VERIFY(!window->isVisible());
+    EXPECT_EQ(prompts.count("ask"), 0);
+    EXPECT_TRUE(readFile("texts.fxt").endsWith("\r\n\r\nA 123\r\n"));
 }
 
 TEST_F(UiCommands, NewEmptiesTheTableButKeepsTheCaption)
