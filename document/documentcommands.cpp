@@ -13,6 +13,16 @@ const char kAlreadyExists[] = " already exists. Replace it?";
 
 } // namespace
 
+std::string NulStopNotice(const std::string &path, const NulStop &stop)
+{
+    const std::string at = "\"" + path + "\" holds a NUL byte at line " + std::to_string(stop.line);
+    if (stop.bytesAfter == 0)
+        return at + ", its last byte: a Save will drop it";
+    if (stop.bytesAfter == 1)
+        return at + ": the byte after it is not read, and a Save will drop it";
+    return at + ": the " + std::to_string(stop.bytesAfter) + " bytes after it are not read, and a Save will drop them";
+}
+
 DocumentCommands::DocumentCommands(CommandPrompts &prompts, RecentFileList &recent, DocumentView &view)
     : m_prompts(prompts)
     , m_recent(recent)
@@ -49,12 +59,15 @@ bool DocumentCommands::OpenRecentFile(const std::string &path)
 
 bool DocumentCommands::openPath(const std::string &path)
 {
-    return guarded([&] {
-        m_edits.replaceWith([&] { m_document.load(path); });
+    std::optional<NulStop> stop;
+    const bool opened = guarded([&] {
+        m_edits.replaceWith([&] { stop = m_document.load(path); });
         m_view.showFileName(FileNameOfPath(m_document.CurrentFileName()));
         m_document.setModified(0);
         m_recent.store(m_document.CurrentFileName(), true);
     });
+    tellOfNulStop(path, stop);
+    return opened;
 }
 
 bool DocumentCommands::Save()
@@ -125,14 +138,22 @@ bool DocumentCommands::Close()
 
 void DocumentCommands::OpenAtStartUp(const std::string &path)
 {
-    const bool read = guarded([&] { m_edits.replaceWith([&] { m_document.read(path); }); });
-    if (!read)
-        return;
-    m_view.showFileName(FileNameOfPath(path));
-    m_document.setCurrentFileName(path);
-    m_document.setModified(0);
-    // Last, as in Open: a list that cannot be written changes nothing else.
-    guarded([&] { m_recent.store(path, true); });
+    std::optional<NulStop> stop;
+    const bool read = guarded([&] { m_edits.replaceWith([&] { stop = m_document.read(path); }); });
+    if (read) {
+        m_view.showFileName(FileNameOfPath(path));
+        m_document.setCurrentFileName(path);
+        m_document.setModified(0);
+        // Last, as in Open: a list that cannot be written changes nothing else.
+        guarded([&] { m_recent.store(path, true); });
+    }
+    tellOfNulStop(path, stop);
+}
+
+void DocumentCommands::tellOfNulStop(const std::string &path, const std::optional<NulStop> &stop)
+{
+    if (stop)
+        m_prompts.notice(NulStopNotice(path, *stop));
 }
 
 bool DocumentCommands::mayReplaceRows()

@@ -13,7 +13,8 @@
 // does, and Cancel, or a save that fails or is cancelled, stops the command
 // with nothing replaced. Before
 // Save replaces a file that changed on disk since it was last read or
-// written here, it asks whether to overwrite it.
+// written here, it asks whether to overwrite it. A file whose text a NUL
+// byte ends is opened up to it, and the user is told what was not read.
 //
 // Every edit of the rows goes through the document's row edits (edits()),
 // which record it for undo and set Modified themselves.
@@ -50,7 +51,13 @@ public:
     virtual std::optional<std::string> saveFileName(const std::string &again) = 0;
     // Shows the platform's error report for a failed read or write.
     virtual void platformError(const std::string &message) = 0;
+    // Tells the user of something the command did, with one OK button.
+    virtual void notice(const std::string &text) = 0;
 };
+
+// Returns the notice for a file whose text a NUL byte ended: what was not
+// read, and that a Save drops it (UTF-8).
+std::string NulStopNotice(const std::string &path, const NulStop &stop);
 
 // The recent-files list as the commands use it.
 class RecentFileList
@@ -143,6 +150,9 @@ private:
     bool openPath(const std::string &path);
     // Save to CurrentFileName, which is not empty.
     bool saveToCurrentName();
+    // Tells the user what a NUL byte kept from being read, when the read
+    // met one (also when a later step of the command failed).
+    void tellOfNulStop(const std::string &path, const std::optional<NulStop> &stop);
     // Runs command; a failure from it (a PlatformError, a refused name) is
     // reported. Returns whether command ran to its end.
     bool guarded(const std::function<void()> &command);

@@ -18,15 +18,21 @@ constexpr std::string_view kHeader =
 
 // Fills table from bytes, which it keeps, so that the rows point into them
 // and no row costs an allocation of its own. Lines and entries are those of
-// ForEachFxtLine and ParseFxtLine; each text turns into display form where
-// it lies.
-void fillTable(files::ByteBuffer bytes, DocumentTable &table)
+// ForEachFxtLine and ParseFxtLine, up to the first NUL, which ends the text;
+// each text turns into display form where it lies. Returns where that NUL
+// stands.
+std::optional<NulStop> fillTable(files::ByteBuffer bytes, DocumentTable &table)
 {
     const size_t size = bytes.size();
     table.adoptBytes(std::move(bytes));
     char *const data = table.adoptedBytes();
+    // The lines up to the NUL, as ForEachFxtLine gives them, with one look
+    // for the NUL.
+    const std::string_view all(data, size);
+    const size_t nul = all.find('\0');
+    const std::optional<NulStop> stop = nul == std::string_view::npos ? std::nullopt : FindNulStop(all);
     try {
-        ForEachFxtLine(std::string_view(data, size), [&](int, std::string_view rawLine) {
+        ForEachPhysicalLine(all.substr(0, nul), [&](int, std::string_view rawLine) {
             const FxtEntry entry = ParseFxtLine(rawLine);
             if (!entry.isEntry)
                 return;
@@ -39,22 +45,23 @@ void fillTable(files::ByteBuffer bytes, DocumentTable &table)
         throw;
     }
     table.commitStagedRows();
+    return stop;
 }
 
 } // namespace
 
-void ReadFxtBytes(std::string_view bytes, DocumentTable &table)
+std::optional<NulStop> ReadFxtBytes(std::string_view bytes, DocumentTable &table)
 {
     files::ByteBuffer copy(bytes.size());
     if (!bytes.empty())
         std::memcpy(copy.data(), bytes.data(), bytes.size());
-    fillTable(std::move(copy), table);
+    return fillTable(std::move(copy), table);
 }
 
-void LoadFxtFile(const std::string &path, DocumentTable &table, files::IoLimits *limits)
+std::optional<NulStop> LoadFxtFile(const std::string &path, DocumentTable &table, files::IoLimits *limits)
 {
     table.clear();
-    fillTable(files::ReadFileBufferOrThrow(path, limits), table);
+    return fillTable(files::ReadFileBufferOrThrow(path, limits), table);
 }
 
 namespace {

@@ -4,7 +4,9 @@
 // game codes on disk and in display form in the table.
 
 #include "document/documenttable.h"
+#include "document/fxtlines.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,16 +17,18 @@ struct IoLimits;
 namespace quillet::document {
 
 // Empties table, then appends one row per entry of the FXT bytes, texts
-// converted with GameToDisplay. Throws NameRefused with the table's
-// message at an entry whose name is refused (a duplicate, or "="); the rows
-// before that line stay in the table.
-void ReadFxtBytes(std::string_view bytes, DocumentTable &table);
+// converted with GameToDisplay, up to the first NUL byte, which ends the
+// text. Returns where that NUL stands; nothing without one. Throws
+// NameRefused with the table's message at an entry whose name is refused
+// (a duplicate, or "="); the rows before that line stay in the table.
+std::optional<NulStop> ReadFxtBytes(std::string_view bytes, DocumentTable &table);
 
 // Empties table, then reads the FXT file at path into it as ReadFxtBytes
-// does. Throws PlatformError "Cannot open file "<full path>". <reason>" when the
-// file cannot be read (the table is then empty), or as ReadFxtBytes. The
-// read spends limits when given.
-void LoadFxtFile(const std::string &path, DocumentTable &table, files::IoLimits *limits = nullptr);
+// does, and returns as it does. Throws PlatformError "Cannot open file
+// "<full path>". <reason>" when the file cannot be read (the table is then
+// empty), or as ReadFxtBytes. The read spends limits when given.
+std::optional<NulStop> LoadFxtFile(const std::string &path, DocumentTable &table,
+                                   files::IoLimits *limits = nullptr);
 
 // Returns the bytes of the FXT file for table: two comment lines, an empty
 // line, then "NAME text" for each row with a name and a text, names

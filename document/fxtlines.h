@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 namespace quillet::document {
@@ -41,6 +42,39 @@ template<typename Visit>
 void ForEachFxtLine(std::string_view bytes, Visit &&visit)
 {
     ForEachPhysicalLine(bytes.substr(0, bytes.find('\0')), visit);
+}
+
+// Where a NUL byte ends the text of an FXT file.
+struct NulStop
+{
+    int line = 0;          // the physical line that holds the NUL, from 1
+    int column = 0;        // the NUL's column on it, from 1
+    size_t bytesAfter = 0; // the file's bytes after the NUL, none of them read
+};
+
+// Returns where the first NUL of bytes ends the text; nothing when bytes
+// hold none.
+inline std::optional<NulStop> FindNulStop(std::string_view bytes)
+{
+    const size_t nul = bytes.find('\0');
+    if (nul == std::string_view::npos)
+        return std::nullopt;
+    // The lines before the NUL's own one end in a line break; the last line
+    // counted ends at the NUL unless a line break comes just before it.
+    NulStop stop;
+    size_t lineStart = 0;
+    ForEachPhysicalLine(bytes.substr(0, nul), [&](int number, std::string_view line) {
+        stop.line = number;
+        lineStart = static_cast<size_t>(line.data() - bytes.data());
+    });
+    const char before = nul ? bytes[nul - 1] : '\n';
+    if (before == '\n' || before == '\r') {
+        ++stop.line;
+        lineStart = nul;
+    }
+    stop.column = static_cast<int>(nul - lineStart) + 1;
+    stop.bytesAfter = bytes.size() - nul - 1;
+    return stop;
 }
 
 // Returns whether the line rules strip c at the ends of a line: the bytes

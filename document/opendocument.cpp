@@ -28,21 +28,22 @@ OpenDocument::OpenDocument()
     m_history.setListener([this] { m_observers.tell([](DocumentObserver &o) { o.historyChanged(); }); });
 }
 
-void OpenDocument::load(const std::string &path)
+std::optional<NulStop> OpenDocument::load(const std::string &path)
 {
     m_currentFileName = path;
     try {
-        read(path);
+        return read(path);
     } catch (...) {
         m_currentFileName.clear();
         throw;
     }
 }
 
-void OpenDocument::read(const std::string &path)
+std::optional<NulStop> OpenDocument::read(const std::string &path)
 {
-    LoadFxtFile(path, m_table, m_limits);
+    std::optional<NulStop> stop = LoadFxtFile(path, m_table, m_limits);
     rememberFileOnDisk(path);
+    return stop;
 }
 
 void OpenDocument::save()

@@ -10,6 +10,7 @@
 #include "document/documenthistory.h"
 #include "document/documentobserver.h"
 #include "document/documenttable.h"
+#include "document/fxtlines.h"
 #include "files/filestamp.h"
 #include "files/textfile.h"
 
@@ -62,14 +63,15 @@ public:
     // LoadFxtFile); the table then keeps the
     // rows read so far and CurrentFileName becomes empty, so a later Save
     // asks for a name instead of shortening the file that failed to open.
-    // Modified is left to the caller's change tracking.
-    void load(const std::string &path);
+    // Modified is left to the caller's change tracking. Returns where a NUL
+    // byte ended the file's text, as LoadFxtFile does.
+    std::optional<NulStop> load(const std::string &path);
 
     // Reads the FXT file at path into the table as load does, and notes it
     // as the file on disk at path; CurrentFileName is left as it is (the
     // start-up names the document only once the file is listed as recent).
-    // Throws as load does.
-    void read(const std::string &path);
+    // Throws and returns as load does.
+    std::optional<NulStop> read(const std::string &path);
 
     // Writes the table to CurrentFileName (which must not be empty), clears
     // Modified and tells the observers. Throws PlatformError from the write; Modified is then

@@ -94,6 +94,7 @@ public:
     {
         m_window.m_prompts.platformError(&m_window, QString::fromUtf8(message));
     }
+    void notice(const std::string &text) override { m_window.m_prompts.message(&m_window, QString::fromUtf8(text)); }
 
     void store(const std::string &path, bool putFirst) override { m_window.StoreRecentList(path, putFirst); }
 

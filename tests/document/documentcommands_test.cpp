@@ -51,6 +51,7 @@ public:
         return take(saveNames, std::optional<std::string>());
     }
     void platformError(const std::string &message) override { errors.push_back(message); }
+    void notice(const std::string &text) override { notices.push_back(text); }
 
     void store(const std::string &path, bool putFirst) override
     {
@@ -84,6 +85,7 @@ public:
     std::vector<std::string> asked;
     std::vector<std::string> shownAgain; // what each save dialog was shown at
     std::vector<std::string> errors;
+    std::vector<std::string> notices;
     std::vector<std::pair<std::string, bool>> stored;
     bool recentFails = false;
     int cleared = 0;
@@ -132,6 +134,40 @@ bool run(DocumentCommands &commands, Side &side, Command command, const std::str
         return commands.OpenRecentFile(other);
     }
     return false;
+}
+
+// A NUL ends the text: Open, Open Recent and the start-up say what was not
+// read and that a Save drops it; the rows before it are the document.
+TEST_F(DocumentCommandsTest, OpeningAFileWithANulSaysWhatIsNotRead)
+{
+    const std::string nul = write("cut.fxt", std::string("A 1\r\nB 2\0\r\nC 3\r\n", 16));
+    const std::string notice = "\"" + nul + "\" holds a NUL byte at line 2: the 7 bytes after it are not read, "
+                               "and a Save will drop them";
+    side.openNames.push_back(nul);
+    EXPECT_TRUE(commands.Open());
+    EXPECT_EQ(side.notices, std::vector<std::string>{notice});
+    EXPECT_EQ(doc().table().rowCount(), 2);
+    EXPECT_EQ(doc().Modified(), 0);
+
+    EXPECT_TRUE(commands.OpenRecentFile(nul));
+    commands.OpenAtStartUp(nul);
+    EXPECT_EQ(side.notices, std::vector<std::string>(3, notice));
+    // Also when the recent list cannot be written after the read.
+    side.recentFails = true;
+    EXPECT_FALSE(commands.OpenRecentFile(nul));
+    EXPECT_EQ(side.notices.size(), 4u);
+    side.recentFails = false;
+
+    // A file without one says nothing; one ending in a NUL, only that.
+    EXPECT_TRUE(commands.OpenRecentFile(write("plain.fxt", "A 1\r\n")));
+    EXPECT_EQ(side.notices.size(), 4u);
+    const std::string last = write("last.fxt", std::string("A 1\r\n\0", 6));
+    EXPECT_TRUE(commands.OpenRecentFile(last));
+    EXPECT_EQ(side.notices.back(), "\"" + last + "\" holds a NUL byte at line 2, its last byte: a Save will drop it");
+    const std::string one = write("one.fxt", std::string("A 1\0\n", 5));
+    EXPECT_TRUE(commands.OpenRecentFile(one));
+    EXPECT_EQ(side.notices.back(),
+              "\"" + one + "\" holds a NUL byte at line 1: the byte after it is not read, and a Save will drop it");
 }
 
 TEST_F(DocumentCommandsTest, ReplacingUnsavedWorkAsksFirst)

@@ -116,6 +116,23 @@ TEST_F(DocumentFxt, ReadingLines)
         EXPECT_EQ(read(c.file), c.rows) << c.label;
 }
 
+// The read says where a NUL ended the text, from a file as from bytes.
+TEST_F(DocumentFxt, ReadTellsWhereANulEndedTheText)
+{
+    const std::string bytes("A 1\r\nB 2\0\r\nC 3\r\n", 16);
+    DocumentTable t;
+    std::optional<quillet::document::NulStop> stop = quillet::document::ReadFxtBytes(bytes, t);
+    ASSERT_TRUE(stop);
+    EXPECT_EQ(stop->line, 2);
+    EXPECT_EQ(stop->bytesAfter, 7u);
+    const std::string path = folder.write("cut.fxt", bytes);
+    stop = quillet::document::LoadFxtFile(path, t);
+    ASSERT_TRUE(stop);
+    EXPECT_EQ(stop->column, 4);
+    EXPECT_EQ(t.rowCount(), 2);
+    EXPECT_FALSE(quillet::document::ReadFxtBytes("A 1\r\n", t));
+}
+
 TEST_F(DocumentFxt, HugeLine)
 {
     const std::string text(6 << 20, 'w');

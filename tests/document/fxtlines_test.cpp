@@ -45,6 +45,32 @@ TEST(FxtLines, EveryLineEndCountsOneLine)
     EXPECT_TRUE(lines("").empty());
 }
 
+// Where a NUL ends the text: its line as ForEachPhysicalLine numbers them,
+// its column, and the bytes after it.
+TEST(FxtLines, ANulStopIsFoundWithItsLineColumnAndTheBytesAfterIt)
+{
+    using std::string_literals::operator""s;
+    struct Case { std::string bytes; int line, column; size_t after; };
+    const Case cases[] = {
+        {"\0"s, 1, 1, 0},
+        {"A 1\0"s, 1, 4, 0},
+        {"A 1\r\nB 2\0\r\nC 3\r\n"s, 2, 4, 7},
+        {"A 1\r\n\0B"s, 2, 1, 1},
+        {"A\rB\nC\0\0"s, 3, 2, 1},
+        {"A\r\0"s, 2, 1, 0},
+        {"A\n\r\0xyz"s, 3, 1, 3},
+    };
+    for (const Case &c : cases) {
+        const std::optional<quillet::document::NulStop> stop = quillet::document::FindNulStop(c.bytes);
+        ASSERT_TRUE(stop) << c.bytes;
+        EXPECT_EQ(stop->line, c.line) << c.bytes;
+        EXPECT_EQ(stop->column, c.column) << c.bytes;
+        EXPECT_EQ(stop->bytesAfter, c.after) << c.bytes;
+    }
+    EXPECT_FALSE(quillet::document::FindNulStop("A 1\r\nB 2\r\n"));
+    EXPECT_FALSE(quillet::document::FindNulStop(""));
+}
+
 TEST(FxtLines, EntriesFollowTheReaderRules)
 {
     struct Case

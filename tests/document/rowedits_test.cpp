@@ -289,6 +289,7 @@ TEST(RowEdits, AddAndDeleteRowCommands)
         std::optional<std::string> openFileName() override { return {}; }
         std::optional<std::string> saveFileName(const std::string &) override { return {}; }
         void platformError(const std::string &) override {}
+        void notice(const std::string &) override {}
         void store(const std::string &, bool) override {}
         void showFileName(const std::string &) override {}
     } side;

@@ -347,6 +347,35 @@ TEST_F(FxtconvProgram, CheckReportsFindingsAndTheirExitStatus)
         << notes.out;
 }
 
+// A NUL ends the text for the editor: check finds it, decode and po export
+// warn of it and write the rows before it.
+TEST_F(FxtconvProgram, ANulByteIsAFindingOfCheckAndAWarningOfDecodeAndExport)
+{
+    const std::string nul = write("cut.fxt", std::string("A 1\r\nB 2\0\r\nC 3\r\n", 16));
+    const std::string said = nul + ":2: column 4: %sa NUL byte ends the text here: the 7 bytes after it are not "
+                                   "read, and the editor's Save drops them\n";
+    auto with = [&](const std::string &kind) {
+        std::string s = said;
+        return s.replace(s.find("%s"), 2, kind);
+    };
+    Outcome check = run({"check", nul});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.out, with(""));
+
+    Outcome decode = run({"decode", nul});
+    EXPECT_EQ(decode.status, 0);
+    EXPECT_EQ(decode.out, "A 1\nB 2\n");
+    EXPECT_EQ(decode.err, with("warning: "));
+
+    Outcome pot = run({"po", "export", nul});
+    EXPECT_EQ(pot.status, 0);
+    EXPECT_NE(pot.out.find("msgctxt \"B\""), std::string::npos) << pot.out;
+    EXPECT_EQ(pot.err, with("warning: "));
+    Outcome po = run({"po", "export", write("ok.fxt", "A 1\r\n"), "--translation", nul});
+    EXPECT_EQ(po.status, 0);
+    EXPECT_EQ(po.err, with("warning: "));
+}
+
 TEST_F(FxtconvProgram, CheckAgainstTheSourceReportsEachRowAndLongNames)
 {
     const std::string original = write("en.fxt", "# original\r\nHELLO Hello~n~world\r\nBYE Bye\r\n"

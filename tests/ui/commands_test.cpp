@@ -386,6 +386,29 @@ TEST_F(UiCommands, ReplacingUnsavedWorkAsksTheCloseQuestion)
     EXPECT_EQ(doc().Modified(), 1);
 }
 
+// A file whose text a NUL ends opens up to it, and the user is told what a
+// Save would drop: on Open and on the start-up's file.
+TEST_F(UiCommands, OpeningAFileWithANulSaysWhatASaveWouldDrop)
+{
+    const QByteArray bytes("A 1\r\nB 2\0\r\nC 3\r\n", 16);
+    writeFile("cut.fxt", bytes);
+    start({path("cut.fxt")});
+    const QString notice = "\"" + path("cut.fxt")
+                           + "\" holds a NUL byte at line 2: the 7 bytes after it are not read, and a Save will "
+                             "drop them";
+    EXPECT_EQ(prompts.texts("message"), QStringList{notice});
+    EXPECT_EQ(rows().rowCount(), 2);
+    EXPECT_EQ(shownCaption(), "cut.fxt");
+
+    openFile("cut.fxt", bytes);
+    QApplication::processEvents();
+    EXPECT_EQ(prompts.texts("message"), QStringList({notice, notice}));
+    EXPECT_EQ(doc().Modified(), 0);
+    // The table stays usable after the box.
+    append(1, 1, "x");
+    EXPECT_EQ(rows().row(1).text, "2x");
+}
+
 // The file named on the command line is watched as an opened one is.
 TEST_F(UiCommands, SaveAsksBeforeOverwritingTheStartUpFileChangedOnDisk)
 {

@@ -296,6 +296,10 @@ int runDecode(const Options &options, std::istream &in, std::ostream &out, std::
     report(err, displayName(input), decoding.errors());
     if (!decoding.errors().empty())
         return ExitFindings;
+    std::vector<LineMessage> warnings = decoding.warnings();
+    for (LineMessage &m : warnings)
+        m.message = "warning: " + m.message;
+    report(err, displayName(input), warnings);
     return writeResult(options, [&decoding] { return decoding.next(); }, out, err) ? ExitOk : ExitFailure;
 }
 
@@ -453,7 +457,8 @@ Commands:
           the end of the text are written so). Encode then gives the
           editor's Save of every row. An entry the editor refuses (a name
           used twice in any case, "=" in a name) is an error and nothing is
-          written.
+          written. A NUL byte ends the text there, as in the editor: the rows
+          before it are written, with a warning of what is not read.
   encode  Reads INPUT.txt, UTF-8 in the FXT line rules: CR LF, CR and LF end
           lines; spaces and control characters at both ends of a line are
           dropped; blank lines and lines that begin with "#", ";" or "//" are
@@ -476,7 +481,8 @@ Commands:
           "~" that is not closed; each character the font map cannot write
           (saved as a space, or as a fallback glyph that looks different);
           each character that changes when saved and read back through the
-          font map. With --text, each FILE is UTF-8 text in the text form,
+          font map; a NUL byte, where the editor stops reading (a Save then
+          drops everything after it). With --text, each FILE is UTF-8 text in the text form,
           read as encode reads it, and check also reports everything encode
           refuses: malformed UTF-8, characters that Windows-1251 cannot hold
           and bad escapes. A character written with the glyph of its
@@ -497,6 +503,7 @@ Commands:
           translation are kept as obsolete messages at the end. Without
           --translation the result is a template (.pot). Entries the editor
           refuses, and texts holding U+0000, are errors; nothing is written.
+          A NUL byte in either file ends its text, with a warning.
   po import
           Writes the FXT file that the editor's Save writes for the
           catalogue's translations, in the catalogue's order, or with

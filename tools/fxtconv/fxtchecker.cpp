@@ -99,6 +99,8 @@ std::vector<Finding> CheckFxt(std::string_view fxtBytes)
         const int textColumn = static_cast<int>(e.textOffset) + 1;
         checker.checkText(number, display, [&](size_t i) { return textColumn + static_cast<int>(i); });
     });
+    if (std::optional<LineMessage> stop = NulStopMessage(fxtBytes))
+        checker.add(std::move(*stop));
     return checker.take();
 }
 

@@ -307,6 +307,8 @@ FxtDecoding::FxtDecoding(std::string_view fxtBytes, const DecodeOptions &options
     // The text ends at the first NUL, as the editor reads it.
     const std::string_view text = fxtBytes.substr(0, fxtBytes.find('\0'));
     m_errors = checkNames(text);
+    if (std::optional<LineMessage> stop = NulStopMessage(fxtBytes))
+        m_warnings.push_back(std::move(*stop));
     if (m_errors.empty())
         m_pieces = std::make_unique<Pieces>(text, options);
 }
@@ -323,6 +325,7 @@ DecodeResult DecodeFxt(std::string_view fxtBytes, const DecodeOptions &options)
     DecodeResult result;
     FxtDecoding decoding(fxtBytes, options);
     result.errors = decoding.errors();
+    result.warnings = decoding.warnings();
     if (!result.errors.empty())
         return result;
     result.text.reserve(fxtBytes.size() + fxtBytes.size() / 2 + 16);

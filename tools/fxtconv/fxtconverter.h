@@ -32,13 +32,15 @@ struct DecodeResult
 {
     std::string text;                // UTF-8, one line per row, LF ends
     std::vector<LineMessage> errors; // refused entries; text is then empty
+    std::vector<LineMessage> warnings; // what the text does not carry: a NUL's cut
 };
 
 // Returns the rows of the FXT bytes, read by the editor's rules, in the
 // text form: every row the editor would hold, so that EncodeText of the
 // result is the editor's Save. Every entry the editor would refuse (a
 // duplicate name, "=" in a name) is an error with its line and column; the
-// text is then empty.
+// text is then empty. A NUL byte, where the editor stops reading, is a
+// warning at its line and column.
 DecodeResult DecodeFxt(std::string_view fxtBytes, const DecodeOptions &options = {});
 
 // DecodeFxt for a text too big to hold at once: the names are all checked
@@ -55,6 +57,8 @@ public:
     // Returns every entry the editor refuses, as DecodeFxt does; when there
     // is any, next() hands out nothing.
     const std::vector<LineMessage> &errors() const { return m_errors; }
+    // Returns what the text will not carry, as DecodeFxt does (a NUL's cut).
+    const std::vector<LineMessage> &warnings() const { return m_warnings; }
 
     // Returns the next piece of the text, whole rows (valid until the next
     // call); empty at the end.
@@ -63,6 +67,7 @@ public:
 private:
     class Pieces;
     std::vector<LineMessage> m_errors;
+    std::vector<LineMessage> m_warnings;
     std::unique_ptr<Pieces> m_pieces;
 };
 

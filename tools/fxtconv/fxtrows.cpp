@@ -122,6 +122,22 @@ std::optional<size_t> FxtRows::find(std::string_view name) const
     return namedRows[*taken];
 }
 
+std::optional<LineMessage> NulStopMessage(std::string_view fxtBytes)
+{
+    const std::optional<document::NulStop> stop = document::FindNulStop(fxtBytes);
+    if (!stop)
+        return std::nullopt;
+    std::string message = "a NUL byte ends the text here";
+    if (stop->bytesAfter == 0)
+        message += ", at the file's last byte: the editor's Save drops it";
+    else if (stop->bytesAfter == 1)
+        message += ": the byte after it is not read, and the editor's Save drops it";
+    else
+        message += ": the " + std::to_string(stop->bytesAfter)
+                   + " bytes after it are not read, and the editor's Save drops them";
+    return LineMessage {stop->line, stop->column, std::move(message)};
+}
+
 FxtRows ReadFxtRows(std::string_view fxtBytes)
 {
     FxtRows result;

@@ -81,6 +81,11 @@ struct FxtRows
     std::vector<size_t> namedRows; // the index in rows of each name taken
 };
 
+// Returns what a NUL byte keeps from being read, at its line and column:
+// the editor ends the text there, and its Save drops the rest; nothing when
+// the bytes hold no NUL.
+std::optional<LineMessage> NulStopMessage(std::string_view fxtBytes);
+
 // Returns the rows of the FXT bytes in file order, texts converted with the
 // loaded font map. Every entry the editor would refuse (a name used before
 // in any case, "=" in a name) is an error with its line and is not a row;

@@ -34,12 +34,15 @@ struct MessageSpec
     bool obsolete = false;
 };
 
-// Reads an FXT file's rows; what the editor refuses goes to result.
+// Reads an FXT file's rows; what the editor refuses goes to result, and a
+// NUL that ends the file's text is a warning there.
 FxtRows readRows(std::string_view bytes, const std::string &file, PoResult &result)
 {
     FxtRows rows = ReadFxtRows(bytes);
     for (LineMessage &m : rows.errors)
         result.addError(file, std::move(m));
+    if (std::optional<LineMessage> stop = NulStopMessage(bytes))
+        result.warnings.push_back({file, std::move(*stop)});
     return rows;
 }
 
