@@ -1,5 +1,7 @@
 #include "document/documentcommands.h"
 
+#include "document/unwritable.h"
+#include "encoding/cp1251.h"
 #include "files/filestamp.h"
 #include "files/platformerror.h"
 
@@ -79,6 +81,8 @@ bool DocumentCommands::Save()
 
 bool DocumentCommands::saveToCurrentName()
 {
+    if (!mayWriteSpaces())
+        return false;
     if (m_document.changedOnDisk() && !m_prompts.askYesNo(kChangedOnDisk))
         return false;
     return guarded([this] {
@@ -154,6 +158,20 @@ void DocumentCommands::tellOfNulStop(const std::string &path, const std::optiona
 {
     if (stop)
         m_prompts.notice(NulStopNotice(path, *stop));
+}
+
+bool DocumentCommands::mayWriteSpaces()
+{
+    const UnwritableCount &count = m_edits.unwritable();
+    if (count.characters == 0)
+        return true;
+    const std::optional<UnwritableAt> first = FirstUnwritable(m_document.table());
+    if (!first)
+        return true;
+    const RowView row = m_document.table().row(first->row);
+    return m_prompts.askYesNo(UnwritableCountText(count) + ", the first " + encoding::DescribeCp1251Char(row.text[first->at])
+                              + " in " + encoding::Cp1251ToUtf8(row.name)
+                              + ", cannot be written with the font map and will be saved as spaces. Save anyway?");
 }
 
 bool DocumentCommands::mayReplaceRows()

@@ -13,7 +13,9 @@
 // does, and Cancel, or a save that fails or is cancelled, stops the command
 // with nothing replaced. Before
 // Save replaces a file that changed on disk since it was last read or
-// written here, it asks whether to overwrite it. A file whose text a NUL
+// written here, it asks whether to overwrite it; before it writes
+// characters the font map cannot write (as spaces), it asks whether to save
+// anyway, naming how many there are and the first. A file whose text a NUL
 // byte ends is opened up to it, and the user is told what was not read.
 //
 // Every edit of the rows goes through the document's row edits (edits()),
@@ -147,6 +149,9 @@ private:
     // Asks whether to save the unsaved work first, when there is any.
     // Returns whether the command may replace the rows.
     bool mayReplaceRows();
+    // Asks before a Save writes characters the font map cannot write (as
+    // spaces). Returns whether the Save may go on.
+    bool mayWriteSpaces();
     bool openPath(const std::string &path);
     // Save to CurrentFileName, which is not empty.
     bool saveToCurrentName();

@@ -1,6 +1,8 @@
 #include "document/documenttable.h"
 
 #include "document/fxtlines.h"
+#include "document/unwritable.h"
+#include "encoding/gxt2rus.h"
 #include "encoding/cp1251.h"
 
 #include <algorithm>
@@ -117,6 +119,10 @@ DocumentTable &DocumentTable::operator=(DocumentTable &&other) noexcept
     m_indexSize = std::exchange(other.m_indexSize, 0);
     m_indexed = std::exchange(other.m_indexed, 0);
     m_stagedFrom = std::exchange(other.m_stagedFrom, kNotStaging);
+    m_unwritable = other.m_unwritable;
+    m_counting = other.m_counting;
+    m_countValid = other.m_countValid;
+    m_countedMap = other.m_countedMap;
     other.clear();
     return *this;
 }
@@ -341,8 +347,44 @@ void DocumentTable::setBytes(Slot &s, std::string_view name, std::string_view te
             std::memcpy(textAt, text.data(), text.size());
         made = {bytes, static_cast<uint32_t>(name.size()), static_cast<uint32_t>(text.size())};
     }
+    tally(view(s), -1);
+    tally(view(made), +1);
     freeBytes(s);
     s = made;
+}
+
+void DocumentTable::tally(RowView row, int sign) const
+{
+    // While no row holds any, a row's state before a change holds none:
+    // only what comes in is counted.
+    if (!m_counting || (sign < 0 && m_unwritable.characters == 0))
+        return;
+    const size_t n = UnwritableInRow(row);
+    if (n == 0)
+        return;
+    m_unwritable.characters = sign > 0 ? m_unwritable.characters + n : m_unwritable.characters - n;
+    m_unwritable.rows += sign;
+}
+
+const UnwritableCount &DocumentTable::unwritable() const
+{
+    if (!m_countValid || m_countedMap != GXT2Rus::MapGeneration())
+        recountUnwritable();
+    return m_unwritable;
+}
+
+void DocumentTable::recountUnwritable() const
+{
+    m_unwritable = {};
+    m_counting = true;
+    m_countValid = true;
+    m_countedMap = GXT2Rus::MapGeneration();
+    // A row as read from a file holds only what the map shows for a game
+    // code: when the map writes all of that, only edited rows can hold more.
+    const bool readRowsWritable = GXT2Rus::ReadTextIsWritable();
+    for (int r = 0; r < rowCount(); ++r)
+        if (!readRowsWritable || !isAsRead(r))
+            tally(row(r), +1);
 }
 
 uint32_t DocumentTable::makeRow(std::string_view name, std::string_view text, uint64_t hash)
@@ -379,6 +421,7 @@ void DocumentTable::removeRow(int index)
     const uint32_t id = m_order[static_cast<size_t>(index)];
     Slot &s = slot(id);
     unindexName(view(s).name, id);
+    tally(view(s), -1);
     m_order.erase(m_order.begin() + index);
     freeBytes(s);
     m_free.push_back(id);
@@ -462,9 +505,11 @@ void DocumentTable::setText(int index, std::string_view text)
         // The row's own block has room: the text is written over the old
         // one, with no allocation (an undo of a same-length replacement).
         char *at = const_cast<char *>(s.base) + (s.nameSize ? s.nameSize + 1 : 0);
+        tally(view(s), -1);
         if (!text.empty())
             std::memmove(at, text.data(), text.size());
         s.textSize = static_cast<uint32_t>(text.size());
+        tally(view(s), +1);
         return;
     }
     const std::string name(view(s).name);
@@ -500,6 +545,7 @@ void DocumentTable::clear()
     m_indexed = 0;
     m_stagedFrom = kNotStaging;
     m_bytes = files::ByteBuffer();
+    m_unwritable = {};
 }
 
 void DocumentTable::adoptBytes(files::ByteBuffer bytes)
@@ -512,6 +558,7 @@ void DocumentTable::stageRow(std::string_view name, std::string_view text)
 {
     if (m_stagedFrom == kNotStaging)
         m_stagedFrom = m_order.size();
+    m_countValid = false; // staged rows are counted when the count is next asked for
     const uint32_t id = newSlot();
     m_order.push_back(id);
     const bool inBytes = name.empty() ? m_bytes.contains(text.data())

@@ -36,6 +36,16 @@ struct RowView
     bool operator==(const Row &r) const { return name == r.name && text == r.text; }
 };
 
+// What a Save would write as spaces: the characters of the texts of the
+// rows it writes (a name and a text) that the current font map cannot
+// write, and the rows that hold them.
+struct UnwritableCount
+{
+    size_t characters = 0;
+    int rows = 0;
+    bool operator==(const UnwritableCount &) const = default;
+};
+
 enum class NameCheck {
     Accepted,
     ContainsEquals, // refused: "Key may not contain equals sign ("=")"
@@ -77,6 +87,19 @@ public:
     bool isEmpty() const { return m_order.empty(); }
     // Returns the row at index (0 ... rowCount() - 1).
     RowView row(int index) const { return view(slot(m_order[static_cast<size_t>(index)])); }
+
+    // Returns what a Save of the table would write as spaces. The first call
+    // counts every row; from then on each change keeps the count, and a new
+    // font map has it counted again at the next call.
+    const UnwritableCount &unwritable() const;
+
+    // Returns whether the row at index still holds the bytes it was read
+    // with from a file (adoptBytes), unedited.
+    bool isAsRead(int index) const
+    {
+        const Slot &s = slot(m_order[static_cast<size_t>(index)]);
+        return s.base && m_bytes.contains(s.base);
+    }
 
     // Returns a copy of every row, in order; for checks and tests, as it
     // copies the whole document.
@@ -162,6 +185,10 @@ private:
     void setBytes(Slot &s, std::string_view name, std::string_view text);
     void freeBytes(Slot &s);
     bool owns(const Slot &s) const { return s.base && !m_bytes.contains(s.base); }
+    // Takes a row's unwritable characters into the count (sign +1) or out
+    // of it (-1), once counting has begun.
+    void tally(RowView row, int sign) const;
+    void recountUnwritable() const;
 
     // The name index: open addressing with linear probing. Each entry holds
     // 32 bits of the name's hash and the slot id; a matching hash is
@@ -202,6 +229,12 @@ private:
     // The first staged row's place in m_order while rows are staged.
     static constexpr size_t kNotStaging = ~size_t(0);
     size_t m_stagedFrom = kNotStaging;
+    // The count of unwritable() (kept up to date by every change once the
+    // first call began counting), and the font map it was counted under.
+    mutable UnwritableCount m_unwritable;
+    mutable bool m_counting = false;
+    mutable bool m_countValid = false;
+    mutable unsigned m_countedMap = 0;
 };
 
 } // namespace quillet::document

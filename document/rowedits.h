@@ -38,6 +38,10 @@ public:
     const DocumentTable &table() const { return m_document.table(); }
     DocumentHistory &history() { return m_document.history(); }
 
+    // Returns how many characters of the rows a Save writes the font map
+    // cannot write (they are saved as spaces), and in how many rows.
+    const UnwritableCount &unwritable() const { return table().unwritable(); }
+
     // Records a change of the table's contents that no edit below made:
     // Modified becomes 1.
     void noteChange();

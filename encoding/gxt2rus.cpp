@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 // The conversions use AVX-512 where the processor has it (chosen when the
@@ -15,6 +16,10 @@
 #include <immintrin.h>
 #else
 #define QUILLET_TRANSLATE_VECTORS 0
+#endif
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 namespace GXT2Rus {
@@ -56,6 +61,13 @@ struct State
     std::string glyphTemplate = makeTemplate();
     Table toDisplay {};
     Table toGame {};
+    std::array<bool, 256> unwritable {};
+    // Two byte ranges [low, low + width] that hold every unwritable byte
+    // (and maybe some others), for a quick look at sixteen bytes at a time;
+    // an unused one repeats the first.
+    std::array<unsigned char, 2> suspectLow {};
+    std::array<unsigned char, 2> suspectWidth {};
+    unsigned generation = 0;
     Reporter *reporter = nullptr;
 };
 
@@ -78,7 +90,36 @@ void rebuildTables()
         char ch = static_cast<char>(b);
         s.toDisplay[b] = SearchGameToDisplay(ch);
         s.toGame[b] = SearchDisplayToGame(ch);
+        s.unwritable[b] = s.toGame[b] == ' ' && ch != ' ';
     }
+    // The runs of unwritable bytes, the closest two merged until two are
+    // left: a map loses the control characters and a stretch of signs
+    // above 0x7F, not letters here and there.
+    std::vector<std::pair<int, int>> runs;
+    for (int b = 0; b < 256; ++b) {
+        if (!s.unwritable[b])
+            continue;
+        if (!runs.empty() && runs.back().second == b - 1)
+            runs.back().second = b;
+        else
+            runs.emplace_back(b, b);
+    }
+    while (runs.size() > s.suspectLow.size()) {
+        size_t closest = 0;
+        for (size_t i = 1; i + 1 < runs.size(); ++i)
+            if (runs[i + 1].first - runs[i].second < runs[closest + 1].first - runs[closest].second)
+                closest = i;
+        runs[closest].second = runs[closest + 1].second;
+        runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(closest) + 1);
+    }
+    if (runs.empty())
+        runs.emplace_back(0, 0); // a map writing every byte: blocks with a byte 0 are only looked at twice
+    for (size_t i = 0; i < s.suspectLow.size(); ++i) {
+        const auto &run = runs[i < runs.size() ? i : 0];
+        s.suspectLow[i] = static_cast<unsigned char>(run.first);
+        s.suspectWidth[i] = static_cast<unsigned char>(run.second - run.first);
+    }
+    ++s.generation;
 }
 
 struct TablesAtStart
@@ -300,6 +341,82 @@ std::string DisplayToGame(std::string_view text)
     std::string result(text);
     DisplayToGameInPlace(result);
     return result;
+}
+
+bool IsWritable(char ch)
+{
+    return !state().unwritable[static_cast<unsigned char>(ch)];
+}
+
+size_t CountUnwritable(std::string_view text)
+{
+    const State &s = state();
+    const auto *data = reinterpret_cast<const unsigned char *>(text.data());
+    const size_t size = text.size();
+    size_t n = 0;
+    size_t i = 0;
+#if defined(__SSE2__)
+    if (size >= 16) {
+        // Sixteen bytes at a time: only a block with a byte in a suspect
+        // range is looked up byte by byte. A byte is in [low, low + width]
+        // when x - low, taken without sign, is at most width.
+        const __m128i low0 = _mm_set1_epi8(static_cast<char>(s.suspectLow[0]));
+        const __m128i width0 = _mm_set1_epi8(static_cast<char>(s.suspectWidth[0]));
+        const __m128i low1 = _mm_set1_epi8(static_cast<char>(s.suspectLow[1]));
+        const __m128i width1 = _mm_set1_epi8(static_cast<char>(s.suspectWidth[1]));
+        auto suspect = [&](size_t at) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at));
+            const __m128i in0 = _mm_cmpeq_epi8(_mm_max_epu8(_mm_sub_epi8(x, low0), width0), width0);
+            const __m128i in1 = _mm_cmpeq_epi8(_mm_max_epu8(_mm_sub_epi8(x, low1), width1), width1);
+            return _mm_movemask_epi8(_mm_or_si128(in0, in1)) != 0;
+        };
+        for (; i + 16 <= size; i += 16)
+            if (suspect(i))
+                for (size_t k = i; k < i + 16; ++k)
+                    n += s.unwritable[data[k]];
+        // The rest within the last sixteen bytes, looked at once more.
+        if (i < size && !suspect(size - 16))
+            return n;
+    }
+#endif
+    for (; i < size; ++i)
+        n += s.unwritable[data[i]];
+    return n;
+}
+
+bool ReadTextIsWritable()
+{
+    const State &s = state();
+    for (int b = 0; b < 256; ++b)
+        if (s.unwritable[static_cast<unsigned char>(s.toDisplay[b])])
+            return false;
+    return true;
+}
+
+int CodesLostOnSave()
+{
+    const State &s = state();
+    int lost = 0;
+    for (int code = 0x20; code <= 0xAF; ++code) {
+        const unsigned char shown = static_cast<unsigned char>(s.toDisplay[code]);
+        lost += static_cast<unsigned char>(s.toGame[shown]) != code;
+    }
+    return lost;
+}
+
+std::string CodesLostText(const std::string &path)
+{
+    const int lost = CodesLostOnSave();
+    if (lost == 0)
+        return {};
+    return "The font map \"" + path + "\" cannot write back " + std::to_string(lost) + " of the "
+        + std::to_string(kSlotCount) + " game codes it reads: a text read with it and saved again gets spaces or "
+          "other codes there";
+}
+
+unsigned MapGeneration()
+{
+    return state().generation;
 }
 
 } // namespace GXT2Rus

@@ -82,6 +82,31 @@ void DisplayToGameInPlace(std::string &text);
 void GameToDisplayInPlace(char *data, size_t size);
 void DisplayToGameInPlace(char *data, size_t size);
 
+// Returns whether the current map writes ch as something other than a
+// space: false for a character DisplayToGame loses (a space is writable).
+bool IsWritable(char ch);
+
+// Returns the number of bytes of text that the current map cannot write.
+size_t CountUnwritable(std::string_view text);
+
+// Returns whether the current map writes every character that it shows for
+// a byte read (GameToDisplay never gives what DisplayToGame loses).
+bool ReadTextIsWritable();
+
+// Returns how many of the 144 game codes 0x20 to 0xAF the current map does
+// not write back as the code it read: a text holding them changes when it
+// is read and saved. 0 for a map that lists a character for every glyph.
+int CodesLostOnSave();
+
+// Returns what a map read from path that loses codes (CodesLostOnSave)
+// does to texts, for a notice: "The font map "path" cannot write back N of
+// the 144 game codes it reads: ..." (UTF-8); empty when it loses none.
+std::string CodesLostText(const std::string &path);
+
+// Returns a number that changes whenever the map is loaded, for those who
+// keep results that depend on it.
+unsigned MapGeneration();
+
 // The conversions exactly as the search over the map and the fallback list
 // describes them, byte by byte. The look-up tables are built from these;
 // tests compare the two.

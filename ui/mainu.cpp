@@ -23,6 +23,7 @@
 #include "ui/tokenpicker.h"
 #include "ui/toolimages.h"
 #include "ui/pathtext.h"
+#include "ui/unwritablestatus.h"
 #include "ui/userprompts.h"
 
 #include <QAction>
@@ -173,6 +174,7 @@ TMainF::TMainF(std::vector<std::string> arguments, UserPrompts &prompts, QWidget
     m_sourceColumn = new quillet::ui::SourceColumn(this, m_commands->document(), m_model, Content, file1, exitGroup, Edit1,
                                                    sStatusBar1, m_prompts);
     new quillet::ui::SourceFilters(m_editCommands->findBar(), m_sourceColumn, m_model);
+    m_unwritable = new UnwritableStatus(sStatusBar1, m_model, m_commands->edits());
 
     m_placement = new FramedPlacement(this, [this] { placeAsDesigned(); });
     move(294, 119);
@@ -387,8 +389,12 @@ void TMainF::FormActivate()
     // 3. The association's check mark, whichever program ".fxt" names.
     asf1->setChecked(m_association.IsAssociated());
     // 4. The font map; without it the program cannot convert and ends.
-    if (!GXT2Rus::LoadFontMap(files::FontMapFolder(files::ProgramSettingsLayout()), document().ioLimits()))
+    const std::string mapFolder = files::FontMapFolder(files::ProgramSettingsLayout());
+    if (!GXT2Rus::LoadFontMap(mapFolder, document().ioLimits()))
         close();
+    else if (const std::string lost = GXT2Rus::CodesLostText(files::FolderWithSeparator(mapFolder) + "FONTS.dtf");
+             !lost.empty())
+        m_prompts.message(this, QString::fromStdString(lost)); // a map that loses codes on every save
     // 5. Nothing unsaved yet; the program's name as the caption.
     document().setModified(0);
     showCaption(ProgramTitle());
@@ -437,8 +443,12 @@ void TMainF::Exit1Click()
 
 void TMainF::ChengeFont1Click()
 {
-    if (m_fonts)
-        m_fonts->exec();
+    if (!m_fonts)
+        return;
+    m_fonts->exec();
+    // A saved map writes other characters: their marks and count change.
+    m_unwritable->update();
+    Content->viewport()->update();
 }
 
 void TMainF::ToolButton12Click()

@@ -35,6 +35,7 @@ class TFonts;
 class RecentMenu;
 class SourceColumn;
 class TokenPicker;
+class UnwritableStatus;
 class UserPrompts;
 
 class TMainF : public QMainWindow
@@ -171,6 +172,7 @@ private:
     RecentMenu *m_recent = nullptr;
     EditCommands *m_editCommands = nullptr; // undo, redo, find, replace, go to name
     SourceColumn *m_sourceColumn = nullptr;
+    UnwritableStatus *m_unwritable = nullptr;
     shell::FileAssociation m_association;
     bool m_started = false;
     bool m_sized = false;

@@ -1,6 +1,7 @@
 #include "ui/tokenmarkdelegate.h"
 
 #include "encoding/cp1251.h"
+#include "encoding/gxt2rus.h"
 #include "ui/contentmodel.h"
 #include "ui/contenttable.h"
 
@@ -13,11 +14,6 @@ namespace {
 
 // Texts laid out at most; a screen shows a few dozen rows.
 constexpr int kCachedLayouts = 2048;
-
-bool hasTilde(const QString &text)
-{
-    return text.contains(QLatin1Char('~'));
-}
 
 } // namespace
 
@@ -43,7 +39,7 @@ void TokenMarkDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     initStyleOption(&opt, index);
     const QWidget *widget = opt.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
-    if (!hasTilde(opt.text)) {
+    if (!NeedsTokenMarks(opt.text)) {
         // Drawn as the base class draws a cell, from the data read above.
         cellTexts().paint(painter, opt);
         return;
@@ -73,7 +69,7 @@ QString TokenMarkDelegate::hintAt(const QPoint &pos) const
     opt.rect = m_table->visualRect(index);
     opt.font = m_table->font();
     initStyleOption(&opt, index);
-    if (!hasTilde(opt.text))
+    if (!NeedsTokenMarks(opt.text))
         return {};
     const QRect rect = textRect(opt);
     const TokenMarkPiece *piece = TokenMarkAt(layoutFor(opt.text, opt.font), pos.x() - rect.left());
@@ -82,9 +78,11 @@ QString TokenMarkDelegate::hintAt(const QPoint &pos) const
 
 const TokenMarkLayout &TokenMarkDelegate::layoutFor(const QString &text, const QFont &font) const
 {
-    if (font != m_layoutFont) {
+    // A new map writes other characters: every layout is made again.
+    if (font != m_layoutFont || m_layoutMap != GXT2Rus::MapGeneration()) {
         m_layouts.clear();
         m_layoutFont = font;
+        m_layoutMap = GXT2Rus::MapGeneration();
     }
     if (const TokenMarkLayout *cached = m_layouts.object(text))
         return *cached;

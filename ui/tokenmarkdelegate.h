@@ -2,7 +2,8 @@
 
 // The cell editor and painter of the table's text column: edits like every
 // cell (the raw text, every character), and draws a text that holds a "~"
-// with its tokens marked. Plain texts are drawn as by any cell.
+// or a character the font map cannot write with its marks. Plain texts are
+// drawn as by any cell.
 
 #include "ui/contentdelegate.h"
 #include "ui/tokenmarks.h"
@@ -40,6 +41,7 @@ private:
     QObject *m_editorWatcher = nullptr;
     mutable QCache<QString, TokenMarkLayout> m_layouts;
     mutable QFont m_layoutFont;
+    mutable unsigned m_layoutMap = 0; // the font map the layouts were made under
 };
 
 } // namespace quillet::ui

@@ -1,11 +1,16 @@
 #include "ui/tokenmarks.h"
 
 #include "encoding/cp1251.h"
+#include "encoding/gxt2rus.h"
 #include "text/tokens.h"
 
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
+#include <array>
+#include <vector>
 
 namespace quillet::ui {
 
@@ -97,13 +102,31 @@ TokenMarkLayout LayoutTokenMarks(std::string_view bytes, const QFont &font)
         x = piece.left + piece.width + (chip ? kChipGap : 0);
         layout.pieces.push_back(std::move(piece));
     };
+    // Plain text is cut where the map's writing of it changes: runs it
+    // writes, and runs it would save as spaces.
+    auto addText = [&](size_t begin, size_t length) {
+        for (size_t at = begin, end = begin + length; at < end;) {
+            const bool unwritable = !GXT2Rus::IsWritable(bytes[at]);
+            size_t next = at + 1;
+            while (next < end && !GXT2Rus::IsWritable(bytes[next]) == unwritable)
+                ++next;
+            TokenMarkPiece piece;
+            piece.run.begin = at;
+            piece.run.length = next - at;
+            piece.unwritable = unwritable;
+            piece.label = encoding::FromCp1251(bytes.substr(at, next - at));
+            add(std::move(piece));
+            at = next;
+        }
+    };
     if (!text::HasTokens(bytes)) {
-        TokenMarkPiece piece;
-        piece.run.length = bytes.size();
-        piece.label = encoding::FromCp1251(bytes);
-        add(std::move(piece));
+        addText(0, bytes.size());
     } else {
         for (const auto &run : text::ReadTokens(bytes)) {
+            if (run.kind == text::RunKind::Text) {
+                addText(run.begin, run.length);
+                continue;
+            }
             TokenMarkPiece piece;
             piece.run = run;
             // keyName points into bytes, which the layout outlives.
@@ -131,8 +154,10 @@ void PaintTokenMarks(QPainter &painter, const TokenMarkLayout &layout, const QRe
             break;
         switch (piece.run.kind) {
         case text::RunKind::Text:
-            painter.setPen(textColour);
+            painter.setPen(piece.unwritable ? kProblemColour : textColour);
             painter.drawStaticText(left, top, piece.shown);
+            if (piece.unwritable)
+                paintWave(painter, left, left + piece.width, std::min(baseline + 3, rect.bottom()));
             break;
         case text::RunKind::Token: {
             const QColor fill = chipFill(piece.run);
@@ -157,6 +182,36 @@ void PaintTokenMarks(QPainter &painter, const TokenMarkLayout &layout, const QRe
     painter.restore();
 }
 
+bool NeedsTokenMarks(const QString &text)
+{
+    // The characters the current map cannot write, by their UTF-16 code:
+    // a cell is looked at for every paint, without converting its text.
+    static unsigned madeFor = ~0u;
+    static std::array<bool, 128> ascii {};
+    static std::vector<char16_t> others; // sorted
+    if (madeFor != GXT2Rus::MapGeneration()) {
+        madeFor = GXT2Rus::MapGeneration();
+        ascii = {};
+        others.clear();
+        for (int b = 0; b < 256; ++b) {
+            if (GXT2Rus::IsWritable(static_cast<char>(b)))
+                continue;
+            const char16_t c = encoding::FromCp1251(std::string(1, static_cast<char>(b))).at(0).unicode();
+            if (c < 0x80)
+                ascii[c] = true;
+            else
+                others.push_back(c);
+        }
+        std::sort(others.begin(), others.end());
+    }
+    for (QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c == u'~' || (c < 0x80 ? ascii[c] : std::binary_search(others.begin(), others.end(), c)))
+            return true;
+    }
+    return false;
+}
+
 const TokenMarkPiece *TokenMarkAt(const TokenMarkLayout &layout, int x)
 {
     for (const TokenMarkPiece &piece : layout.pieces)
@@ -169,6 +224,10 @@ QString TokenMarkHint(const TokenMarkPiece &piece)
 {
     switch (piece.run.kind) {
     case text::RunKind::Text:
+        if (piece.unwritable)
+            return piece.label.size() == 1
+                       ? QStringLiteral("The font map cannot write \"%1\": a Save writes a space for it").arg(piece.label)
+                       : QStringLiteral("The font map cannot write \"%1\": a Save writes a space for each").arg(piece.label);
         break;
     case text::RunKind::Token: {
         const std::string_view hint = text::TokenHints[static_cast<size_t>(piece.run.tokenIndex)];

@@ -1,8 +1,9 @@
 #pragma once
 
 // Tokens marked in a text cell: known tokens drawn as light chips, colour
-// tokens as chips in the colour they set, and a "~" left open or a token
-// not in the game's list underlined with a red wave. The cell still shows
+// tokens as chips in the colour they set, and a "~" left open, a token not
+// in the game's list and characters the font map cannot write (a Save
+// writes spaces for them) underlined with a red wave. The cell still shows
 // every character of the raw text; only the look changes.
 
 #include "text/tokenreader.h"
@@ -29,6 +30,7 @@ struct TokenMarkPiece
     text::TokenRun run; // what the piece is (keyName left empty)
     QString label; // the run's characters
     QStaticText shown; // label laid out in the layout's font
+    bool unwritable = false; // plain text the font map cannot write
     int left = 0;  // from the text's left edge, in pixels
     int width = 0; // the piece's width, padding of a chip included
 };
@@ -40,9 +42,14 @@ struct TokenMarkLayout
     int width = 0;
 };
 
-// Returns the layout of bytes (Windows-1251, as the row holds it) in font.
-// A text without a "~" gives one plain piece.
+// Returns the layout of bytes (Windows-1251, as the row holds it) in font,
+// under the current font map. A text without a "~" and with nothing the
+// map cannot write gives one plain piece.
 TokenMarkLayout LayoutTokenMarks(std::string_view bytes, const QFont &font);
+
+// Returns whether text needs marks: it holds a "~" or a character the
+// current font map cannot write.
+bool NeedsTokenMarks(const QString &text);
 
 // Draws layout with its left edge at rect's left, vertically centred and
 // clipped to rect; plain text in textColour.
@@ -53,7 +60,8 @@ void PaintTokenMarks(QPainter &painter, const TokenMarkLayout &layout, const QRe
 const TokenMarkPiece *TokenMarkAt(const TokenMarkLayout &layout, int x);
 
 // Returns the hint of a piece: a known token's hint from the token list,
-// what is wrong with an unknown or unclosed one; empty for plain text.
+// what is wrong with an unknown or unclosed one or with characters the map
+// cannot write; empty for plain text.
 QString TokenMarkHint(const TokenMarkPiece &piece);
 
 } // namespace quillet::ui

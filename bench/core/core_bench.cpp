@@ -141,6 +141,27 @@ void BM_DisplayToGame(benchmark::State &state)
 }
 BENCHMARK(BM_DisplayToGame)->Unit(benchmark::kMillisecond);
 
+// Counting what the map cannot write, as the row edits do for each text
+// they change: against DisplayToGame, which looks every byte up too.
+// Arg 0: Latin and Cyrillic letters, digits and punctuation, as texts hold
+// them; Arg 1: any byte from 0x20 up, where most blocks hold one the
+// shipped map cannot write.
+void BM_CountUnwritable(benchmark::State &state)
+{
+    loadShippedMap();
+    std::mt19937 rng(3);
+    const std::string letters = "abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789 .,!?~-"
+                                "\xE0\xE1\xE2\xE3\xE4\xE5\xE6\xE7\xE8\xE9\xEA\xEB\xEC\xED\xEE\xEF"
+                                "\xF0\xF1\xF2\xF3\xF4\xF5\xF6\xF7\xF8\xF9\xFA\xFB\xFC\xFD\xFE\xFF \xC0\xD0";
+    std::string text(16 << 20, '\0');
+    for (char &c : text)
+        c = state.range(0) ? static_cast<char>(0x20 + rng() % 0xE0) : letters[rng() % letters.size()];
+    for (auto _ : state)
+        benchmark::DoNotOptimize(GXT2Rus::CountUnwritable(text));
+    state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
+}
+BENCHMARK(BM_CountUnwritable)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // The string-returning form as a reader of one short text uses it.
 void BM_GameToDisplayShortTexts(benchmark::State &state)
 {

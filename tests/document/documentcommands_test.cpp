@@ -4,6 +4,7 @@
 
 #include "document/documentcommands.h"
 #include "document/fxtfile.h"
+#include "encoding/gxt2rus.h"
 #include "files/platformerror.h"
 #include "tests/support/tempfolder.h"
 
@@ -99,6 +100,7 @@ protected:
     {
         side.commands = &commands;
         commands.document().observers().add(side);
+        ASSERT_TRUE(GXT2Rus::LoadFontMap(QUILLET_DATA_DIR));
     }
 
     std::string path(const std::string &name) const { return folder.file(name); }
@@ -277,6 +279,43 @@ TEST_F(DocumentCommandsTest, SaveAsksBeforeOverwritingAFileChangedOnDisk)
     // Written here last: the next save asks nothing.
     side.asked.clear();
     commands.edits().noteChange();
+    EXPECT_TRUE(commands.Save());
+    EXPECT_TRUE(side.asked.empty());
+}
+
+// Characters the map cannot write are saved as spaces: Save asks first,
+// with how many there are and the first; No saves nothing.
+TEST_F(DocumentCommandsTest, SaveAsksBeforeWritingCharactersTheMapCannotWrite)
+{
+    side.openNames.push_back(write("a.fxt", "A 1\r\nB 2\r\nC 3\r\n"));
+    ASSERT_TRUE(commands.Open());
+    // "«" and "»" are neither in the map nor among its fallbacks.
+    commands.edits().setText(1, "\xAB" "two\xBB");
+    commands.edits().setText(2, "three\xBB");
+    commands.edits().insertRow(0, "", "\xAB nameless rows are not saved");
+    EXPECT_EQ(commands.edits().unwritable(), (UnwritableCount {3, 2}));
+    const std::string question = "3 characters in 2 rows, the first \"\xC2\xAB\" (U+00AB) in B, cannot be written "
+                                 "with the font map and will be saved as spaces. Save anyway?";
+    side.yesNo = {false};
+    EXPECT_FALSE(commands.Save());
+    EXPECT_EQ(side.asked, std::vector<std::string>{question});
+    EXPECT_EQ(TempFolder::read(path("a.fxt")), "A 1\r\nB 2\r\nC 3\r\n");
+    EXPECT_EQ(doc().Modified(), 1);
+    // The close question's Yes asks too, and No keeps the window open.
+    side.yesNo = {true, false};
+    EXPECT_FALSE(commands.Close());
+    EXPECT_EQ(side.asked.back(), question);
+
+    side.yesNo = {true};
+    EXPECT_TRUE(commands.Save());
+    EXPECT_EQ(TempFolder::read(path("a.fxt")), FxtFileBytes(doc().table()));
+    EXPECT_NE(TempFolder::read(path("a.fxt")).find("B  two \r\n"), std::string::npos);
+    EXPECT_EQ(doc().Modified(), 0);
+
+    // Once they are gone, nothing is asked.
+    commands.edits().setText(2, "two");
+    commands.edits().setText(3, "three");
+    side.asked.clear();
     EXPECT_TRUE(commands.Save());
     EXPECT_TRUE(side.asked.empty());
 }

@@ -4,12 +4,16 @@
 
 #include "document/documentcommands.h"
 #include "document/rowedits.h"
+#include "document/unwritable.h"
+#include "document/fxtfile.h"
+#include "encoding/gxt2rus.h"
 #include "files/platformerror.h"
 #include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -325,3 +329,91 @@ TEST(RowEdits, AddAndDeleteRowCommands)
 }
 
 } // namespace
+
+namespace {
+
+// The count the tally must give: every row of the table counted afresh.
+UnwritableCount countAfresh(const DocumentTable &table)
+{
+    UnwritableCount c;
+    for (int r = 0; r < table.rowCount(); ++r)
+        if (const size_t n = UnwritableInRow(table.row(r))) {
+            c.characters += n;
+            ++c.rows;
+        }
+    return c;
+}
+
+} // namespace
+
+// Every kind of edit, undo and redo included, keeps the count of what a
+// Save writes as spaces equal to a fresh count, on files read as on rows
+// typed, and a new map counts afresh.
+TEST(RowEdits, TheUnwritableCountFollowsEveryEdit)
+{
+    ASSERT_TRUE(GXT2Rus::LoadFontMap(QUILLET_DATA_DIR));
+    OpenDocument document;
+    RowEdits edits(document);
+    // "\x7F" shows as "Б" when read; typed, it is a character the map lacks,
+    // as are "«" and "»".
+    edits.replaceWith([&] { ReadFxtBytes("A 1\x7F\r\nB 2\r\nnameless\r\n", document.table()); });
+    EXPECT_EQ(edits.unwritable(), (UnwritableCount {}));
+    const std::string pieces[] = {"a", "\xAB", "\xBB", "\x7F", " ", "b\xAB\xAB"};
+    std::mt19937 random(7);
+    auto some = [&] {
+        std::string s;
+        for (int n = static_cast<int>(random() % 4); n > 0; --n)
+            s += pieces[random() % std::size(pieces)];
+        return s;
+    };
+    for (int step = 0; step < 400; ++step) {
+        const int rows = document.table().rowCount();
+        const int row = rows ? static_cast<int>(random() % static_cast<unsigned>(rows)) : 0;
+        switch (rows ? random() % 7 : 2) {
+        case 0:
+            edits.setText(row, some());
+            break;
+        case 1:
+            edits.setName(row, random() % 3 ? "N" + std::to_string(random() % 50) : std::string());
+            break;
+        case 2:
+            try {
+                edits.insertRow(row, "I" + std::to_string(step), some());
+            } catch (const NameRefused &) {
+            }
+            break;
+        case 3:
+            edits.removeRow(row);
+            break;
+        case 4:
+            // A change of many cells, as Replace All makes it.
+            edits.changeCells([&](DocumentTable &t) {
+                CellChanges changes;
+                for (int r = row; r < t.rowCount(); r += 2) {
+                    const std::string text(t.row(r).text);
+                    changes.add(r, 1, text);
+                    t.setText(r, text + some());
+                }
+                return changes;
+            }, "Replace All");
+            break;
+        default:
+            if (random() % 2 && edits.history().canUndo())
+                edits.history().undo();
+            else if (edits.history().canRedo())
+                edits.history().redo();
+            break;
+        }
+        ASSERT_EQ(edits.unwritable(), countAfresh(document.table())) << "step " << step;
+    }
+    EXPECT_GT(edits.unwritable().characters, 0u);
+
+    // Without a map line "a" and "b" are lost too: the count starts afresh.
+    GXT2Rus::LoadFontMapFromBytes("");
+    EXPECT_EQ(edits.unwritable(), countAfresh(document.table()));
+    ASSERT_TRUE(GXT2Rus::LoadFontMap(QUILLET_DATA_DIR));
+    ASSERT_EQ(edits.unwritable(), countAfresh(document.table()));
+    ASSERT_GT(edits.unwritable().characters, 0u);
+    edits.clear();
+    EXPECT_EQ(edits.unwritable(), (UnwritableCount {}));
+}

@@ -366,6 +366,67 @@ TEST(EncodingConversions, InPlaceConversionsTouchOnlyTheirBytes)
             }
 }
 
+// What a map cannot write, and the codes it does not write back: none for
+// the shipped map; for a map without a line only the space, the fallbacks
+// that are themselves game codes (#@()[]^_`{|}~ and Ё, Ї) come back.
+TEST(EncodingConversions, WhatAMapCannotWriteOrWriteBack)
+{
+    GXT2Rus::LoadFontMapFromBytes("SYMB=" + shippedFileMapLine());
+    EXPECT_EQ(GXT2Rus::CodesLostOnSave(), 0);
+    EXPECT_EQ(GXT2Rus::CodesLostText("FONTS.dtf"), "");
+    EXPECT_TRUE(GXT2Rus::ReadTextIsWritable());
+    EXPECT_TRUE(GXT2Rus::IsWritable(' '));
+    EXPECT_TRUE(GXT2Rus::IsWritable('\xB9')); // "№", its own fallback
+    EXPECT_EQ(GXT2Rus::CountUnwritable("a\xAB\xBB\x85\t\x01 b"), 5u); // « » … a tab, 0x01
+    const unsigned generation = GXT2Rus::MapGeneration();
+
+    GXT2Rus::LoadFontMapFromBytes("");
+    EXPECT_NE(GXT2Rus::MapGeneration(), generation);
+    EXPECT_EQ(GXT2Rus::CodesLostOnSave(), 128);
+    EXPECT_EQ(GXT2Rus::CodesLostText("m/FONTS.dtf"),
+              "The font map \"m/FONTS.dtf\" cannot write back 128 of the 144 game codes it reads: a text read "
+              "with it and saved again gets spaces or other codes there");
+    EXPECT_EQ(GXT2Rus::CountUnwritable("Hello #1"), 6u); // all but the space and "#"
+    EXPECT_FALSE(GXT2Rus::ReadTextIsWritable());
+
+    // A character in two slots: the higher slot's code is written as the lower one's.
+    std::string twice = shippedFileMapLine();
+    twice[0x42 - 0x20] = 'A';
+    GXT2Rus::LoadFontMapFromBytes("SYMB=" + twice);
+    EXPECT_EQ(GXT2Rus::CodesLostOnSave(), 1);
+    EXPECT_FALSE(GXT2Rus::IsWritable('B'));
+    // A byte 0xC2 (В) read from a file shows its fallback "B", which this
+    // map cannot write.
+    EXPECT_FALSE(GXT2Rus::ReadTextIsWritable());
+}
+
+// The count of unwritable bytes, sixteen at a time where it can, is the
+// byte-by-byte count, for maps that lose few stretches of the code page and
+// for maps that lose bytes all over it.
+TEST(EncodingConversions, CountingUnwritableBytesAgreesWithEachByte)
+{
+    std::mt19937 rng(11);
+    std::vector<std::string> maps = {"SYMB=" + shippedFileMapLine(), ""};
+    for (int m = 0; m < 6; ++m) {
+        std::string line;
+        for (int k = 0; k < GXT2Rus::kSlotCount; ++k)
+            line.push_back(static_cast<char>(0x21 + rng() % 0xDE));
+        maps.push_back("SYMB=" + line);
+    }
+    for (const std::string &map : maps) {
+        GXT2Rus::LoadFontMapFromBytes(map);
+        for (int t = 0; t < 200; ++t) {
+            std::string text(rng() % 80, '\0');
+            for (char &c : text)
+                c = static_cast<char>(rng() % 4 ? 0x20 + rng() % 0xE0 : rng() % 256);
+            size_t expected = 0;
+            for (char c : text)
+                expected += !GXT2Rus::IsWritable(c);
+            ASSERT_EQ(GXT2Rus::CountUnwritable(text), expected) << map.size() << " " << t;
+        }
+    }
+}
+
 TEST(EncodingConversions, LengthNeverChanges)
 {
     GXT2Rus::LoadFontMapFromBytes("SYMB=" + shippedMapLine());

@@ -424,7 +424,12 @@ TEST_F(FxtconvProgram, AGivenFontMapReplacesTheOneBesideTheProgram)
     std::string empty = write("empty.dtf", "no map line\r\n");
     Outcome r = run({"decode", "--font-map", empty, fxt});
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.err.find("has no \"SYMB=\" line"), std::string::npos) << r.err;
+    // Such a map writes Latin letters as spaces: fxtconv says so as the
+    // editor does at its start-up.
+    EXPECT_EQ(r.err, "fxtconv: warning: the font map \"" + empty + "\" cannot write back 128 of the 144 game "
+                     "codes it reads: a text read with it and saved again gets spaces or other codes there\n");
+    EXPECT_TRUE(run({"decode", "--font-map", write("usable.dtf", quillet::files::ReadFileOrThrow(SHIPPED_FONT_MAP)), fxt})
+                    .err.empty());
 }
 
 TEST_F(FxtconvProgram, AMissingFontMapBesideTheProgramIsAFileError)

@@ -38,6 +38,13 @@ protected:
         quillet::files::UseSettingsLayoutForTesting(std::nullopt);
     }
 
+    // The start-up's notice for the one-slot maps of these tests.
+    QString lostCodes(const QString &map) const
+    {
+        return "The font map \"" + path(map) + "\" cannot write back 128 of the 144 game codes it reads: a text "
+                                                 "read with it and saved again gets spaces or other codes there";
+    }
+
     QStringList recentCaptions() const
     {
         QStringList out;
@@ -53,7 +60,10 @@ TEST_F(UiInstalled, ReadsTheShippedMapAndKeepsTheRecentListInTheUsersFolder)
 {
     writeFile("texts.fxt", "KEY1 Hello\r\n");
     start({path("texts.fxt")});
-    EXPECT_TRUE(prompts.shown.empty()) << prompts.texts("platformError").join("; ").toStdString();
+    // The shipped map of this test shows "D" for code 0x20 and nothing else:
+    // of the 144 codes only 16 come back (the space, "#@()[]^_`{|}~ЁЇ").
+    EXPECT_EQ(prompts.texts("message"), QStringList{lostCodes("share/quillet/FONTS.dtf")});
+    EXPECT_EQ(prompts.shown.size(), 1u) << prompts.texts("platformError").join("; ").toStdString();
     EXPECT_EQ(GXT2Rus::FontMap().front(), 'D');
     EXPECT_EQ(shownCaption(), "texts.fxt");
     EXPECT_EQ(readFile("home/.config/quillet/QUILLET.ini"), "FilePass=" + path("texts.fxt").toUtf8() + "\r\n");
@@ -64,8 +74,10 @@ TEST_F(UiInstalled, ReadsTheShippedMapAndKeepsTheRecentListInTheUsersFolder)
     // The next start reads the list back from the user's folder.
     window->close();
     window.reset();
+    prompts.shown.clear();
     start();
-    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_EQ(prompts.texts("message"), QStringList{lostCodes("share/quillet/FONTS.dtf")});
+    EXPECT_EQ(prompts.shown.size(), 1u);
     EXPECT_TRUE(control<QMenu>("OpenRecent1")->menuAction()->isEnabled());
     EXPECT_EQ(recentCaptions(), QStringList{"0: " + path("texts.fxt")});
 }
@@ -75,7 +87,8 @@ TEST_F(UiInstalled, TheUsersOwnMapComesBeforeTheShippedOne)
     ASSERT_TRUE(QDir().mkpath(path("home/.config/quillet")));
     writeFile("home/.config/quillet/FONTS.dtf", "SYMB=U\r\n");
     start();
-    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_EQ(prompts.texts("message"), QStringList{lostCodes("home/.config/quillet/FONTS.dtf")});
+    EXPECT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(GXT2Rus::FontMap().front(), 'U');
     EXPECT_FALSE(control<QMenu>("OpenRecent1")->menuAction()->isEnabled()); // no list yet
 }

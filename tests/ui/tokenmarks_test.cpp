@@ -1,5 +1,7 @@
 // Tokens marked in the table's text column, through the real window.
 
+#include "encoding/gxt2rus.h"
+#include "files/textfile.h"
 #include "text/tokens.h"
 #include "tests/support/mainwindowfixture.h"
 #include "ui/hintmanager.h"
@@ -156,6 +158,7 @@ TEST_F(UiTokenMarks, TheProgramsHintShowsTheTokensHint)
 
 TEST(UiTokenMarkLayout, PiecesFollowTheRunsAndKeepEveryCharacter)
 {
+    GXT2Rus::LoadFontMapFromBytes(quillet::files::ReadFileOrThrow(QUILLET_TEST_FONTS_DTF));
     const QFont font;
     const std::string bytes = "Go ~r~\xe4\xe0~n~~q~ ~";
     const TokenMarkLayout layout = LayoutTokenMarks(bytes, font);

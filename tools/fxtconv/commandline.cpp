@@ -214,10 +214,11 @@ bool loadFontMap(const Options &options, std::ostream &err)
             return false;
         }
     }
-    // The editor accepts such a map, but then writes every letter as a space.
-    if (GXT2Rus::FontMap() == std::string(GXT2Rus::kSlotCount, ' '))
-        err << "fxtconv: warning: the font map \"" << path
-            << "\" has no \"SYMB=\" line; texts are read and written unmapped\n";
+    // The editor takes such a map and says the same at its start-up.
+    if (std::string lost = GXT2Rus::CodesLostText(path); !lost.empty()) {
+        lost[0] = 't'; // "The font map ..." within the line
+        err << "fxtconv: warning: " << lost << '\n';
+    }
     return true;
 }
 
