@@ -24,7 +24,9 @@
 #include <utility>
 #include <vector>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 using namespace quillet::ui;
 
@@ -208,6 +210,7 @@ TEST_F(UiCommands, FailedSavesReportAndKeepTheState)
     EXPECT_EQ(doc().Modified(), 1);
 }
 
+#ifndef _WIN32 // the slow disk is stood in for through the POSIX flush seam
 // The program flushes a save's bytes beside the window, which keeps its
 // event loop going without user input: the save still returns with the
 // file written and in place, a failed flush is reported as before, and a
@@ -272,6 +275,7 @@ TEST_F(UiCommands, ASaveFlushesBesideTheWindowAndEndsBeforeAClose)
     EXPECT_EQ(prompts.count("ask"), 0);
     EXPECT_TRUE(readFile("texts.fxt").endsWith("\r\n\r\nA 123\r\n"));
 }
+#endif
 
 TEST_F(UiCommands, NewEmptiesTheTableButKeepsTheCaption)
 {
