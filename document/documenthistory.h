@@ -85,6 +85,25 @@ public:
     // Forgets every step (a new or opened document).
     void clear();
 
+    // While a group is open, the steps recorded go into one step named
+    // text, recorded when the group closes (none when nothing was
+    // recorded): undo takes its steps back in reverse order, redo makes
+    // them again in order. A group opened inside one joins it. The group
+    // closes when the object returned goes, also when an exception passes.
+    class Group
+    {
+    public:
+        ~Group();
+        Group(const Group &) = delete;
+        Group &operator=(const Group &) = delete;
+
+    private:
+        friend class DocumentHistory;
+        explicit Group(DocumentHistory &history) : m_history(history) {}
+        DocumentHistory &m_history;
+    };
+    [[nodiscard]] Group group(std::string text);
+
     // Returns the cell the last undo or redo showed, row -1 before any.
     int touchedRow() const { return m_touched.row; }
     int touchedColumn() const { return m_touched.column; }
@@ -93,7 +112,9 @@ public:
     void setListener(std::function<void()> listener) { m_listener = std::move(listener); }
 
 private:
+    class GroupStep;
     void replay(HistoryStep &step, bool forward);
+    void closeGroup();
     void changed()
     {
         if (m_listener)
@@ -103,6 +124,9 @@ private:
     std::vector<std::unique_ptr<HistoryStep>> m_steps;
     size_t m_done = 0; // m_steps[0 .. m_done) are done, the rest undone
     int m_replaying = 0;
+    int m_grouping = 0; // groups open
+    std::string m_groupText;
+    std::vector<std::unique_ptr<HistoryStep>> m_grouped; // the open group's steps
     HistoryStep::Cell m_touched;
     std::function<void()> m_listener;
 };

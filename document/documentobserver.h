@@ -14,6 +14,7 @@
 namespace quillet::document {
 
 class CellChanges;
+class StateChanges;
 
 class DocumentObserver
 {
@@ -32,15 +33,20 @@ public:
     // The cells of changes changed where they stand; changes holds each
     // cell's bytes from before, and the table the new ones.
     virtual void cellsChanged(const CellChanges &changes) { (void)changes; }
-    // Every row is about to be replaced (New, Open, the start-up's file),
-    // or rows are about to go in or out at many places at once (Add Missing
-    // Entries, its undo and redo): a view shows every row afresh.
+    // The states of the names of changes changed (rowstates.h): each name
+    // went from changes.before(i) to changes.after(i), which the document
+    // now holds (an undo is told as the change back).
+    virtual void rowStatesChanged(const StateChanges &changes) { (void)changes; }
+    // Every row and its state is about to be replaced (New, Open, the
+    // start-up's file), or rows are about to go in or out at many places at
+    // once (Add Missing Entries, its undo and redo): a view shows every row
+    // afresh.
     virtual void rowsAboutToBeReplaced() {}
     // They have been, also when a read stopped part-way. changed: the
     // table held rows before or holds rows now (emptying an empty table is
     // no change).
     virtual void rowsReplaced(bool changed) { (void)changed; }
-    // The rows were written to path.
+    // The rows were written to path (and their states beside it).
     virtual void documentSaved(const std::string &path) { (void)path; }
     // Modified became modified (0 or 1).
     virtual void modifiedChanged(int modified) { (void)modified; }

@@ -1,6 +1,7 @@
 #include "document/opendocument.h"
 
 #include "document/fxtfile.h"
+#include "document/statefile.h"
 
 namespace quillet::document {
 
@@ -41,8 +42,10 @@ std::optional<NulStop> OpenDocument::load(const std::string &path)
 
 std::optional<NulStop> OpenDocument::read(const std::string &path)
 {
+    m_states.clear();
     std::optional<NulStop> stop = LoadFxtFile(path, m_table, m_limits);
     rememberFileOnDisk(path);
+    LoadStateFile(path, m_states, m_limits);
     return stop;
 }
 
@@ -50,6 +53,7 @@ void OpenDocument::save()
 {
     SaveFxtFile(m_currentFileName, m_table, m_limits);
     rememberFileOnDisk(m_currentFileName);
+    SaveStateFile(m_currentFileName, m_states, m_table, m_limits);
     changeModified(0);
     m_observers.tell([this](DocumentObserver &o) { o.documentSaved(m_currentFileName); });
 }

@@ -11,6 +11,7 @@
 #include "document/documentobserver.h"
 #include "document/documenttable.h"
 #include "document/fxtlines.h"
+#include "document/rowstates.h"
 #include "files/filestamp.h"
 #include "files/textfile.h"
 
@@ -39,6 +40,11 @@ public:
     DocumentTable &table() { return m_table; }
     const DocumentTable &table() const { return m_table; }
 
+    // The rows' states (rowstates.h), kept in the state file beside the FXT
+    // file (statefile.h). They change through the row edits, as the rows do.
+    RowStates &states() { return m_states; }
+    const RowStates &states() const { return m_states; }
+
     // Returns the file Save writes; empty for a new document.
     const std::string &CurrentFileName() const { return m_currentFileName; }
     void setCurrentFileName(std::string path) { m_currentFileName = std::move(path); }
@@ -58,13 +64,16 @@ public:
     DocumentObservers &observers() { return m_observers; }
     const DocumentObservers &observers() const { return m_observers; }
 
-    // Reads the FXT file at path into the table. On success CurrentFileName
-    // is path. Throws PlatformError or NameRefused from the read (as
-    // LoadFxtFile); the table then keeps the
-    // rows read so far and CurrentFileName becomes empty, so a later Save
-    // asks for a name instead of shortening the file that failed to open.
-    // Modified is left to the caller's change tracking. Returns where a NUL
-    // byte ended the file's text, as LoadFxtFile does.
+    // Reads the FXT file at path into the table, and its state file into
+    // the states (none when there is none). On success CurrentFileName is
+    // path. Throws PlatformError or NameRefused from the read (as
+    // LoadFxtFile, or LoadStateFile for a state file that is there but
+    // cannot be read); the table then keeps the rows read so far, the
+    // states are empty, and CurrentFileName becomes empty, so a later Save
+    // asks for a name instead of shortening the file that failed to open
+    // or dropping the states it could not read. Modified is left to the
+    // caller's change tracking. Returns where a NUL byte ended the file's
+    // text, as LoadFxtFile does.
     std::optional<NulStop> load(const std::string &path);
 
     // Reads the FXT file at path into the table as load does, and notes it
@@ -73,9 +82,11 @@ public:
     // Throws and returns as load does.
     std::optional<NulStop> read(const std::string &path);
 
-    // Writes the table to CurrentFileName (which must not be empty), clears
-    // Modified and tells the observers. Throws PlatformError from the write; Modified is then
-    // unchanged.
+    // Writes the table to CurrentFileName (which must not be empty) and the
+    // states to its state file (removed when there are none), clears
+    // Modified and tells the observers. The FXT file's bytes are the same
+    // with states and without. Throws PlatformError from either write;
+    // Modified is then unchanged (the FXT file may have been written).
     void save();
 
     // Returns whether the file at CurrentFileName is no longer the one last
@@ -100,6 +111,7 @@ private:
     }
 
     DocumentTable m_table;
+    RowStates m_states;
     std::string m_currentFileName;
     int m_modified = 0;
     std::string m_stampPath; // the path m_stamp was taken of

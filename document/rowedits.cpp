@@ -151,25 +151,64 @@ private:
     CellChanges m_changes;
 };
 
-// Rows placed at many places at once (Add Missing Entries).
+// Rows placed at many places at once (Add Missing Entries), or removed
+// from them (removed set).
 class RowEdits::PlacedRowsStep : public HistoryStep
 {
 public:
-    PlacedRowsStep(RowEdits &edits, std::string text, std::vector<int> at, std::vector<Row> rows)
+    PlacedRowsStep(RowEdits &edits, std::string text, std::vector<int> at, std::vector<Row> rows, bool removed)
         : HistoryStep(std::move(text))
         , m_edits(edits)
         , m_at(std::move(at))
         , m_rows(std::move(rows))
+        , m_removed(removed)
     {}
 
-    void undo() override { m_edits.removeRowsAt(m_at); }
-    void redo() override { m_edits.insertRowsAt(m_at, m_rows); }
+    void undo() override { apply(m_removed); }
+    void redo() override { apply(!m_removed); }
     Cell shownCell() const override { return {m_at.front(), kTextColumn}; }
 
 private:
+    void apply(bool insert)
+    {
+        if (insert)
+            m_edits.insertAt(m_at, m_rows);
+        else
+            m_edits.removeAt(m_at);
+    }
+
     RowEdits &m_edits;
     std::vector<int> m_at;
     std::vector<Row> m_rows;
+    bool m_removed;
+};
+
+// States of many names changed together.
+class RowEdits::StatesStep : public HistoryStep
+{
+public:
+    StatesStep(RowEdits &edits, std::string text, StateChanges changes, int row)
+        : HistoryStep(std::move(text))
+        , m_edits(edits)
+        , m_changes(std::move(changes))
+        , m_row(row)
+    {}
+
+    void undo() override { replay(); }
+    void redo() override { replay(); }
+    Cell shownCell() const override { return {m_row, kTextColumn}; }
+
+private:
+    // Each replay goes the other way.
+    void replay()
+    {
+        m_changes.flip();
+        m_edits.applyStates(m_changes);
+    }
+
+    RowEdits &m_edits;
+    StateChanges m_changes;
+    int m_row;
 };
 
 void RowEdits::noteChange()
@@ -270,8 +309,55 @@ void RowEdits::placeRows(std::vector<int> at, std::vector<Row> placed, const std
 {
     if (placed.empty())
         return;
-    insertRowsAt(at, placed); // the table checks each name, and takes none when it refuses one
-    record(std::make_unique<PlacedRowsStep>(*this, text, std::move(at), std::move(placed)));
+    insertAt(at, placed); // the table checks each name, and takes none when it refuses one
+    record(std::make_unique<PlacedRowsStep>(*this, text, std::move(at), std::move(placed), false));
+}
+
+void RowEdits::removeRowsAt(std::vector<int> at, const std::string &text)
+{
+    if (at.empty())
+        return;
+    std::vector<Row> removed;
+    removed.reserve(at.size());
+    for (int r : at)
+        removed.push_back({std::string(rows().row(r).name), std::string(rows().row(r).text)});
+    removeAt(at);
+    record(std::make_unique<PlacedRowsStep>(*this, text, std::move(at), std::move(removed), true));
+}
+
+namespace {
+
+// Returns changes less those from a state to the same state.
+StateChanges realChanges(StateChanges changes)
+{
+    bool all = true;
+    for (size_t i = 0; i < changes.size() && all; ++i)
+        all = changes.before(i) != changes.after(i);
+    if (all)
+        return changes;
+    StateChanges real;
+    for (size_t i = 0; i < changes.size(); ++i)
+        if (changes.before(i) != changes.after(i))
+            real.add(changes.name(i), changes.before(i), changes.after(i));
+    return real;
+}
+
+} // namespace
+
+void RowEdits::setStates(StateChanges changes, const std::string &text, int shownRow)
+{
+    changes = realChanges(std::move(changes));
+    if (changes.empty())
+        return;
+    applyStates(changes);
+    record(std::make_unique<StatesStep>(*this, text, std::move(changes), shownRow));
+}
+
+void RowEdits::noteStates(StateChanges changes)
+{
+    changes = realChanges(std::move(changes));
+    if (!changes.empty())
+        applyStates(changes);
 }
 
 void RowEdits::appendToText(int row, std::string_view bytes)
@@ -298,12 +384,15 @@ size_t RowEdits::changeCells(const std::function<CellChanges(DocumentTable &)> &
 
 void RowEdits::clear()
 {
-    if (rows().isEmpty()) {
+    if (rows().isEmpty() && m_document.states().isEmpty() && m_document.states().strayLines().empty()) {
         history().clear(); // a fresh history all the same
         beginVisit();
         return;
     }
-    replaceWith([this] { rows().clear(); });
+    replaceWith([this] {
+        rows().clear();
+        m_document.states().clear();
+    });
 }
 
 void RowEdits::replaceContents(const std::vector<Row> &contents)
@@ -372,7 +461,7 @@ void RowEdits::removeRows(int first, int count)
     tell([&](DocumentObserver &o) { o.rowsRemoved(first, count); });
 }
 
-void RowEdits::insertRowsAt(std::span<const int> at, std::span<const Row> placed)
+void RowEdits::insertAt(std::span<const int> at, std::span<const Row> placed)
 {
     tell([](DocumentObserver &o) { o.rowsAboutToBeReplaced(); });
     try {
@@ -385,12 +474,19 @@ void RowEdits::insertRowsAt(std::span<const int> at, std::span<const Row> placed
     tell([](DocumentObserver &o) { o.rowsReplaced(true); });
 }
 
-void RowEdits::removeRowsAt(std::span<const int> at)
+void RowEdits::removeAt(std::span<const int> at)
 {
     tell([](DocumentObserver &o) { o.rowsAboutToBeReplaced(); });
     rows().removeRows(at);
     noteChange();
     tell([](DocumentObserver &o) { o.rowsReplaced(true); });
+}
+
+void RowEdits::applyStates(const StateChanges &changes)
+{
+    changes.applyTo(m_document.states());
+    noteChange();
+    tell([&](DocumentObserver &o) { o.rowStatesChanged(changes); });
 }
 
 void RowEdits::exchangeCells(CellChanges &changes, bool forward)

@@ -3,7 +3,8 @@
 // The edits of the open document's rows: the one way its rows change.
 //
 // Each edit a user makes (typing, a row added, inserted or deleted, a token
-// chosen, Replace, rows appended) is a step in the document's undo history;
+// chosen, Replace, rows appended, a row's state) is a step in the document's
+// undo history;
 // New and a file read replace the rows and start a fresh history. Every
 // change, undo and redo included, is told to the document's observers and
 // sets Modified (emptying an empty table, a name or text set to what it
@@ -16,6 +17,7 @@
 
 #include "document/cellchanges.h"
 #include "document/opendocument.h"
+#include "document/rowstates.h"
 
 #include <functional>
 #include <memory>
@@ -76,6 +78,9 @@ public:
     // one step named text, in one pass however many places there are.
     // Throws NameRefused for a refused name; nothing changes then.
     void placeRows(std::vector<int> at, std::vector<Row> rows, const std::string &text);
+    // Removes the rows at the indices at (ascending) as one step named
+    // text, in one pass however many there are.
+    void removeRowsAt(std::vector<int> at, const std::string &text);
     // Appends bytes to the text of row ("Insert Token").
     void appendToText(int row, std::string_view bytes);
     // Runs change on the table, which returns the cells it changed, each
@@ -83,7 +88,17 @@ public:
     // Returns the number of cells changed.
     size_t changeCells(const std::function<CellChanges(DocumentTable &)> &change, const std::string &text);
 
-    // Removes every row (New).
+    // Gives each name of changes its state after the change, as one step
+    // named text ("Mark Reviewed") that shows shownRow (-1: none) once
+    // undone or redone. A change from a state to the same state is left
+    // out; no change at all makes no step and changes nothing.
+    void setStates(StateChanges changes, const std::string &text, int shownRow = -1);
+    // Gives each name of changes its state after the change without a step:
+    // bookkeeping that undo leaves as it is (the source text a typed
+    // translation was made from). Modified becomes 1 all the same.
+    void noteStates(StateChanges changes);
+
+    // Removes every row and state (New).
     void clear();
     // Replaces every row by rows. Throws NameRefused at the first refused
     // name; the rows before it are then in the table.
@@ -99,6 +114,7 @@ private:
     class RowsStep;
     class CellsStep;
     class PlacedRowsStep;
+    class StatesStep;
 
     DocumentTable &rows() { return m_document.table(); }
     NameCheck type(int row, int column, std::string_view bytes);
@@ -111,9 +127,10 @@ private:
     // Names are checked before.
     void insertRows(int first, std::span<const Row> rows);
     void removeRows(int first, int count);
-    void insertRowsAt(std::span<const int> at, std::span<const Row> rows);
-    void removeRowsAt(std::span<const int> at);
+    void insertAt(std::span<const int> at, std::span<const Row> rows);
+    void removeAt(std::span<const int> at);
     void exchangeCells(CellChanges &changes, bool forward);
+    void applyStates(const StateChanges &changes);
 
     OpenDocument &m_document;
     int m_visit = 0;

@@ -234,6 +234,17 @@ bool EqualsIgnoringCaseCp1251(std::string_view a, std::string_view b)
     return true;
 }
 
+uint64_t HashIgnoringCaseCp1251(std::string_view text)
+{
+    const Table &table = upperTable();
+    uint64_t h = 1469598103934665603ull; // FNV-1a
+    for (char c : text) {
+        h ^= static_cast<unsigned char>(table[static_cast<unsigned char>(c)]);
+        h *= 1099511628211ull;
+    }
+    return h ^ (h >> 29);
+}
+
 std::string Cp1251ToUtf8(std::string_view text)
 {
     std::string out;

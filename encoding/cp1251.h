@@ -6,6 +6,7 @@
 // Everything is derived from the system's code page converter: the Win32
 // one on Windows, Qt's elsewhere (cp1251backend.h).
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,5 +63,9 @@ std::string UpperCp1251(std::string_view text);
 // Returns whether a and b are equal once upper-cased as UpperCp1251 does:
 // how names compare.
 bool EqualsIgnoringCaseCp1251(std::string_view a, std::string_view b);
+
+// Returns a 64-bit hash of text upper-cased as UpperCp1251 does, so names
+// equal without regard to case hash alike. Never fails.
+uint64_t HashIgnoringCaseCp1251(std::string_view text);
 
 } // namespace quillet::encoding

@@ -623,6 +623,19 @@ void SetSyncForTesting(int (*sync)(int fd))
     g_sync = sync ? sync : ::fsync;
 }
 
+bool NothingAt(const std::string &path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+void RemoveFile(const std::string &path)
+{
+    if (::unlink(path.c_str()) == 0 || errno == ENOENT)
+        return;
+    throw PlatformError(detail::CannotDeleteMessage(path, SystemErrorText(errno)));
+}
+
 std::string FullPathOf(const std::string &path)
 {
     if (path.empty() || path.front() == '/')

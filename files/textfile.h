@@ -107,6 +107,16 @@ ByteSource OnePiece(std::string_view bytes);
 // source is passed on, with nothing left behind.
 void WriteFileSafely(const std::string &path, const ByteSource &bytes, IoLimits *limits = nullptr);
 
+// Returns whether nothing at all is at path: no file, folder or link, or a
+// folder on the way that is missing. False when something is there or the
+// system cannot say. Never fails.
+bool NothingAt(const std::string &path);
+
+// Removes the file at path; nothing there is no failure. Throws
+// PlatformError "Cannot delete file "<full path>". <reason>" when it cannot
+// be removed (a folder is not removed).
+void RemoveFile(const std::string &path);
+
 // Returns path as the settings files keep it: a relative path made full as
 // FullPathOf does, so that it names the same file whatever the current
 // folder is next time; any other path as it is (on Windows also one that

@@ -76,6 +76,11 @@ std::string CannotCreateMessage(const std::string &path, const std::string &reas
     return "Cannot create file \"" + FullPathOf(path) + "\". " + reason;
 }
 
+std::string CannotDeleteMessage(const std::string &path, const std::string &reason)
+{
+    return "Cannot delete file \"" + FullPathOf(path) + "\". " + reason;
+}
+
 std::string StreamWriteMessage(const std::string &path, const std::string &reason, const std::string &state)
 {
     std::string message = "Stream write error in file \"" + FullPathOf(path) + "\". " + sentence(reason);

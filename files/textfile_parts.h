@@ -83,6 +83,8 @@ bool ReserveRoom(IoLimits *limits, long long growth);
 // The messages of a failed save. path is shown made absolute; reason is the
 // system's text; state says what the target holds now.
 std::string CannotCreateMessage(const std::string &path, const std::string &reason);
+// The message of a file that could not be removed.
+std::string CannotDeleteMessage(const std::string &path, const std::string &reason);
 std::string StreamWriteMessage(const std::string &path, const std::string &reason, const std::string &state);
 
 // What a failed save left: the target as it was, or no new file at all.

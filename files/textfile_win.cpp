@@ -503,6 +503,24 @@ void SetFlushRunner(FlushRunner runner)
     g_flushRunner = std::move(runner);
 }
 
+bool NothingAt(const std::string &path)
+{
+    if (::GetFileAttributesW(WidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES)
+        return false;
+    const DWORD error = ::GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+void RemoveFile(const std::string &path)
+{
+    if (::DeleteFileW(WidePath(path).c_str()))
+        return;
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+        return;
+    throw PlatformError(detail::CannotDeleteMessage(path, SystemErrorText(static_cast<int>(error))));
+}
+
 std::string FullPathOf(const std::string &path)
 {
     const bool drive = path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/');

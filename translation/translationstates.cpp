@@ -9,20 +9,6 @@
 
 namespace quillet::translation {
 
-namespace {
-
-uint64_t UpperHash(std::string_view name, const char *upper)
-{
-    uint64_t h = 1469598103934665603ull;
-    for (char c : name) {
-        h ^= static_cast<unsigned char>(upper[static_cast<unsigned char>(c)]);
-        h *= 1099511628211ull;
-    }
-    return h ^ (h >> 29);
-}
-
-} // namespace
-
 void TranslationStates::openSource(const std::string &path, const document::DocumentTable &document,
                                    files::IoLimits *limits)
 {
@@ -60,14 +46,13 @@ void TranslationStates::buildIndex()
     const int n = m_source.rowCount();
     m_index.assign(std::bit_ceil(static_cast<size_t>(n) * 2 + 2), 0);
     const size_t mask = m_index.size() - 1;
-    const char *upper = encoding::UpperCp1251Table();
     for (int j = 0; j < n; ++j) {
         const document::RowView r = m_source.row(j);
         if (r.name.empty())
             continue;
         ++m_counts.sourceEntries;
         // The source was read by the table's rules, so its names are unique.
-        const uint64_t hash = UpperHash(r.name, upper);
+        const uint64_t hash = encoding::HashIgnoringCaseCp1251(r.name);
         size_t at = hash & mask;
         while (m_index[at])
             at = (at + 1) & mask;
@@ -79,9 +64,8 @@ int TranslationStates::findSourceName(std::string_view name) const
 {
     if (!m_open || name.empty() || m_index.empty())
         return -1;
-    const char *upper = encoding::UpperCp1251Table();
     const size_t mask = m_index.size() - 1;
-    const uint64_t hash = UpperHash(name, upper);
+    const uint64_t hash = encoding::HashIgnoringCaseCp1251(name);
     for (size_t at = hash & mask; m_index[at]; at = (at + 1) & mask) {
         if ((m_index[at] >> 32) != (hash >> 32))
             continue;
