@@ -151,6 +151,7 @@ TMainF::TMainF(std::vector<std::string> arguments, UserPrompts &prompts, QWidget
     // Reported once the keystroke or cell change that was refused has been
     // handled: the box's own event loop closes and deletes the cell editor.
     connect(Content, &ContentTable::editRefused, this, &TMainF::reportRefusal, Qt::QueuedConnection);
+    connect(m_model, &ContentModel::contentsChanged, this, &TMainF::ContentStringsChange);
 
     buildActions();
     buildMenu();
@@ -482,6 +483,11 @@ void TMainF::OpenRecentItem(QAction *item)
     std::optional<std::string> path;
     if (guarded([&] { path = m_recent->existingFileOf(item); }) && path)
         m_commands->OpenRecentFile(*path);
+}
+
+void TMainF::ContentStringsChange()
+{
+    setWindowModified(document().Modified() == 1);
 }
 
 void TMainF::closeEvent(QCloseEvent *event)

@@ -103,6 +103,10 @@ public slots:
     void ChengeFont1Click();
     void ToolButton12Click();
     void asf1Click();
+    // The table's contents changed: the row edits that made the change have
+    // set Modified to 1 (a read's command resets it after), and the
+    // caption's mark of unsaved work follows it.
+    void ContentStringsChange();
     // Opens the recent file of item, or drops it from the list when missing.
     void OpenRecentItem(QAction *item);
 
