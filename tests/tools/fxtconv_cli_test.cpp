@@ -367,6 +367,7 @@ TEST_F(FxtconvProgram, ANulByteIsAFindingOfCheckAndAWarningOfDecodeAndExport)
     EXPECT_EQ(decode.out, "A 1\nB 2\n");
     EXPECT_EQ(decode.err, with("warning: "));
 
+#ifndef _WIN32 // no PO catalogues in the Windows build
     Outcome pot = run({"po", "export", nul});
     EXPECT_EQ(pot.status, 0);
     EXPECT_NE(pot.out.find("msgctxt \"B\""), std::string::npos) << pot.out;
@@ -374,6 +375,7 @@ TEST_F(FxtconvProgram, ANulByteIsAFindingOfCheckAndAWarningOfDecodeAndExport)
     Outcome po = run({"po", "export", write("ok.fxt", "A 1\r\n"), "--translation", nul});
     EXPECT_EQ(po.status, 0);
     EXPECT_EQ(po.err, with("warning: "));
+#endif
 }
 
 TEST_F(FxtconvProgram, CheckAgainstTheSourceReportsEachRowAndLongNames)

@@ -3,6 +3,7 @@
 // writes them as spaces; and a map that loses codes named at start-up.
 
 #include "tests/support/mainwindowfixture.h"
+#include "tests/support/nativeseparators.h"
 
 #include <QLabel>
 #include <QStatusBar>
@@ -79,10 +80,10 @@ TEST_F(UiUnwritable, AMapThatLosesCodesIsNamedAtStartUp)
     writeFile("FONTS.dtf", "no map line\r\n");
     writeFile("texts.fxt", "K1 Hello\r\n");
     start({path("texts.fxt")});
-    EXPECT_EQ(prompts.texts("message"),
-              QStringList{"The font map \"" + path("FONTS.dtf")
-                          + "\" cannot write back 128 of the 144 game codes it reads: a text read with it and "
-                            "saved again gets spaces or other codes there"});
+    EXPECT_EQ(WithNativeSeparators(prompts.texts("message")),
+              WithNativeSeparators({"The font map \"" + path("FONTS.dtf")
+                                    + "\" cannot write back 128 of the 144 game codes it reads: a text read "
+                                      "with it and saved again gets spaces or other codes there"}));
     EXPECT_EQ(control<QLabel>("UnwritableCount")->text(), "5 characters in 1 row will be saved as spaces");
 
     press(Qt::Key_S, Qt::ControlModifier);
