@@ -483,9 +483,7 @@ class Bench:
         settle(e.pid)
         for ch in f"KEY{entries // 2:07d}":
             d.key(ch)
-        d.key("Return")
-        d.key("Escape")
-        d.key("Tab")  # to the text cell
+        d.key("Return")  # the bar closes, and the row's text cell is current
         settle(e.pid, quiet=0.1)
 
     def part_keys(self, source, find=False):
