@@ -8,6 +8,22 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Each stage ends with a line "-- <stage>: N s", and the run ends with all of
+# them again, so that the time budget can be read off any log.
+STAGE_TIMES=()
+stage_name=""
+stage_start=$SECONDS
+stage() { # ends the running stage and starts the next one (none for "")
+  if [ -n "$stage_name" ]; then
+    local line="$stage_name: $((SECONDS - stage_start)) s"
+    echo "-- $line"
+    STAGE_TIMES+=("$line")
+  fi
+  stage_name=$1
+  stage_start=$SECONDS
+}
+
+stage "setup"
 ./scripts/setup.sh --test
 
 JOBS=$(nproc)
@@ -15,36 +31,57 @@ export QT_QPA_PLATFORM=offscreen
 export CTEST_OUTPUT_ON_FAILURE=1
 
 LOG_DIR=$(mktemp -d)
-trap 'rm -rf "$LOG_DIR"' EXIT
+on_exit() {
+  local rc=$?
+  rm -rf "$LOG_DIR"
+  if [ "$rc" -ne 0 ] && [ -n "$stage_name" ]; then
+    echo "-- $stage_name failed after $((SECONDS - stage_start)) s (exit $rc); stages done before it:"
+    if ((${#STAGE_TIMES[@]})); then printf '   %s\n' "${STAGE_TIMES[@]}"; fi
+  fi
+}
+trap on_exit EXIT
 
 echo "== build and test"
+stage "build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLET_BUILD_TESTS=ON -DQUILLET_BUILD_BENCH=ON
 cmake --build build -j "$JOBS"
+stage "tests"
 ctest --test-dir build -j "$JOBS" --timeout 600 | tee "$LOG_DIR/plain.log"
 
 echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
+stage "sanitizer build"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLET_SANITIZE=ON -DQUILLET_BUILD_BENCH=OFF
 cmake --build build-asan -j "$JOBS"
+stage "sanitizer tests"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0 \
   ctest --test-dir build-asan -j "$JOBS" --timeout 1200 | tee "$LOG_DIR/asan.log"
 
 echo "== fxtconv for Windows without Qt, against fxtconv"
+stage "fxtconv for Windows"
 JOBS=$JOBS ./scripts/test-windows.sh --fxtconv-only build
 
 echo "== the editor for Windows with Qt: its suites under Wine, the zip, the installer, quillet.exe driven"
+stage "editor for Windows"
 JOBS=$JOBS ./scripts/test-windows-qt.sh build
 
 if [ -x scripts/run-fuzzers.sh ]; then
   echo "== fuzzers"
+  stage "fuzzers"
   ./scripts/run-fuzzers.sh
 fi
 
 if [ -x scripts/check-package.sh ]; then
   echo "== Debian package: lintian, install, run, remove"
+  stage "package"
   JOBS=$JOBS ./scripts/check-package.sh
 fi
+
+stage ""
+echo "== time per stage"
+printf '   %s\n' "${STAGE_TIMES[@]}"
+echo "   all: $SECONDS s"
 
 # One closing line over both runs of the suite.
 total=$(grep -ho "tests failed out of [0-9]*" "$LOG_DIR"/*.log | awk '{s += $5} END {print s + 0}')
