@@ -32,6 +32,11 @@ public:
     // how many letters were replaced.
     int apply(std::string &text) const;
 
+    // Returns whether latin has a Cyrillic look-alike that the map writes
+    // with the same game code, so that it passes for that letter in a
+    // Russian word.
+    bool passesForCyrillic(char latin) const { return m_use[static_cast<unsigned char>(latin)] != 0; }
+
 private:
     char m_use[256] {}; // Latin letter -> Cyrillic letter, 0 for none
 };

@@ -9,6 +9,20 @@
 
 namespace quillet::translation {
 
+namespace {
+
+uint64_t TextHash(std::string_view text)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (char c : text) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ull;
+    }
+    return (h ^ (h >> 29)) | 1; // never 0, which stands for no text
+}
+
+} // namespace
+
 void TranslationStates::openSource(const std::string &path, const document::DocumentTable &document,
                                    files::IoLimits *limits)
 {
@@ -24,6 +38,7 @@ void TranslationStates::setSource(document::DocumentTable source, std::string pa
     m_path = std::move(path);
     m_open = true;
     buildIndex();
+    groupSourceTexts();
     recompute(document);
 }
 
@@ -33,7 +48,132 @@ void TranslationStates::closeSource(const document::DocumentTable &document)
     m_path.clear();
     m_source.clear();
     buildIndex();
+    groupSourceTexts();
     recompute(document);
+}
+
+void TranslationStates::groupSourceTexts()
+{
+    m_groups.clear();
+    m_sourceGroup.assign(static_cast<size_t>(m_source.rowCount()), -1);
+    if (!m_open)
+        return;
+    // Open addressing over the first row of each text: the text's hash in
+    // the high 32 bits, that row + 1 in the low ones.
+    const int n = m_source.rowCount();
+    std::vector<uint64_t> first(std::bit_ceil(static_cast<size_t>(n) * 2 + 2), 0);
+    const size_t mask = first.size() - 1;
+    for (int j = 0; j < n; ++j) {
+        const document::RowView r = m_source.row(j);
+        if (r.name.empty() || r.text.empty())
+            continue;
+        const uint64_t hash = TextHash(r.text);
+        size_t at = hash & mask;
+        int same = -1;
+        for (; first[at]; at = (at + 1) & mask) {
+            const int k = static_cast<int>(first[at] & 0xFFFFFFFFu) - 1;
+            if ((first[at] >> 32) == (hash >> 32) && m_source.row(k).text == r.text) {
+                same = k;
+                break;
+            }
+        }
+        if (same < 0) {
+            first[at] = (hash >> 32 << 32) | (static_cast<uint64_t>(j) + 1);
+            continue;
+        }
+        int32_t &group = m_sourceGroup[static_cast<size_t>(same)];
+        if (group < 0) {
+            group = static_cast<int32_t>(m_groups.size());
+            m_groups.emplace_back();
+        }
+        m_sourceGroup[static_cast<size_t>(j)] = group;
+    }
+}
+
+void TranslationStates::setCheckSettings(const CheckSettings &settings, const document::DocumentTable &document)
+{
+    m_settings = settings;
+    recompute(document);
+}
+
+uint16_t TranslationStates::checks(int row) const
+{
+    const size_t i = static_cast<size_t>(row);
+    uint16_t bits = m_checks[i];
+    if (m_settings.isOn(CheckKind::Inconsistent) && rowGroupDisagrees(i))
+        bits |= CheckBit(CheckKind::Inconsistent);
+    return bits;
+}
+
+std::vector<CheckFinding> TranslationStates::describeChecks(const document::DocumentTable &document, int row) const
+{
+    const uint16_t bits = checks(row);
+    if (!bits)
+        return {};
+    const size_t i = static_cast<size_t>(row);
+    RowContext context;
+    context.source = m_source.row(m_match[i]).text;
+    context.translation = document.row(row).text;
+    context.settings = &m_settings;
+    context.lookAlikes = &m_lookAlikes;
+    if (bits & CheckBit(CheckKind::Inconsistent)) {
+        const int g = groupOf(m_match[i]);
+        context.otherTranslations = static_cast<int>(m_groups[static_cast<size_t>(g)].translations.size()) - 1;
+        for (size_t r = 0; r < m_textHash.size(); ++r)
+            if (r != i && m_textHash[r] && m_textHash[r] != m_textHash[i] && groupOf(m_match[r]) == g)
+                context.otherNames.push_back(document.row(static_cast<int>(r)).name);
+    }
+    return DescribeChecks(context, bits);
+}
+
+void TranslationStates::checkRow(const document::DocumentTable &document, size_t i)
+{
+    m_checks[i] = 0;
+    if (!m_open)
+        return;
+    m_textHash[i] = 0;
+    const int32_t match = m_match[i];
+    if (match < 0 || (m_flags[i] & Untranslated))
+        return; // nothing translated to check
+    RowContext context;
+    context.source = m_source.row(match).text;
+    context.translation = document.row(static_cast<int>(i)).text;
+    context.settings = &m_settings;
+    context.lookAlikes = &m_lookAlikes;
+    // The place for a row the translator marked as correct as it is:
+    // context.reviewed then spares it the kinds a translator may accept.
+    m_checks[i] = FindChecks(context);
+    if (groupOf(match) >= 0)
+        m_textHash[i] = TextHash(context.translation);
+}
+
+void TranslationStates::countChecks(size_t i, int sign)
+{
+    for (const CheckKindInfo &k : CheckKinds())
+        if (m_checks[i] & CheckBit(k.kind))
+            m_counts.checks[static_cast<size_t>(k.kind)] += sign;
+    if (!m_open || !m_textHash[i])
+        return;
+    const int g = groupOf(m_match[i]);
+    TextGroup &group = m_groups[static_cast<size_t>(g)];
+    const int before = inconsistentRowsOf(g);
+    group.translated += sign;
+    auto same = std::find_if(group.translations.begin(), group.translations.end(),
+                             [&](const std::pair<uint64_t, int> &t) { return t.first == m_textHash[i]; });
+    if (same == group.translations.end())
+        group.translations.emplace_back(m_textHash[i], sign);
+    else if ((same->second += sign) == 0)
+        group.translations.erase(same);
+    if (m_settings.isOn(CheckKind::Inconsistent))
+        m_counts.checks[static_cast<size_t>(CheckKind::Inconsistent)] += inconsistentRowsOf(g) - before;
+}
+
+bool TranslationStates::rowGroupDisagrees(size_t i) const
+{
+    if (!m_open || !m_textHash[i])
+        return false;
+    const int g = groupOf(m_match[i]);
+    return g >= 0 && groupDisagrees(g);
 }
 
 void TranslationStates::buildIndex()
@@ -132,49 +272,96 @@ void TranslationStates::recompute(const document::DocumentTable &document)
     m_counts.sourceEntries = sourceEntries;
     m_counts.onlyInSource = sourceEntries;
     std::fill(m_matched.begin(), m_matched.end(), 0);
+    for (TextGroup &group : m_groups)
+        group = {};
+    m_lookAlikes = encoding::CyrillicLookAlikes();
     const size_t n = static_cast<size_t>(document.rowCount());
     m_flags.resize(n);
+    m_checks.assign(n, 0);
     // Without a source no row has a source row: the matches take no memory.
     m_match.resize(m_open ? n : 0);
-    if (!m_open)
+    m_textHash.assign(m_open ? n : 0, 0);
+    if (!m_open) {
         m_match.shrink_to_fit();
+        m_textHash.shrink_to_fit();
+    }
     for (size_t i = 0; i < n; ++i) {
         int32_t &match = matchOf(i);
         computeRow(document, static_cast<int>(i), hintFor(static_cast<int>(i)), m_flags[i], match);
         count(m_flags[i], match, +1);
+        checkRow(document, i);
+        countChecks(i, +1);
     }
+    m_othersChanged = false;
 }
 
 void TranslationStates::rowChanged(const document::DocumentTable &document, int row)
 {
     const size_t i = static_cast<size_t>(row);
     int32_t &match = matchOf(i);
+    // The group the row leaves and the one it joins, and whether each
+    // disagreed before the change.
+    const int left = m_open && m_textHash[i] ? groupOf(match) : -1;
+    const bool leftBefore = left >= 0 && groupDisagrees(left);
     count(m_flags[i], match, -1);
+    countChecks(i, -1);
     computeRow(document, row, hintFor(row), m_flags[i], match);
     count(m_flags[i], match, +1);
+    checkRow(document, i);
+    const int joined = m_open && m_textHash[i] ? groupOf(match) : -1;
+    const bool joinedBefore = joined == left ? leftBefore : joined >= 0 && groupDisagrees(joined);
+    countChecks(i, +1);
+    m_othersChanged = (left >= 0 && groupDisagrees(left) != leftBefore)
+        || (joined >= 0 && groupDisagrees(joined) != joinedBefore);
 }
 
 void TranslationStates::rowInserted(const document::DocumentTable &document, int row)
 {
     const size_t i = static_cast<size_t>(row);
     m_flags.insert(m_flags.begin() + static_cast<std::ptrdiff_t>(i), 0);
-    if (m_open)
+    m_checks.insert(m_checks.begin() + static_cast<std::ptrdiff_t>(i), 0);
+    if (m_open) {
         m_match.insert(m_match.begin() + static_cast<std::ptrdiff_t>(i), -1);
+        m_textHash.insert(m_textHash.begin() + static_cast<std::ptrdiff_t>(i), 0);
+    }
     int32_t &match = matchOf(i);
     computeRow(document, row, hintFor(row), m_flags[i], match);
     count(m_flags[i], match, +1);
+    checkRow(document, i);
+    const int joined = m_open && m_textHash[i] ? groupOf(match) : -1;
+    const bool joinedBefore = joined >= 0 && groupDisagrees(joined);
+    countChecks(i, +1);
+    m_othersChanged = joined >= 0 && groupDisagrees(joined) != joinedBefore;
 }
 
 void TranslationStates::rowRemoved(int row)
 {
     const size_t i = static_cast<size_t>(row);
+    const int left = m_open && m_textHash[i] ? groupOf(m_match[i]) : -1;
+    const bool leftBefore = left >= 0 && groupDisagrees(left);
     count(m_flags[i], matchOf(i), -1);
+    countChecks(i, -1);
+    m_othersChanged = left >= 0 && groupDisagrees(left) != leftBefore;
     m_flags.erase(m_flags.begin() + static_cast<std::ptrdiff_t>(i));
-    if (m_open)
+    m_checks.erase(m_checks.begin() + static_cast<std::ptrdiff_t>(i));
+    if (m_open) {
         m_match.erase(m_match.begin() + static_cast<std::ptrdiff_t>(i));
+        m_textHash.erase(m_textHash.begin() + static_cast<std::ptrdiff_t>(i));
+    }
 }
 
 int TranslationStates::step(int from, uint8_t mask, bool forward) const
+{
+    return stepWhere(from, forward, [&](int r) { return (m_flags[static_cast<size_t>(r)] & mask) != 0; });
+}
+
+int TranslationStates::stepChecks(int from, uint16_t mask, bool forward) const
+{
+    return stepWhere(from, forward, [&](int r) { return (checks(r) & mask) != 0; });
+}
+
+template <typename Has>
+int TranslationStates::stepWhere(int from, bool forward, Has has) const
 {
     const int n = static_cast<int>(m_flags.size());
     if (n == 0)
@@ -183,7 +370,7 @@ int TranslationStates::step(int from, uint8_t mask, bool forward) const
         from = forward ? n - 1 : 0;
     for (int k = 1; k <= n; ++k) {
         const int r = forward ? (from + k) % n : (from - k % n + n) % n;
-        if (m_flags[static_cast<size_t>(r)] & mask)
+        if (has(r))
             return r;
     }
     return -1;

@@ -8,6 +8,10 @@
 // long are found.
 
 #include "document/documenttable.h"
+#include "encoding/lookalikes.h"
+#include "translation/checkkinds.h"
+
+#include <array>
 
 #include <cstdint>
 #include <optional>
@@ -28,6 +32,7 @@ struct TranslationCounts
     int untranslated = 0;   // rows of the document flagged Untranslated
     int problems = 0;       // rows of the document with any of kProblemFlags
     int onlyInSource = 0;   // source entries the document lacks
+    std::array<int, kCheckKindCount> checks {}; // rows failing each kind that is on
     bool operator==(const TranslationCounts &) const = default;
 };
 
@@ -62,6 +67,19 @@ public:
     int rowCount() const { return static_cast<int>(m_flags.size()); }
     // Returns the flags of document row row (RowFlag bits).
     uint8_t flags(int row) const { return m_flags[static_cast<size_t>(row)]; }
+    // Returns the kinds of check (CheckBit bits) document row row fails.
+    uint16_t checks(int row) const;
+    // Returns the findings of row's checks in words.
+    std::vector<CheckFinding> describeChecks(const document::DocumentTable &document, int row) const;
+    // Whether the last change (rowChanged, rowInserted, rowRemoved) changed
+    // the checks of rows other than its own (an inconsistency that came or
+    // went for a whole group of rows).
+    bool lastChangeReachedOtherRows() const { return m_othersChanged; }
+
+    // The kinds that are on and the length share; setting them computes
+    // every row again.
+    const CheckSettings &checkSettings() const { return m_settings; }
+    void setCheckSettings(const CheckSettings &settings, const document::DocumentTable &document);
     // Returns the source row of the same name as document row row, or -1.
     int sourceRowOf(int row) const { return m_open ? m_match[static_cast<size_t>(row)] : -1; }
     // Returns the source text of document row row; nothing without one.
@@ -76,6 +94,8 @@ public:
     // flags meet mask, wrapping at the ends and coming back to from last;
     // -1 when no row does. from may be -1 (start at the first / last row).
     int step(int from, uint8_t mask, bool forward) const;
+    // The same for the rows that fail any kind of check in mask.
+    int stepChecks(int from, uint16_t mask, bool forward) const;
 
     // Returns the source rows whose names the document lacks, in source
     // order.
@@ -104,6 +124,23 @@ private:
     int hintFor(int row) const;
     void computeRow(const document::DocumentTable &document, int row, int hint, uint8_t &flags, int32_t &match) const;
     void count(uint8_t flags, int32_t match, int sign);
+    // The checks of a row just computed, and their part of the counts.
+    void checkRow(const document::DocumentTable &document, size_t i);
+    void countChecks(size_t i, int sign);
+    // Returns the first row after from meeting has, as step does.
+    template <typename Has>
+    int stepWhere(int from, bool forward, Has has) const;
+    // Groups the source rows that share a text, for the consistency check.
+    void groupSourceTexts();
+    int groupOf(int32_t match) const { return match >= 0 ? m_sourceGroup[static_cast<size_t>(match)] : -1; }
+    // Returns whether the rows of group g disagree, and how many of them are
+    // translated (they count as inconsistent then).
+    bool groupDisagrees(int g) const { return m_groups[static_cast<size_t>(g)].translations.size() > 1; }
+    bool rowGroupDisagrees(size_t i) const;
+    int inconsistentRowsOf(int g) const
+    {
+        return groupDisagrees(g) ? m_groups[static_cast<size_t>(g)].translated : 0;
+    }
     // The source row kept for document row i; without a source, a slot
     // that always holds -1.
     int32_t &matchOf(size_t i) { return m_open ? m_match[i] : (m_noMatch = -1); }
@@ -119,6 +156,21 @@ private:
     std::vector<int32_t> m_match;                // per document row, while a source is open
     int32_t m_noMatch = -1;
     TranslationCounts m_counts;
+
+    CheckSettings m_settings;
+    encoding::CyrillicLookAlikes m_lookAlikes; // of the map when the rows were last computed
+    std::vector<uint16_t> m_checks; // per document row: the kinds it fails, Inconsistent aside
+    // Source rows of one text (groups of two and more): the hash of each
+    // distinct text their translated document rows hold, with how many.
+    struct TextGroup
+    {
+        std::vector<std::pair<uint64_t, int>> translations;
+        int translated = 0;
+    };
+    std::vector<int32_t> m_sourceGroup; // per source row: its group, or -1
+    std::vector<TextGroup> m_groups;
+    std::vector<uint64_t> m_textHash; // per document row in a group and translated: its text's hash, else 0
+    bool m_othersChanged = false;
 };
 
 } // namespace quillet::translation

@@ -141,7 +141,8 @@ TEST_F(TranslationStatesTest, MatchesNamesAsNamesCompareAndCounts)
     EXPECT_EQ(states.flags(3), TokenProblem);
     EXPECT_EQ(states.flags(4), OnlyInDocument);
     EXPECT_EQ(states.flags(5), OnlyInDocument | NameTooLong);
-    EXPECT_EQ(states.counts(), (TranslationCounts {5, 3, 1, 3, 1}));
+    // "Klyuch" is also more than half as long again as "Key".
+    EXPECT_EQ(states.counts(), (TranslationCounts {5, 3, 1, 3, 1, {0, 0, 0, 0, 0, 1, 0}}));
     EXPECT_EQ(states.onlyInSourceRows(), std::vector<int> {4});
 
     states.closeSource(doc);
