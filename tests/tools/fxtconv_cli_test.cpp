@@ -46,6 +46,13 @@ protected:
         return QDir(m_dir.path()).filePath(QString::fromStdString(name)).toStdString();
     }
 
+    // Returns the bytes of the file at p, "<missing>" when there is none.
+    static std::string read(const std::string &p)
+    {
+        QFile f(QString::fromStdString(p));
+        return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string("<missing>");
+    }
+
     std::string write(const std::string &name, std::string_view bytes) const
     {
         quillet::files::WriteFileSafely(path(name), bytes);
@@ -385,13 +392,14 @@ TEST_F(FxtconvProgram, CheckAgainstTheSourceReportsEachRowAndLongNames)
                                                  "COLOUR ~r~Red\r\n");
     const std::string done = write("done.fxt", "hello Privet~n~mir\r\nBYE Poka\r\nJUMP Zhmi ~k~~PED_JUMPING~\r\n"
                                                "GONE Ushel\r\nCOLOUR ~r~Krasny\r\n");
-    Outcome clean = run({"check", "--source", original, done});
+    // The token and name findings alone: the other checks are the next test's.
+    Outcome clean = run({"check", "--checks=none", "--source", original, done});
     EXPECT_EQ(clean.status, 0);
     EXPECT_EQ(clean.out, "");
 
     const std::string partial = write("ru.fxt", "HELLO Privet mir\r\nBYE Bye\r\nJUMP Zhmi ~k~~PED_FIREWEAPON~ ~\r\n"
                                                 "COLOUR ~r~~r~Krasny\r\nEXTRANAME Lishnee\r\n");
-    Outcome found = run({"check", "--source", original, partial});
+    Outcome found = run({"check", "--checks", "none", "--source", original, partial});
     EXPECT_EQ(found.status, 1);
     EXPECT_EQ(found.out,
               partial + ":1: \"~n~\" missing: 1 in the source, 0 here\n"
@@ -412,6 +420,87 @@ TEST_F(FxtconvProgram, CheckAgainstTheSourceReportsEachRowAndLongNames)
     EXPECT_EQ(plain.out, partial + ":3: column 31: \"~\" is not closed\n" + partial
                              + ":5: column 1: name \"EXTRANAME\" is longer than the game reads "
                                "(9 characters, at most 7)\n");
+}
+
+TEST_F(FxtconvProgram, CheckAgainstTheSourceReportsEachKindOfCheckWithItsColumn)
+{
+    const std::string original = write("en.fxt", "A1 Get in the car.\r\nA2 Get in the car.\r\nB1 Go home\r\n"
+                                                 "C1 Pay $100!\r\nD1 Hello\r\nE1 Work\r\nF1 Fine.\r\n");
+    // Each row but F1 fails one kind; A1 and A2 disagree with each other.
+    const std::string translation = write("ru.fxt", "A1 Sadis v mashinu.\r\nA2 Sadis v avto.\r\nB1 Idi  domoj\r\n"
+                                                    "C1 Plati $10!\r\nD1 Zdravstvuj\r\nE1 Rabota rabota\r\n"
+                                                    "F1 Horosho\r\n");
+    const std::string t = translation + ":";
+    struct Kind
+    {
+        const char *checks;
+        std::string out;
+    };
+    const std::vector<Kind> kinds = {
+        {"inconsistent",
+         t + "1: column 4: inconsistent: the same source text is translated otherwise in \"A2\"\n" + t
+             + "2: column 4: inconsistent: the same source text is translated otherwise in \"A1\"\n"},
+        {"spaces", t + "3: column 7: spaces: a double space the source does not have\n"},
+        {"repeated-word", t + "6: column 11: repeated word: \"rabota\" twice in a row\n"},
+        {"end-punctuation",
+         t + "7: column 10: end punctuation: the source ends with \".\", this text with no punctuation\n"},
+        {"numbers", t + "4: column 11: numbers: the source has 100, this text 10\n"},
+        {"length", t + "5: column 4: length: 10 characters, more than 150 % of the source's 5\n"
+                       + t + "6: column 4: length: 13 characters, more than 150 % of the source's 4\n"},
+        {"mixed-script", ""}, // no Cyrillic here; the unit tests have it
+    };
+    for (const Kind &k : kinds) {
+        Outcome found = run({"check", "--checks", k.checks, "--source", original, translation});
+        EXPECT_EQ(found.out, k.out) << k.checks;
+        EXPECT_EQ(found.status, k.out.empty() ? 0 : 1) << k.checks;
+    }
+    // A wider share lets the long rows pass; all the kinds at once, by line.
+    Outcome wide = run({"check", "--checks=length,spaces", "--length-share=400", "--source", original, translation});
+    EXPECT_EQ(wide.out, t + "3: column 7: spaces: a double space the source does not have\n");
+    Outcome all = run({"check", "--source", original, translation});
+    EXPECT_EQ(all.status, 1);
+    EXPECT_NE(all.out.find(t + "4: column 11: numbers"), std::string::npos);
+    EXPECT_LT(all.out.find(t + "3:"), all.out.find(t + "4:"));
+
+    const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+        {{"check", "--checks=spelling", "--source", original, translation}, "unknown check \"spelling\""},
+        {{"check", "--length-share=50", "--source", original, translation}, "at least 100"},
+        {{"check", "--checks=all", translation}, "--checks needs --source"},
+        {{"decode", "--checks=all", translation}, "--checks is an option of check only"},
+    };
+    for (const auto &[args, message] : refused) {
+        Outcome r = run(args);
+        EXPECT_EQ(r.status, 2) << message;
+        EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(FxtconvProgram, TmxExportWritesTheTranslatedEntries)
+{
+    const std::string original = write("en.fxt", "A1 Get in the car & go.\r\nB1 Not yet\r\nC1 Left out\r\n");
+    const std::string translation = write("ru.fxt", "a1 Sadis & edi.\r\nB1 Not yet\r\n");
+    const std::string tmx = path("out.tmx");
+    Outcome done = run({"tmx", "export", original, translation, "-o", tmx});
+    EXPECT_EQ(done.status, 0) << done.err;
+    EXPECT_EQ(done.err, "");
+    const std::string bytes = read(tmx);
+    EXPECT_EQ(bytes.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", 0), 0u);
+    EXPECT_NE(bytes.find("    <tu tuid=\"A1\">\n"
+                         "      <tuv xml:lang=\"en\"><seg>Get in the car &amp; go.</seg></tuv>\n"
+                         "      <tuv xml:lang=\"ru\"><seg>Sadis &amp; edi.</seg></tuv>\n"
+                         "    </tu>\n"),
+              std::string::npos)
+        << bytes;
+    EXPECT_EQ(bytes.find("B1"), std::string::npos); // still the source's text
+    EXPECT_EQ(run({"tmx", "export", original, translation}).out, bytes);
+
+    const std::string duplicate = write("dup.fxt", "A1 x\r\na1 y\r\n");
+    Outcome refused = run({"tmx", "export", original, duplicate, "-o", path("never.tmx")});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find(duplicate + ":2:"), std::string::npos) << refused.err;
+    EXPECT_EQ(read(path("never.tmx")), "<missing>");
+    EXPECT_EQ(run({"tmx", "export", original}).status, 2);
+    EXPECT_EQ(run({"tmx", "import", original, translation}).status, 2);
 }
 
 TEST_F(FxtconvProgram, AGivenFontMapReplacesTheOneBesideTheProgram)

@@ -8,6 +8,7 @@
 #include "tools/fxtconv/fxtconverter.h"
 #include "tools/fxtconv/pocatalog.h"
 #include "tools/fxtconv/sourcecheck.h"
+#include "tools/fxtconv/tmxexport.h"
 
 #include <algorithm>
 #include <iostream>
@@ -27,6 +28,8 @@ struct Options
     std::optional<std::string> original;    // po import
     std::optional<std::string> untranslated; // po import: "original" or "skip"
     std::optional<std::string> source;       // check: the original to compare with
+    std::optional<std::string> checks;       // check --source: the kinds of check, "all" or "none"
+    std::optional<std::string> lengthShare;  // check --source: the length check's share in percent
     std::vector<std::string> inputs;
     bool help = false;
     bool text = false;     // check reads UTF-8 text as encode does
@@ -43,6 +46,7 @@ struct OptionSpec
     std::optional<std::string> Options::*value = nullptr;
     std::vector<std::string> commands;
     std::vector<std::string> words;
+    const char *takes = "a file"; // what a value option needs
 
     const std::string &name() const { return spellings.back(); }
     bool given(const Options &o) const { return flag ? o.*flag : (o.*value).has_value(); }
@@ -58,6 +62,8 @@ const std::vector<OptionSpec> &optionTable()
         {{"--text"}, &Options::text, nullptr, {"check"}, {}},
         {{"--notes"}, &Options::notes, nullptr, {"check"}, {}},
         {{"--source"}, nullptr, &Options::source, {"check"}, {}},
+        {{"--checks"}, nullptr, &Options::checks, {"check"}, {}, "a list of checks"},
+        {{"--length-share"}, nullptr, &Options::lengthShare, {"check"}, {}, "a number"},
         {{"--cyrillic"}, &Options::cyrillic, nullptr, {"decode", "po export"}, {}},
         {{"--translation"}, nullptr, &Options::translation, {"po export"}, {}},
         {{"--original"}, nullptr, &Options::original, {"po import"}, {}},
@@ -95,11 +101,11 @@ std::string setOption(const OptionSpec &o, const std::string &spelled, const std
     if (!inlined.empty()) {
         into = inlined.substr(1);
         if (into->empty())
-            problem = "option " + spelled + " needs a file";
+            problem = "option " + spelled + " needs " + o.takes;
     } else if (i + 1 < args.size()) {
         into = args[++i];
     } else {
-        problem = "option " + spelled + " needs a file";
+        problem = "option " + spelled + " needs " + o.takes;
     }
     if (!o.words.empty() && (!problem.empty() || std::find(o.words.begin(), o.words.end(), *into) == o.words.end())) {
         // It takes a word, not a file.
@@ -131,6 +137,11 @@ std::string checkOptionsOfCommand(const Options &options)
             return "check needs at least one file";
         if (options.source && options.text)
             return "--source compares FXT files; it cannot be used with --text";
+        if ((options.checks || options.lengthShare) && !options.source)
+            return std::string(options.checks ? "--checks" : "--length-share") + " needs --source";
+    } else if (c == "tmx export") {
+        if (options.inputs.size() != 2)
+            return "tmx export needs the original and its translation";
     } else if (options.inputs.size() != 1) {
         return c + " needs exactly one input file";
     }
@@ -172,9 +183,14 @@ std::string parseArguments(const std::vector<std::string> &args, Options &option
             return "unknown command po " + options.inputs.front();
         options.command += " " + options.inputs.front();
         options.inputs.erase(options.inputs.begin());
+    } else if (options.command == "tmx") {
+        if (options.inputs.empty() || options.inputs.front() != "export")
+            return options.inputs.empty() ? "tmx needs export" : "unknown command tmx " + options.inputs.front();
+        options.command += " export";
+        options.inputs.erase(options.inputs.begin());
     }
     const std::string &c = options.command;
-    if (c != "decode" && c != "encode" && c != "check" && c != "po export" && c != "po import")
+    if (c != "decode" && c != "encode" && c != "check" && c != "po export" && c != "po import" && c != "tmx export")
         return "unknown command " + c;
     return checkOptionsOfCommand(options);
 }
@@ -378,8 +394,67 @@ int runPoImport(const Options &options, std::istream &in, std::ostream &out, std
     return finishPo(options, ImportPo(request), out, err);
 }
 
+// The keys of the kinds of check, for messages and the help.
+std::string checkKeys()
+{
+    std::string keys;
+    for (const translation::CheckKindInfo &k : translation::CheckKinds())
+        keys += (keys.empty() ? "" : ", ") + std::string(k.key);
+    return keys;
+}
+
+int runTmxExport(const Options &options, std::istream &in, std::ostream &out, std::ostream &err)
+{
+    std::string original, translation;
+    const std::optional<std::string> second = options.inputs[1];
+    if (!readInputs(options, second, in, original, translation, err))
+        return ExitFailure;
+    TmxExportResult result =
+        ExportTmx(original, displayName(options.inputs[0]), translation, displayName(options.inputs[1]));
+    report(err, result.errors);
+    if (!result.errors.empty())
+        return ExitFindings;
+    if (result.skipped)
+        err << "fxtconv: warning: " << result.skipped
+            << " translated entries hold control characters that XML cannot carry and were left out\n";
+    return writeResult(options, result.bytes, out, err) ? ExitOk : ExitFailure;
+}
+
+// Reads --checks and --length-share into settings. Returns an empty string,
+// or what is wrong.
+std::string checkSettingsOf(const Options &options, translation::CheckSettings &settings)
+{
+    if (options.checks && *options.checks != "all") {
+        settings.enabled = 0;
+        std::string list = *options.checks == "none" ? std::string() : *options.checks;
+        size_t from = 0;
+        while (from < list.size()) {
+            const size_t comma = std::min(list.find(',', from), list.size());
+            const std::string key = list.substr(from, comma - from);
+            const std::optional<translation::CheckKind> kind = translation::CheckKindOfKey(key);
+            if (!kind)
+                return "unknown check \"" + key + "\" (checks: " + checkKeys() + ")";
+            settings.setOn(*kind, true);
+            from = comma + 1;
+        }
+    }
+    if (options.lengthShare) {
+        const std::string &share = *options.lengthShare;
+        if (share.empty() || share.size() > 6 || share.find_first_not_of("0123456789") != std::string::npos
+            || std::stoi(share) < 100)
+            return "--length-share takes a number of percent, at least 100";
+        settings.lengthShare = std::stoi(share);
+    }
+    return {};
+}
+
 int runCheck(const Options &options, std::istream &in, std::ostream &out, std::ostream &err)
 {
+    translation::CheckSettings settings;
+    if (std::string problem = checkSettingsOf(options, settings); !problem.empty()) {
+        err << "fxtconv: " << problem << "\nTry \"fxtconv --help\".\n";
+        return ExitFailure;
+    }
     int status = ExitOk;
     std::string original;
     if (options.source && !readInput(*options.source, in, original, err))
@@ -406,7 +481,7 @@ int runCheck(const Options &options, std::istream &in, std::ostream &out, std::o
         }
         if (options.source) {
             std::vector<FileMessage> compared =
-                CheckAgainstSource(original, displayName(*options.source), bytes, displayName(input));
+                CheckAgainstSource(original, displayName(*options.source), bytes, displayName(input), settings);
             faults = faults || !compared.empty();
             said.insert(said.end(), compared.begin(), compared.end());
             std::stable_sort(said.begin(), said.end(), [&](const FileMessage &a, const FileMessage &b) {
@@ -434,11 +509,13 @@ std::string HelpText()
     return R"(Usage:
   fxtconv decode [--font-map FILE] [--cyrillic] INPUT.fxt [-o OUT.txt]
   fxtconv encode [--font-map FILE] INPUT.txt [-o OUT.fxt]
-  fxtconv check  [--font-map FILE] [--text] [--notes] [--source ORIGINAL] FILE...
+  fxtconv check  [--font-map FILE] [--text] [--notes] [--source ORIGINAL]
+                 [--checks LIST] [--length-share PERCENT] FILE...
   fxtconv po export [--font-map FILE] ORIGINAL.fxt [--translation TRANSLATION.fxt]
                     [--cyrillic] [-o TEXTS.po]
   fxtconv po import [--font-map FILE] TEXTS.po [--original ORIGINAL.fxt]
                     [--untranslated=original|skip] [-o TRANSLATION.fxt]
+  fxtconv tmx export [--font-map FILE] ORIGINAL.fxt TRANSLATION.fxt [-o MEMORY.tmx]
   fxtconv --help
 
 Converts FXT game text files to UTF-8 text and back exactly as the Quillet
@@ -494,7 +571,18 @@ Commands:
           it: a text that is empty or still the original's, tokens missing
           or extra against the original's text (counted per kind, order not
           compared), a name the original lacks, and at ORIGINAL's lines each
-          name the translation lacks.
+          name the translation lacks. In every translated row it also
+          reports, at the column where each is found, what the editor's
+          checks find (--checks chooses them): inconsistent (the same
+          original text translated otherwise in another row, which is
+          named), spaces (leading or trailing spaces other than the
+          original's, a double space it does not have), repeated-word (the
+          same word twice in a row), end-punctuation (the text ends with
+          other punctuation than the original: . ! ? : ... or none, tokens
+          at the end left out), numbers (not the original's numbers, in any
+          order), length (longer than --length-share of the original, tokens
+          left out) and mixed-script (a word mixing Cyrillic with a Latin
+          letter that the font map does not write as a Cyrillic one).
   po export
           Writes a PO catalogue (UTF-8) for translation tools: one message
           per named entry of ORIGINAL.fxt in file order, msgctxt = the name,
@@ -519,6 +607,15 @@ Commands:
           msgctxt or with plural forms, a name the editor refuses, and every
           character that Windows-1251 or the font map cannot write (it would
           be saved as a space); nothing is written then.
+  tmx export
+          Writes a TMX 1.4b translation memory (UTF-8) for translation
+          tools: one unit per named entry of ORIGINAL.fxt, in its order,
+          whose name (in any case) TRANSLATION.fxt has with a text that is
+          neither empty nor the original's; the name is the unit's tuid, the
+          original's text the "en" segment and the translation's the "ru"
+          one, as the editor shows them. An entry holding a control
+          character XML cannot carry is left out with a warning. Entries the
+          editor refuses are errors; nothing is written then.
 
 Options:
   --font-map FILE     use FILE as the font map instead of the editor's
@@ -533,6 +630,11 @@ Options:
                       Cyrillic "о" with the Latin "o"), which the game shows
                       the same; notes alone leave the exit status 0
   --source FILE       (check) the original FXT file the files translate
+  --checks LIST       (check --source) the checks to run, their names
+                      separated by commas, or "all" (the default) or "none"
+  --length-share PERCENT
+                      (check --source) the length check's limit, in percent
+                      of the original's length (default 150, at least 100)
   --translation FILE  (po export) the translated FXT file
   --cyrillic          (decode, po export) inside a word holding Cyrillic letters,
                       write a Latin letter as its Cyrillic look-alike (А В С
@@ -590,6 +692,8 @@ int RunFxtconv(const std::vector<std::string> &args, std::istream &in, std::ostr
         return runPoExport(options, in, out, err);
     if (options.command == "po import")
         return runPoImport(options, in, out, err);
+    if (options.command == "tmx export")
+        return runTmxExport(options, in, out, err);
     return runCheck(options, in, out, err);
 }
 

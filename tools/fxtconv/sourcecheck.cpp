@@ -1,14 +1,60 @@
 #include "tools/fxtconv/sourcecheck.h"
 
+#include "encoding/lookalikes.h"
 #include "translation/translationcheck.h"
 #include "tools/fxtconv/fxtrows.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace quillet::fxtconv {
 
+namespace {
+
+// A translated row of the translation with its source text.
+struct TranslatedRow
+{
+    const FxtRow *row;
+    std::string_view source;
+};
+
+// Appends what the kinds of check find in the translated rows, each at its
+// line and column.
+void addCheckFindings(const std::vector<TranslatedRow> &rows, const translation::CheckSettings &settings,
+                      const std::string &translationName, std::vector<FileMessage> &findings)
+{
+    const encoding::CyrillicLookAlikes lookAlikes;
+    // The rows of each source text, for the consistency check.
+    std::unordered_map<std::string_view, std::vector<size_t>> bySource;
+    for (size_t i = 0; i < rows.size(); ++i)
+        bySource[rows[i].source].push_back(i);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        translation::RowContext context;
+        context.source = rows[i].source;
+        context.translation = rows[i].row->text;
+        context.settings = &settings;
+        context.lookAlikes = &lookAlikes;
+        std::vector<std::string_view> others;
+        for (size_t k : bySource[rows[i].source]) {
+            const std::string_view text = rows[k].row->text;
+            if (text == context.translation)
+                continue;
+            context.otherNames.push_back(rows[k].row->name);
+            if (std::find(others.begin(), others.end(), text) == others.end())
+                others.push_back(text);
+        }
+        context.otherTranslations = static_cast<int>(others.size());
+        for (const translation::CheckFinding &f : translation::DescribeChecks(context, translation::FindChecks(context)))
+            findings.push_back({translationName,
+                                {rows[i].row->line, rows[i].row->textColumn + static_cast<int>(f.offset), f.words}});
+    }
+}
+
+} // namespace
+
 std::vector<FileMessage> CheckAgainstSource(std::string_view original, const std::string &originalName,
-                                            std::string_view translation, const std::string &translationName)
+                                            std::string_view translation, const std::string &translationName,
+                                            const translation::CheckSettings &settings)
 {
     const FxtRows source = ReadFxtRows(original);
     std::vector<bool> matched(source.rows.size(), false);
@@ -16,6 +62,7 @@ std::vector<FileMessage> CheckAgainstSource(std::string_view original, const std
     std::vector<FileMessage> findings;
     // The translation's refused names are CheckFxt's to report.
     const FxtRows rows = ReadFxtRows(translation);
+    std::vector<TranslatedRow> translated;
     for (const FxtRow &row : rows.rows) {
         if (row.name.empty())
             continue;
@@ -29,7 +76,10 @@ std::vector<FileMessage> CheckAgainstSource(std::string_view original, const std
         for (std::string &said : translation::DescribeRow(row.name, row.text, at ? &sourceText : nullptr, true))
             if (said != tooLong)
                 findings.push_back({translationName, {row.line, 0, std::move(said)}});
+        if (at && !(translation::RowFlagsOf(row.name, row.text, &sourceText, true) & translation::Untranslated))
+            translated.push_back({&row, sourceText});
     }
+    addCheckFindings(translated, settings, translationName, findings);
     for (size_t i = 0; i < source.rows.size(); ++i)
         if (!source.rows[i].name.empty() && !matched[i])
             findings.push_back({originalName, {source.rows[i].line, 0,

@@ -4,6 +4,7 @@
 // row the editor's source column would mark, by the editor's own rules.
 
 #include "tools/fxtconv/linemessage.h"
+#include "translation/checkkinds.h"
 
 #include <string>
 #include <string_view>
@@ -17,9 +18,12 @@ namespace quillet::fxtconv {
 // extra, a name the original lacks; per entry of the original (at its line
 // of originalName) a name the translation lacks, and a name the original
 // refuses (a duplicate, an "="). Names longer than the game reads are left
-// to CheckFxt. Sorted by file (the translation first) and line; empty when
-// the two agree.
+// to CheckFxt. Then, at the column where each is found, what the kinds of
+// check that are on in settings find in each translated row (an
+// inconsistent row names the rows whose translation differs). Sorted by
+// file (the translation first) and line; empty when the two agree.
 std::vector<FileMessage> CheckAgainstSource(std::string_view original, const std::string &originalName,
-                                            std::string_view translation, const std::string &translationName);
+                                            std::string_view translation, const std::string &translationName,
+                                            const translation::CheckSettings &settings = {});
 
 } // namespace quillet::fxtconv
