@@ -62,8 +62,9 @@ TEST(MemoryIndex, FindsWhatRatingEveryUnitFinds)
         for (size_t k = 0; k < found.size(); ++k) {
             EXPECT_EQ(found[k].percent, MatchPercent(units.source(found[k].unit), query));
             EXPECT_GE(found[k].percent, 50);
-            if (k > 0)
+            if (k > 0) {
                 EXPECT_LE(found[k].percent, found[k - 1].percent);
+            }
         }
         for (uint32_t i : index.exact(units, query))
             EXPECT_EQ(units.source(i), query);
