@@ -64,32 +64,35 @@ std::optional<NulStop> LoadFxtFile(const std::string &path, DocumentTable &table
     return fillTable(files::ReadFileBufferOrThrow(path, limits), table);
 }
 
-namespace {
-
-bool isWritten(RowView r)
+std::string_view FxtFileHeader()
 {
-    return !r.name.empty() && !r.text.empty();
+    return kHeader;
 }
 
-// Writes the line of row r (name upper-cased, a space, the text in game
-// codes, CR LF) to out, which has room for it. Returns the end.
-char *formLine(RowView r, char *out)
+char *FormFxtLine(std::string_view name, std::string_view text, char *out)
 {
     const auto *upper = reinterpret_cast<const unsigned char *>(encoding::UpperCp1251Table());
-    for (char c : r.name)
+    for (char c : name)
         *out++ = static_cast<char>(upper[static_cast<unsigned char>(c)]);
     *out++ = ' ';
-    std::memcpy(out, r.text.data(), r.text.size());
-    GXT2Rus::DisplayToGameInPlace(out, r.text.size());
-    out += r.text.size();
+    std::memcpy(out, text.data(), text.size());
+    GXT2Rus::DisplayToGameInPlace(out, text.size());
+    out += text.size();
     *out++ = '\r';
     *out++ = '\n';
     return out;
 }
 
+namespace {
+
+bool isWritten(RowView r)
+{
+    return IsWrittenEntry(r.name, r.text);
+}
+
 size_t lineSize(RowView r)
 {
-    return r.name.size() + r.text.size() + 3;
+    return FxtLineSize(r.name, r.text);
 }
 
 // Lays out the FXT file of a table a piece of about 1 MiB of whole lines at
@@ -132,7 +135,7 @@ public:
                     break;
                 m_buffer.resize(need); // a line longer than a piece
             }
-            formLine(r, m_buffer.data() + used);
+            FormFxtLine(r.name, r.text, m_buffer.data() + used);
             used += need;
         }
         return {m_buffer.data(), used};

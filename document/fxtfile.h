@@ -35,6 +35,27 @@ std::optional<NulStop> LoadFxtFile(const std::string &path, DocumentTable &table
 // upper-cased and texts converted with DisplayToGame, CR LF after each line.
 std::string FxtFileBytes(const DocumentTable &table);
 
+// Returns the two comment lines and the empty line that begin the file
+// FxtFileBytes gives.
+std::string_view FxtFileHeader();
+
+// Returns whether an entry has a line in that file: it has a name and a text.
+inline bool IsWrittenEntry(std::string_view name, std::string_view text)
+{
+    return !name.empty() && !text.empty();
+}
+
+// Returns the size of an entry's line: the name, a space, the text, CR LF.
+inline size_t FxtLineSize(std::string_view name, std::string_view text)
+{
+    return name.size() + text.size() + 3;
+}
+
+// Writes the line of an entry as that file holds it (the name upper-cased,
+// a space, the text, in display form, converted with DisplayToGame, CR LF)
+// to out, which has room for FxtLineSize. Returns the end.
+char *FormFxtLine(std::string_view name, std::string_view text, char *out);
+
 // Writes table to path as FxtFileBytes gives it, replacing the file only
 // once every byte is on disk. Throws PlatformError
 // "Cannot create file "<full path>". <reason>" or "Stream write error"; the

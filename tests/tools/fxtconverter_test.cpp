@@ -269,6 +269,58 @@ TEST_F(FxtConverter, EncodeWritesWhatTheEditorsSaveWrites)
     EXPECT_EQ(r.fxt.find("NAMELESS"), std::string::npos);
 }
 
+TEST_F(FxtConverter, EncodeInPiecesWritesTheSaveOfTheRowsReadWhereverTheLineEndsFall)
+{
+    // Some 2.5 MiB of text with every kind of line end, Cyrillic letters,
+    // escaped rows, names without a text, texts without a name, comments
+    // and blank lines, so that pieces end next to each kind: the pieces are
+    // whole lines of the file the editor's Save writes for the rows read.
+    std::mt19937 rng(7);
+    const char *ends[] = {"\r\n", "\n", "\r"};
+    const char *words[] = {"go", "Привет", "~n~", "мир,", "$100", "ЖЁЛТЫЙ"};
+    std::string text;
+    for (int i = 0; text.size() < (size_t(5) << 19); ++i) {
+        std::string line = (i % 97 == 0 ? "#\\K" : "K") + std::to_string(i);
+        if (i % 89 == 0)
+            line = "Текст" + std::to_string(i); // a text alone
+        else if (i % 83 != 0) { // else a name without a text
+            const int count = 1 + static_cast<int>(rng() % 8);
+            for (int k = 0; k < count; ++k)
+                line += std::string(" ") + words[rng() % 6];
+        }
+        if (i % 97 == 0)
+            line += "\\x01 \\x20"; // a control character and a space at the end
+        if (i % 79 == 0)
+            text += "# comment\n  \r\n";
+        text += line + ends[rng() % 3];
+    }
+    TextRows read = ReadTextRows(text);
+    ASSERT_TRUE(read.errors.empty()) << read.errors.front().message;
+    quillet::document::DocumentTable table;
+    for (const TextRows::Row &row : read.rows)
+        table.appendRow(row.name(read.bytes), row.text(read.bytes));
+    const std::string expected = quillet::document::FxtFileBytes(table);
+    ASSERT_NE(expected.find("  \r\nK98 "), std::string::npos); // the escaped row K97 keeps its spaces
+
+    TextEncoding encoding(text);
+    ASSERT_TRUE(encoding.errors().empty()) << encoding.errors().front().message;
+    size_t pieces = 0;
+    std::string joined;
+    for (std::string_view piece = encoding.next(); !piece.empty(); piece = encoding.next(), ++pieces) {
+        EXPECT_TRUE(piece.ends_with("\r\n")); // whole lines
+        joined += piece;
+    }
+    EXPECT_GE(pieces, 2u);
+    EXPECT_EQ(joined, expected);
+    EXPECT_EQ(EncodeText(text).fxt, expected);
+
+    // A refused name at the very end: its error, and no piece at all.
+    TextEncoding refused(text + "k5 again\n");
+    ASSERT_EQ(refused.errors().size(), 1u);
+    EXPECT_EQ(refused.errors()[0].message, "A key with the name of \"k5\" already exists (line 8)");
+    EXPECT_TRUE(refused.next().empty());
+}
+
 TEST_F(FxtConverter, EncodeListsEveryBadCharacterAndNameAndWritesNothing)
 {
     EncodeResult r = EncodeText("A ok\n"

@@ -326,11 +326,13 @@ int runEncode(const Options &options, std::istream &in, std::ostream &out, std::
     std::string bytes;
     if (!readInput(input, in, bytes, err))
         return ExitFailure;
-    EncodeResult result = EncodeText(bytes);
-    report(err, displayName(input), result.errors);
-    if (!result.errors.empty())
+    // The file goes out a piece at a time once every line has passed: the
+    // text and the file are never held at once.
+    TextEncoding encoding(bytes);
+    report(err, displayName(input), encoding.errors());
+    if (!encoding.errors().empty())
         return ExitFindings;
-    return writeResult(options, result.fxt, out, err) ? ExitOk : ExitFailure;
+    return writeResult(options, [&encoding] { return encoding.next(); }, out, err) ? ExitOk : ExitFailure;
 }
 
 void report(std::ostream &to, const std::vector<FileMessage> &messages, const char *kind = "")

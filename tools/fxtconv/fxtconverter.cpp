@@ -1,13 +1,10 @@
 #include "tools/fxtconv/fxtconverter.h"
 
 #include "encoding/cp1251.h"
-#include "document/documenttable.h"
 #include "document/fxtfile.h"
 #include "document/fxtlines.h"
 #include "encoding/lookalikes.h"
 #include "encoding/gxt2rus.h"
-#include "files/bytebuffer.h"
-#include "files/platformerror.h"
 #include "tools/fxtconv/fxtrows.h"
 #include "tools/fxtconv/textrules.h"
 
@@ -334,133 +331,222 @@ DecodeResult DecodeFxt(std::string_view fxtBytes, const DecodeOptions &options)
     return result;
 }
 
+namespace {
+
+// Reads the lines of the text form one at a time, as encode reads them.
+class TextLineReader
+{
+public:
+    // Reads physical line number (raw, as ForEachPhysicalLine gives it)
+    // into row, appending its Windows-1251 bytes to rows: the name, one
+    // space, the text (or the text alone). Returns false for a line that
+    // gives no row (blank, a comment, or one that cannot be read, whose
+    // every problem goes to errors); rows is then as it was.
+    bool read(int number, std::string_view raw, std::string &rows, TextRows::Row &row,
+              std::vector<LineMessage> &errors);
+
+private:
+    std::string m_converted;
+    std::vector<int> m_nameColumns;
+    std::vector<encoding::Utf8Problem> m_problems;
+};
+
+bool TextLineReader::read(int number, std::string_view raw, std::string &rows, TextRows::Row &row,
+                          std::vector<LineMessage> &errors)
+{
+    size_t begin = 0;
+    std::string_view line = document::StripFxtLine(raw, begin);
+    bool escaped = line.substr(0, kEscapeMark.size()) == kEscapeMark;
+    if (line.empty() || (!escaped && document::IsFxtComment(line)))
+        return false;
+    // The stripped bytes are ASCII, so the line's first character is at
+    // this column, and every converted byte is one character.
+    const int column = static_cast<int>(begin) + 1;
+    // A plain line converts straight into the rows' bytes.
+    if (escaped)
+        m_converted.clear();
+    std::string &into = escaped ? m_converted : rows;
+    const size_t start = into.size();
+    m_problems.clear();
+    if (!Utf8ToCp1251Each(line, into, m_problems)) {
+        into.resize(start);
+        for (encoding::Utf8Problem &p : m_problems)
+            errors.push_back({number, column + p.column - 1, std::move(p.message)});
+        return false;
+    }
+    row = TextRows::Row();
+    row.line = number;
+    row.at = escaped ? rows.size() : start;
+    row.nameColumn = column;
+    if (escaped) {
+        std::string_view body = std::string_view(m_converted).substr(kEscapeMark.size());
+        size_t space = body.find(' ');
+        if (space == std::string_view::npos) {
+            errors.push_back({number, column, "an escaped row needs a space after its "
+                                              "name (\"#\\ text\" for a row without one)"});
+            return false;
+        }
+        row.nameColumn = column + static_cast<int>(kEscapeMark.size());
+        m_nameColumns.clear();
+        bool good = appendUnescaped(rows, body.substr(0, space), number, row.nameColumn, errors, &m_nameColumns);
+        row.nameSize = rows.size() - row.at;
+        if (row.nameSize > 0)
+            rows.push_back(' ');
+        row.textColumn = row.nameColumn + static_cast<int>(space) + 1;
+        good = appendUnescaped(rows, body.substr(space + 1), number, row.textColumn, errors, &row.textColumns)
+               && good;
+        if (good) {
+            if (auto refused = unreadableName(number, std::string_view(rows).substr(row.at, row.nameSize),
+                                              m_nameColumns)) {
+                errors.push_back(std::move(*refused));
+                good = false;
+            }
+        }
+        if (!good) {
+            rows.resize(row.at);
+            return false;
+        }
+    } else {
+        std::string_view plain = std::string_view(rows).substr(row.at);
+        if (const void *nul = std::memchr(plain.data(), '\0', plain.size())) {
+            int offset = static_cast<int>(static_cast<const char *>(nul) - plain.data());
+            errors.push_back({number, column + offset, "U+0000 cannot stand in a line; "
+                                                       "an escaped row writes it \"\\x00\""});
+            rows.resize(row.at);
+            return false;
+        }
+        size_t space = plain.find(' ');
+        row.nameSize = space == std::string::npos ? 0 : space;
+        row.textColumn = column + static_cast<int>(row.nameSize ? row.nameSize + 1 : 0);
+    }
+    size_t textAt = row.at + (row.nameSize ? row.nameSize + 1 : 0);
+    row.textSize = rows.size() - textAt;
+    return true;
+}
+
+std::string_view withoutByteOrderMark(std::string_view utf8Bytes)
+{
+    if (utf8Bytes.substr(0, 3) == "\xEF\xBB\xBF")
+        utf8Bytes.remove_prefix(3);
+    return utf8Bytes;
+}
+
+size_t lineCount(std::string_view bytes)
+{
+    return static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+}
+
+} // namespace
+
 TextRows ReadTextRows(std::string_view utf8Bytes)
 {
     TextRows result;
-    if (utf8Bytes.substr(0, 3) == "\xEF\xBB\xBF")
-        utf8Bytes.remove_prefix(3);
+    utf8Bytes = withoutByteOrderMark(utf8Bytes);
     // Every row's Windows-1251 bytes, laid out as the table keeps a file's:
     // the name, one space, the text (or the text alone).
-    std::string &rows = result.bytes;
-    rows.reserve(utf8Bytes.size());
-    result.rows.reserve(static_cast<size_t>(std::count(utf8Bytes.begin(), utf8Bytes.end(), '\n')) + 1);
-    std::string converted;
-    std::vector<int> nameColumns;
-    std::vector<encoding::Utf8Problem> problems;
+    result.bytes.reserve(utf8Bytes.size());
+    result.rows.reserve(lineCount(utf8Bytes));
+    TextLineReader reader;
+    TextRows::Row row;
     // Lines as the FXT reader splits them, but a NUL is reported, not the
     // end of the text.
     document::ForEachPhysicalLine(utf8Bytes, [&](int number, std::string_view raw) {
-        size_t begin = 0;
-        std::string_view line = document::StripFxtLine(raw, begin);
-        bool escaped = line.substr(0, kEscapeMark.size()) == kEscapeMark;
-        if (line.empty() || (!escaped && document::IsFxtComment(line)))
-            return;
-        // The stripped bytes are ASCII, so the line's first character is at
-        // this column, and every converted byte is one character.
-        const int column = static_cast<int>(begin) + 1;
-        // A plain line converts straight into the rows' bytes.
-        if (escaped)
-            converted.clear();
-        std::string &into = escaped ? converted : rows;
-        const size_t start = into.size();
-        problems.clear();
-        if (!Utf8ToCp1251Each(line, into, problems)) {
-            into.resize(start);
-            for (encoding::Utf8Problem &p : problems)
-                result.errors.push_back({number, column + p.column - 1, std::move(p.message)});
-            return;
-        }
-        TextRows::Row row;
-        row.line = number;
-        row.at = escaped ? rows.size() : start;
-        row.nameColumn = column;
-        if (escaped) {
-            std::string_view body = std::string_view(converted).substr(kEscapeMark.size());
-            size_t space = body.find(' ');
-            if (space == std::string_view::npos) {
-                result.errors.push_back({number, column, "an escaped row needs a space after its "
-                                                         "name (\"#\\ text\" for a row without one)"});
-                return;
-            }
-            row.nameColumn = column + static_cast<int>(kEscapeMark.size());
-            nameColumns.clear();
-            bool good = appendUnescaped(rows, body.substr(0, space), number, row.nameColumn,
-                                        result.errors, &nameColumns);
-            row.nameSize = rows.size() - row.at;
-            if (row.nameSize > 0)
-                rows.push_back(' ');
-            row.textColumn = row.nameColumn + static_cast<int>(space) + 1;
-            good = appendUnescaped(rows, body.substr(space + 1), number, row.textColumn,
-                                   result.errors, &row.textColumns)
-                   && good;
-            if (good) {
-                if (auto refused = unreadableName(number, std::string_view(rows).substr(row.at, row.nameSize),
-                                                  nameColumns)) {
-                    result.errors.push_back(std::move(*refused));
-                    good = false;
-                }
-            }
-            if (!good) {
-                rows.resize(row.at);
-                return;
-            }
-        } else {
-            std::string_view plain = std::string_view(rows).substr(row.at);
-            if (const void *nul = std::memchr(plain.data(), '\0', plain.size())) {
-                int offset = static_cast<int>(static_cast<const char *>(nul) - plain.data());
-                result.errors.push_back({number, column + offset, "U+0000 cannot stand in a line; "
-                                         "an escaped row writes it \"\\x00\""});
-                rows.resize(row.at);
-                return;
-            }
-            size_t space = plain.find(' ');
-            row.nameSize = space == std::string::npos ? 0 : space;
-            row.textColumn = column + static_cast<int>(row.nameSize ? row.nameSize + 1 : 0);
-        }
-        size_t textAt = row.at + (row.nameSize ? row.nameSize + 1 : 0);
-        row.textSize = rows.size() - textAt;
-        result.rows.push_back(std::move(row));
+        if (reader.read(number, raw, result.bytes, row, result.errors))
+            result.rows.push_back(std::move(row));
     });
     return result;
+}
+
+// The FXT file of a checked text, converted again a slice of whole lines at
+// a time.
+class TextEncoding::Pieces
+{
+public:
+    explicit Pieces(std::string_view text) : m_rest(text) { m_out.reserve(kSlice + kSlice / 2); }
+
+    std::string_view next()
+    {
+        m_out.clear();
+        if (!m_headerDone) {
+            m_out += document::FxtFileHeader();
+            m_headerDone = true;
+        }
+        while (!m_rest.empty() && m_out.size() < kSlice) {
+            // A slice ends just after a line feed, where a line ends whatever
+            // comes after it.
+            const size_t lf = m_rest.size() > kSlice ? m_rest.find('\n', kSlice) : std::string_view::npos;
+            const size_t cut = lf == std::string_view::npos ? m_rest.size() : lf + 1;
+            convert(m_rest.substr(0, cut));
+            m_rest.remove_prefix(cut);
+        }
+        return m_out;
+    }
+
+private:
+    static constexpr size_t kSlice = size_t(1) << 20;
+
+    void convert(std::string_view lines)
+    {
+        TextRows::Row row;
+        document::ForEachPhysicalLine(lines, [&](int, std::string_view raw) {
+            m_row.clear();
+            if (!m_reader.read(0, raw, m_row, row, m_noErrors))
+                return;
+            const std::string_view name(m_row.data(), row.nameSize);
+            const std::string_view text = row.text(m_row);
+            if (!document::IsWrittenEntry(name, text))
+                return;
+            const size_t at = m_out.size();
+            m_out.resize(at + document::FxtLineSize(name, text));
+            document::FormFxtLine(name, text, m_out.data() + at);
+        });
+    }
+
+    std::string_view m_rest;
+    bool m_headerDone = false;
+    std::string m_out;
+    std::string m_row;
+    TextLineReader m_reader;
+    std::vector<LineMessage> m_noErrors; // a checked text has none
+};
+
+TextEncoding::TextEncoding(std::string_view utf8Bytes)
+{
+    const std::string_view text = withoutByteOrderMark(utf8Bytes);
+    // Every line is read and every name checked in line order, so the
+    // errors come in line order; no row is kept.
+    NameRules names;
+    names.reserve(lineCount(text));
+    TextLineReader reader;
+    TextRows::Row row;
+    std::string bytes;
+    document::ForEachPhysicalLine(text, [&](int number, std::string_view raw) {
+        bytes.clear();
+        if (!reader.read(number, raw, bytes, row, m_errors))
+            return;
+        if (auto refused = names.check(row.line, row.name(bytes), row.nameColumn))
+            m_errors.push_back(std::move(*refused));
+    });
+    if (m_errors.empty())
+        m_pieces = std::make_unique<Pieces>(text);
+}
+
+TextEncoding::~TextEncoding() = default;
+
+std::string_view TextEncoding::next()
+{
+    return m_pieces ? m_pieces->next() : std::string_view();
 }
 
 EncodeResult EncodeText(std::string_view utf8Bytes)
 {
     EncodeResult result;
-    TextRows read = ReadTextRows(utf8Bytes);
-    result.errors = std::move(read.errors);
-
-    auto listRefusedNames = [&] {
-        NameRules names;
-        for (const TextRows::Row &row : read.rows)
-            if (auto refused = names.check(row.line, row.name(read.bytes), row.nameColumn))
-                result.errors.push_back(std::move(*refused));
-        std::stable_sort(result.errors.begin(), result.errors.end(),
-                         [](const LineMessage &a, const LineMessage &b) { return a.line < b.line; });
-    };
-    if (!result.errors.empty()) {
-        listRefusedNames();
+    TextEncoding encoding(utf8Bytes);
+    result.errors = encoding.errors();
+    if (!result.errors.empty())
         return result;
-    }
-
-    files::ByteBuffer bytes(read.bytes.size());
-    if (!read.bytes.empty())
-        std::memcpy(bytes.data(), read.bytes.data(), read.bytes.size());
-    document::DocumentTable table;
-    table.adoptBytes(std::move(bytes));
-    const char *base = table.adoptedBytes();
-    for (const TextRows::Row &row : read.rows) {
-        size_t textAt = row.at + (row.nameSize ? row.nameSize + 1 : 0);
-        table.stageRow({base + row.at, row.nameSize}, {base + textAt, row.textSize});
-    }
-    try {
-        table.commitStagedRows();
-    } catch (const document::NameRefused &) {
-        // The table stops at the first refused name: list them all.
-        listRefusedNames();
-        return result;
-    }
-    result.fxt = document::FxtFileBytes(table);
+    for (std::string_view piece = encoding.next(); !piece.empty(); piece = encoding.next())
+        result.fxt += piece;
     return result;
 }
 

@@ -119,4 +119,29 @@ struct EncodeResult
 // mark at the start is skipped.
 EncodeResult EncodeText(std::string_view utf8Bytes);
 
+// EncodeText for a file too big to hold twice: every line is read and every
+// name checked first, then the FXT file comes a piece at a time, each line
+// read again. utf8Bytes must stay until the last piece.
+class TextEncoding
+{
+public:
+    explicit TextEncoding(std::string_view utf8Bytes);
+    ~TextEncoding();
+    TextEncoding(const TextEncoding &) = delete;
+    TextEncoding &operator=(const TextEncoding &) = delete;
+
+    // Returns every error EncodeText reports, in line order; when there is
+    // any, next() hands out nothing.
+    const std::vector<LineMessage> &errors() const { return m_errors; }
+
+    // Returns the next piece of the FXT file, whole lines (valid until the
+    // next call); empty at the end.
+    std::string_view next();
+
+private:
+    class Pieces;
+    std::vector<LineMessage> m_errors;
+    std::unique_ptr<Pieces> m_pieces;
+};
+
 } // namespace quillet::fxtconv
