@@ -44,11 +44,13 @@ void NameRules::reserve(size_t count)
 
 void NameRules::growFor(size_t count)
 {
-    if (2 * count <= m_index.size())
+    // At most 70 % full: the probes stay short, and a million names take
+    // 11 MB of index instead of the 16 MB half full would.
+    if (10 * count <= 7 * m_index.size())
         return;
     // Place every entry again in an index of twice the room (or of what
     // count needs, for a reserve).
-    std::vector<uint64_t> index(std::max({size_t(1024), 2 * m_index.size(), 2 * count + 1}), 0);
+    std::vector<uint64_t> index(std::max({size_t(1024), 2 * m_index.size(), 10 * count / 7 + 1}), 0);
     m_index.swap(index);
     for (size_t e = 0; e < m_entries.size(); ++e) {
         const uint64_t hash = hashOfUpper(std::string_view(m_names.data() + m_entries[e].at, m_entries[e].size));

@@ -54,7 +54,7 @@ private:
     void growFor(size_t count);
 
     // The names met, upper-cased, one after the other in m_names. The index
-    // (open addressing, linear probing, at most half full) holds for each
+    // (open addressing, linear probing, at most 70 % full) holds for each
     // the high half of its hash and 1 + its entry, 0 when empty, so that a
     // look-up reads an entry only for a name of the same hash.
     struct Entry
