@@ -5,14 +5,12 @@
 // document, and keeps its place, size and visibility in the user's
 // settings between runs. Hidden unless the user showed it.
 
-#include <QDockWidget>
+#include "ui/keptdock.h"
 
-#include <memory>
 #include <optional>
 #include <string>
 
 class QMainWindow;
-class QSettings;
 
 namespace quillet::ui {
 
@@ -20,7 +18,7 @@ class ContentTable;
 
 class PreviewPane;
 
-class PreviewDock : public QDockWidget
+class PreviewDock : public KeptDock
 {
     Q_OBJECT
 public:
@@ -37,20 +35,11 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void restorePlace();
-    void storePlace();
-
     ContentTable *m_table;
-    QMainWindow *m_window;
     PreviewPane *m_pane;
-    std::unique_ptr<QSettings> m_settings;
     std::optional<std::string> m_shown; // the bytes the pane shows
-    Qt::DockWidgetArea m_area = Qt::BottomDockWidgetArea;
-    int m_restoredSize = 0; // applied at the first show
-    bool m_restoring = false;
 };
 
 } // namespace quillet::ui
