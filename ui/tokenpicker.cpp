@@ -12,6 +12,8 @@
 #include <QMouseEvent>
 #include <QStringListModel>
 
+#include <algorithm>
+
 namespace quillet::ui {
 
 namespace {
@@ -97,23 +99,115 @@ void TokenPicker::attachTable(ContentTable *table, QWidget *focusAfter)
 
 void TokenPicker::open(TokenTarget &target)
 {
-    m_target = &target;
+    m_completing = false;
+    ListBox1->setFocusPolicy(Qt::StrongFocus);
+    std::vector<int> every(text::TokenCodes.size());
+    for (size_t i = 0; i < every.size(); ++i)
+        every[i] = static_cast<int>(i);
     // Placed before the list takes the focus, which closes the cell editor.
+    showTokens(target, std::move(every));
+    ListBox1->setFocus();
+}
+
+bool TokenPicker::complete(TokenTarget &target, const QString &typed)
+{
+    std::vector<int> matching;
+    const std::string prefix = typed.toStdString();
+    for (size_t i = 0; i < text::TokenCodes.size(); ++i) {
+        const std::string_view code = text::TokenCodes[i];
+        // A code listed twice is offered once: both copies write the same.
+        const bool again = std::any_of(matching.begin(), matching.end(),
+                                       [&](int j) { return text::TokenCodes[static_cast<size_t>(j)] == code; });
+        if (code.starts_with(prefix) && !again)
+            matching.push_back(static_cast<int>(i));
+    }
+    if (matching.empty()) {
+        closeCompletion();
+        return false;
+    }
+    m_completing = true;
+    // The keyboard stays in the editor, also when the list is clicked.
+    ListBox1->setFocusPolicy(Qt::NoFocus);
+    showTokens(target, std::move(matching));
+    return true;
+}
+
+bool TokenPicker::isCompleting() const
+{
+    return m_completing && ListBox1->isVisible();
+}
+
+bool TokenPicker::completionKey(const QKeyEvent *key)
+{
+    if (!isCompleting())
+        return false;
+    const int rows = m_tokenModel->rowCount();
+    const int page = std::max(1, ListBox1->viewport()->height() / std::max(1, ListBox1->sizeHintForRow(0)));
+    const int current = ListBox1->currentIndex().row();
+    auto select = [&](int row) { ListBox1->setCurrentIndex(m_tokenModel->index(std::clamp(row, 0, rows - 1))); };
+    const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    switch (key->key()) {
+    case Qt::Key_Up:
+        select(current - 1);
+        return true;
+    case Qt::Key_Down:
+        select(current + 1);
+        return true;
+    case Qt::Key_PageUp:
+        select(current - page);
+        return true;
+    case Qt::Key_PageDown:
+        select(current + page);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Tab:
+        if (!plain)
+            return false;
+        chooseToken();
+        return true;
+    case Qt::Key_Escape:
+        closeCompletion();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TokenPicker::closeCompletion()
+{
+    if (!m_completing)
+        return;
+    m_completing = false;
+    PickedToken.clear();
+    ListBox1->hide();
+}
+
+void TokenPicker::showTokens(TokenTarget &target, std::vector<int> indexes)
+{
+    m_target = &target;
+    QWidget *host = target.listWindow() ? target.listWindow() : m_window;
+    if (ListBox1->parentWidget() != host)
+        ListBox1->setParent(host);
     QPoint at = target.listPosition(ListBox1->size());
-    const int limit = m_window->frameGeometry().width() - ListBox1->width() - 15;
+    const int limit = host->frameGeometry().width() - ListBox1->width() - 15;
     if (at.x() >= limit)
         at.setX(limit);
 
-    QStringList codes;
-    for (std::string_view code : text::TokenCodes)
-        codes << QString::fromLatin1(code.data(), static_cast<qsizetype>(code.size()));
-    m_tokenModel->setStringList(codes);
+    if (indexes != m_shown || m_tokenModel->rowCount() == 0) {
+        QStringList codes;
+        for (int i : indexes) {
+            const std::string_view code = text::TokenCodes[static_cast<size_t>(i)];
+            codes << QString::fromLatin1(code.data(), static_cast<qsizetype>(code.size()));
+        }
+        m_tokenModel->setStringList(codes);
+        m_shown = std::move(indexes);
+    }
 
     ListBox1->move(at);
     ListBox1->setCurrentIndex(m_tokenModel->index(0));
     ListBox1->show();
     ListBox1->raise();
-    ListBox1->setFocus();
 }
 
 void TokenPicker::startHints()
@@ -147,6 +241,7 @@ void TokenPicker::ContentClick()
     if (!ListBox1->isVisible())
         return;
     PickedToken.clear();
+    m_completing = false;
     ListBox1->hide();
 }
 
@@ -183,11 +278,12 @@ bool TokenPicker::selectNextBeginningWith(QChar typed)
             return true;
         return code.starts_with("~k~~") && code.size() > 4 && lower(code[4]) == wanted;
     };
-    const int count = static_cast<int>(text::TokenCodes.size());
+    // The rows shown, which a completion list narrows to a few.
+    const int count = static_cast<int>(m_shown.size());
     const int from = ListBox1->currentIndex().isValid() ? ListBox1->currentIndex().row() : -1;
     for (int step = 1; step <= count; ++step) {
         const int row = (from + step) % count;
-        if (beginsWith(text::TokenCodes[static_cast<size_t>(row)])) {
+        if (beginsWith(text::TokenCodes[static_cast<size_t>(m_shown[static_cast<size_t>(row)])])) {
             ListBox1->setCurrentIndex(m_tokenModel->index(row));
             ListBox1->scrollTo(m_tokenModel->index(row));
             break;
@@ -206,7 +302,9 @@ void TokenPicker::ListBox1MouseMove(int x, int y)
     HoverIndex = index;
     if (m_hints)
         m_hints->cancelHint();
-    HoverHint = index < 0 ? std::string() : std::string(text::TokenHints[static_cast<size_t>(index)]);
+    HoverHint = index < 0 || static_cast<size_t>(index) >= m_shown.size()
+                    ? std::string()
+                    : std::string(text::TokenHints[static_cast<size_t>(m_shown[static_cast<size_t>(index)])]);
 }
 
 void TokenPicker::ApplicationShowHint(QString &hintText, bool &, HintInfo &hintInfo)
@@ -225,9 +323,16 @@ void TokenPicker::chooseToken()
     const QModelIndex selected = ListBox1->currentIndex();
     if (m_tokenModel->rowCount() > 0 && selected.isValid() && m_target) {
         PickedToken = selected.data().toString().toStdString();
+        if (m_completing) {
+            // Closed first: the token changes the editor, which would
+            // otherwise narrow the list again.
+            m_completing = false;
+            ListBox1->hide();
+        }
         m_target->takeToken(PickedToken);
         m_target->focusAfterList()->setFocus();
     }
+    m_completing = false;
     ListBox1->hide();
 }
 

@@ -17,7 +17,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+class QKeyEvent;
 class QListView;
 class QStringListModel;
 class QWidget;
@@ -42,6 +44,9 @@ public:
     // Returns the widget that gets the keyboard focus once a token was
     // chosen or the list cancelled with Escape.
     virtual QWidget *focusAfterList() const = 0;
+    // Returns the window the list opens in (listPosition is in its client
+    // coordinates); nullptr: the picker's window.
+    virtual QWidget *listWindow() const { return nullptr; }
 };
 
 class TokenPicker : public QObject
@@ -63,6 +68,20 @@ public:
     // Opens the list for target, rebuilt, with its first item selected and
     // the keyboard focus. target must stay until the list is next opened.
     void open(TokenTarget &target);
+
+    // Opens or narrows the list for target as a completion list: only the
+    // tokens that begin with typed (a "~" and what followed it), each code
+    // once, the first selected; the keyboard stays where it is. Closes the
+    // list and returns false when no token begins with typed.
+    bool complete(TokenTarget &target, const QString &typed);
+    // Returns whether the list is open as a completion list.
+    bool isCompleting() const;
+    // A key the editor got while its completion list is open: Up, Down,
+    // Page Up and Page Down move the selection, Enter and Tab choose, Escape
+    // closes the list. Returns whether the key was the list's.
+    bool completionKey(const QKeyEvent *key);
+    // Closes a completion list without a token.
+    void closeCompletion();
 
     // Start-up: no token is under the mouse yet, and the list's hints
     // replace the hint manager's own hook.
@@ -103,12 +122,17 @@ private:
     // Selects the next item after the current one, going round, that
     // begins with typed; returns whether typed is a character to look for.
     bool selectNextBeginningWith(QChar typed);
+    // Shows the tokens of indexes (into TokenCodes) in the list, the first
+    // selected, placed for target in its window.
+    void showTokens(TokenTarget &target, std::vector<int> indexes);
 
     QWidget *m_window;
     QPointer<HintManager> m_hints;
     QStringListModel *m_tokenModel;
     std::unique_ptr<TokenTarget> m_tableTarget;
     TokenTarget *m_target = nullptr; // the editor the list was last opened for
+    std::vector<int> m_shown;        // the token of each row of the list
+    bool m_completing = false;       // open as a completion list
 
     int HoverIndex = -1;
     std::string HoverHint;
