@@ -20,8 +20,8 @@ using text::TokenEffect;
 
 namespace {
 
-constexpr int kChipPadding = 2; // each side of a chip's label
-constexpr int kChipGap = 1;     // between a chip and its neighbours
+constexpr int kChipPadding = kTokenChipPadding;
+constexpr int kChipGap = kTokenChipGap;
 const QColor kProblemColour(0xD0, 0x10, 0x10); // a broken token and its wave
 
 QColor chipFill(const text::TokenRun &run)
@@ -44,7 +44,9 @@ QColor chipLabel(const QColor &fill)
     return fill.lightness() > 150 ? QColor(0x20, 0x20, 0x40) : QColor(Qt::white);
 }
 
-void paintWave(QPainter &painter, int left, int right, int y)
+} // namespace
+
+void PaintTokenWave(QPainter &painter, int left, int right, int y)
 {
     QPainterPath wave;
     wave.moveTo(left, y);
@@ -59,7 +61,30 @@ void paintWave(QPainter &painter, int left, int right, int y)
     painter.restore();
 }
 
-} // namespace
+QColor TokenLabelColour(const text::TokenRun &run)
+{
+    switch (run.kind) {
+    case text::RunKind::Text:
+        break;
+    case text::RunKind::Token:
+        return chipLabel(chipFill(run));
+    case text::RunKind::Unknown:
+    case text::RunKind::Unclosed:
+        return kProblemColour;
+    }
+    return {};
+}
+
+void PaintTokenChip(QPainter &painter, const QRectF &chip, const text::TokenRun &run)
+{
+    const QColor fill = chipFill(run);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(fill.darker(140));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(chip, 3, 3);
+    painter.restore();
+}
 
 QColor GameTextColour(text::TextColour colour)
 {
@@ -159,23 +184,16 @@ void PaintTokenMarks(QPainter &painter, const TokenMarkLayout &layout, const QRe
             if (piece.unwritable)
                 paintWave(painter, left, left + piece.width, std::min(baseline + 3, rect.bottom()));
             break;
-        case text::RunKind::Token: {
-            const QColor fill = chipFill(piece.run);
-            const QRectF chip(left + 0.5, top + 0.5, piece.width - 1, metrics.height() - 1);
-            painter.setRenderHint(QPainter::Antialiasing, true);
-            painter.setPen(fill.darker(140));
-            painter.setBrush(fill);
-            painter.drawRoundedRect(chip, 3, 3);
-            painter.setRenderHint(QPainter::Antialiasing, false);
-            painter.setPen(chipLabel(fill));
+        case text::RunKind::Token:
+            PaintTokenChip(painter, QRectF(left + 0.5, top + 0.5, piece.width - 1, metrics.height() - 1), piece.run);
+            painter.setPen(TokenLabelColour(piece.run));
             painter.drawStaticText(left + kChipPadding, top, piece.shown);
             break;
-        }
         case text::RunKind::Unknown:
         case text::RunKind::Unclosed:
             painter.setPen(kProblemColour);
             painter.drawStaticText(left, top, piece.shown);
-            paintWave(painter, left, left + piece.width, std::min(baseline + 3, rect.bottom()));
+            PaintTokenWave(painter, left, left + piece.width, std::min(baseline + 3, rect.bottom()));
             break;
         }
     }

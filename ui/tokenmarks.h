@@ -17,12 +17,31 @@
 
 class QPainter;
 class QRect;
+class QRectF;
 
 namespace quillet::ui {
 
 // Returns the colour the game draws text of colour in, for chips and the
 // preview.
 QColor GameTextColour(text::TextColour colour);
+
+// The room a chip leaves around its label, each side, and between it and
+// its neighbours, in pixels.
+constexpr int kTokenChipPadding = 2;
+constexpr int kTokenChipGap = 1;
+
+// Returns the colour the characters of run are drawn in: dark on a light
+// chip, white on a dark one, red for an unknown or unclosed token; an
+// invalid colour for plain text, which keeps the text's own.
+QColor TokenLabelColour(const text::TokenRun &run);
+
+// Draws the chip of a known token: a rounded box filled with its colour
+// (the colour a colour token sets). chip spans the label and its padding.
+void PaintTokenChip(QPainter &painter, const QRectF &chip, const text::TokenRun &run);
+
+// Draws the red wave that underlines an unknown or unclosed token, from
+// left to right at y.
+void PaintTokenWave(QPainter &painter, int left, int right, int y);
 
 // One piece of a marked text, placed from the text's left edge.
 struct TokenMarkPiece
