@@ -84,6 +84,17 @@ SourceColumn::SourceColumn(QMainWindow *window, OpenDocument &document, ContentM
     m_progress->setObjectName(QStringLiteral("SourceProgress"));
     statusBar->addWidget(m_progress);
     m_progress->hide();
+    m_stepReason = new QLabel(statusBar);
+    m_stepReason->setObjectName(QStringLiteral("StepReason"));
+    statusBar->addWidget(m_stepReason, 1);
+    m_stepReason->hide();
+    // The reason is said only while its row is the current one.
+    connect(m_table, &ContentTable::cellClicked, this, [this] {
+        if (m_stepRow >= 0 && m_table->currentRow() != m_stepRow) {
+            m_stepRow = -1;
+            showStepReason();
+        }
+    });
 
     connect(m_model, &ContentModel::cellsEdited, this, &SourceColumn::cellsChanged);
     connect(m_model, &QAbstractItemModel::rowsInserted, this,
@@ -180,6 +191,7 @@ void SourceColumn::showColumns()
     }
     m_model->marksChanged(0, m_model->rowCount() - 1);
     showProgress();
+    showStepReason();
     emit sourceChanged();
 }
 
@@ -189,15 +201,38 @@ void SourceColumn::showProgress()
     m_progress->setVisible(m_states.hasSource());
 }
 
-void SourceColumn::stepTo(uint8_t mask, bool forward)
+bool SourceColumn::stepTo(uint8_t mask, bool forward)
 {
     const int row = m_states.step(m_table->currentRow(), mask, forward);
     if (row < 0) {
         QApplication::beep();
-        return;
+        return false;
     }
+    QWidget *focus = QApplication::focusWidget();
+    const bool keep = focus && m_keyboardKeeper && (focus == m_keyboardKeeper || m_keyboardKeeper->isAncestorOf(focus));
     m_table->goToCell(row, ContentModel::TextColumn);
-    m_table->focusCurrentCell(); // the row is gone to for typing in it
+    if (!keep)
+        m_table->focusCurrentCell(); // the row is gone to for typing in it
+    m_stepRow = row;
+    showStepReason();
+    return true;
+}
+
+QString SourceColumn::stepReasonText() const
+{
+    return m_stepReason->text();
+}
+
+void SourceColumn::showStepReason()
+{
+    QString said;
+    if (m_stepRow >= 0 && m_stepRow < m_document.table().rowCount()) {
+        const QString reasons = rowReasons(m_stepRow);
+        const QString name = encoding::FromCp1251(m_document.table().row(m_stepRow).name);
+        said = reasons.isEmpty() ? QString() : name + QStringLiteral(": ") + reasons.split(u'\n').join(QStringLiteral("; "));
+    }
+    m_stepReason->setText(said);
+    m_stepReason->setVisible(!said.isEmpty());
 }
 
 void SourceColumn::AddMissingEntries1Click()
@@ -240,10 +275,14 @@ void SourceColumn::cellsChanged(int firstRow, int lastRow)
         m_model->marksChanged(firstMarked, lastMarked);
     }
     showProgress();
+    if (m_stepRow >= firstRow && m_stepRow <= lastRow)
+        showStepReason();
 }
 
 void SourceColumn::rowsInserted(int first, int last)
 {
+    m_stepRow = -1; // the rows moved under it
+    showStepReason();
     const DocumentTable &table = m_document.table();
     if (table.rowCount() == m_states.rowCount() + (last - first + 1)) {
         for (int r = first; r <= last; ++r)
@@ -256,6 +295,8 @@ void SourceColumn::rowsInserted(int first, int last)
 
 void SourceColumn::rowsRemoved(int first, int last)
 {
+    m_stepRow = -1; // the rows moved under it
+    showStepReason();
     const DocumentTable &table = m_document.table();
     if (table.rowCount() == m_states.rowCount() - (last - first + 1)) {
         for (int r = last; r >= first; --r)
@@ -268,6 +309,8 @@ void SourceColumn::rowsRemoved(int first, int last)
 
 void SourceColumn::documentReplaced()
 {
+    m_stepRow = -1;
+    showStepReason();
     m_states.recompute(m_document.table());
     showProgress();
     // The window names the document after the read: look it up once the

@@ -15,6 +15,7 @@
 #include "translation/translationstates.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QVariant>
 
 #include <optional>
@@ -26,6 +27,7 @@ class QLabel;
 class QMainWindow;
 class QMenu;
 class QStatusBar;
+class QWidget;
 
 namespace quillet::ui {
 
@@ -59,6 +61,20 @@ public:
 
     // Returns why row is marked, one finding a line; empty when it is not.
     QString rowReasons(int row) const;
+    // The bytes of row's Source cell; nothing when it has none.
+    std::optional<std::string_view> sourceText(int row) const;
+
+    // Goes to the next (previous) row whose flags meet mask and says in the
+    // status bar why it is marked; a beep when there is none. The keyboard
+    // goes to the row's text in the table, unless it is in the widget given
+    // to keepKeyboardIn, where it stays. Returns whether a row was found.
+    bool stepTo(uint8_t mask, bool forward);
+    // A step leaves the keyboard in widget (or its children) when it is
+    // there (nullptr: in none).
+    void keepKeyboardIn(QWidget *widget) { m_keyboardKeeper = widget; }
+    // Returns what the status bar says of the row the last step reached,
+    // empty once another row is current.
+    QString stepReasonText() const;
 
     QAction *OpenSourceText1 = nullptr;
     QAction *CloseSourceText1 = nullptr;
@@ -79,9 +95,6 @@ protected:
 
 private:
     void OpenSourceText1Click();
-    // Goes to the next (previous) row whose flags meet mask; a beep when
-    // there is none.
-    void stepTo(uint8_t mask, bool forward);
     void AddMissingEntries1Click();
 
     // Keeping the states in step with the model's changes.
@@ -92,10 +105,11 @@ private:
     // Opens the source remembered for a document just opened.
     void reopenRememberedSource();
 
-    // The bytes of row's Source cell; nothing when it has none.
-    std::optional<std::string_view> sourceText(int row) const;
     QVariant mark(int row, int column, int role) const;
     void showProgress();
+    // Says why the row the last step reached is marked, while it is the
+    // current row.
+    void showStepReason();
     void showColumns();
     void remember(const std::string &sourcePath);
 
@@ -105,6 +119,9 @@ private:
     ContentTable *m_table;
     UserPrompts &m_prompts;
     QLabel *m_progress;
+    QLabel *m_stepReason; // why the row a step reached is marked
+    int m_stepRow = -1;   // that row, -1 when none
+    QPointer<QWidget> m_keyboardKeeper;
     translation::TranslationStates m_states;
     std::string m_seenDocument; // the document whose remembered source was looked up
     bool m_reopenQueued = false;

@@ -6,6 +6,7 @@
 #include "ui/contenttable.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QPainter>
 
 namespace quillet::ui {
@@ -58,22 +59,43 @@ void TokenMarkDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     PaintTokenMarks(*painter, layoutFor(text, opt.font), textRect(opt), opt.font, colour);
 }
 
-QString TokenMarkDelegate::hintAt(const QPoint &pos) const
+QStyleOptionViewItem TokenMarkDelegate::optionAt(const QPoint &pos, QModelIndex &index) const
 {
-    const QModelIndex index = m_table->indexAt(pos);
-    if (!index.isValid() || index.column() != ContentModel::TextColumn)
-        return {};
+    index = m_table->indexAt(pos);
     QStyleOptionViewItem opt;
+    if (!index.isValid() || (index.column() != ContentModel::TextColumn && index.column() != ContentModel::SourceColumn)) {
+        index = QModelIndex();
+        return opt;
+    }
     opt.initFrom(m_table->viewport());
     opt.widget = m_table;
     opt.rect = m_table->visualRect(index);
     opt.font = m_table->font();
     initStyleOption(&opt, index);
-    if (!NeedsTokenMarks(opt.text))
+    return opt;
+}
+
+QString TokenMarkDelegate::hintAt(const QPoint &pos) const
+{
+    QModelIndex index;
+    const QStyleOptionViewItem opt = optionAt(pos, index);
+    if (!index.isValid() || !NeedsTokenMarks(opt.text))
         return {};
     const QRect rect = textRect(opt);
     const TokenMarkPiece *piece = TokenMarkAt(layoutFor(opt.text, opt.font), pos.x() - rect.left());
     return piece ? TokenMarkHint(*piece) : QString();
+}
+
+QString TokenMarkDelegate::cutTextAt(const QPoint &pos) const
+{
+    QModelIndex index;
+    const QStyleOptionViewItem opt = optionAt(pos, index);
+    if (!index.isValid() || opt.text.isEmpty())
+        return {};
+    const int room = textRect(opt).width();
+    const int width = NeedsTokenMarks(opt.text) ? layoutFor(opt.text, opt.font).width
+                                                : QFontMetrics(opt.font).horizontalAdvance(opt.text);
+    return width > room ? opt.text : QString();
 }
 
 const TokenMarkLayout &TokenMarkDelegate::layoutFor(const QString &text, const QFont &font) const

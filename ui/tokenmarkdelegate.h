@@ -1,9 +1,9 @@
 #pragma once
 
-// The cell editor and painter of the table's text column: edits like every
-// cell (the raw text, every character), and draws a text that holds a "~"
-// or a character the font map cannot write with its marks. Plain texts are
-// drawn as by any cell.
+// The cell editor and painter of the table's text and source columns: edits
+// like every cell (the raw text, every character), and draws a text that
+// holds a "~" or a character the font map cannot write with its marks.
+// Plain texts are drawn as by any cell.
 
 #include "ui/contentdelegate.h"
 #include "ui/tokenmarks.h"
@@ -27,6 +27,9 @@ public:
     // Returns the hint of the token under pos (the table's viewport
     // coordinates); empty over plain text, another column or no cell.
     QString hintAt(const QPoint &pos) const;
+    // Returns the whole text of the cell under pos when the cell shows only
+    // a part of it; empty otherwise.
+    QString cutTextAt(const QPoint &pos) const;
 
     // Every cell editor opened from now on is watched by watcher too.
     void setEditorWatcher(QObject *watcher) { m_editorWatcher = watcher; }
@@ -36,6 +39,9 @@ private:
     // out before.
     const TokenMarkLayout &layoutFor(const QString &text, const QFont &font) const;
     QRect textRect(const QStyleOptionViewItem &option) const;
+    // Returns the option the cell at pos is drawn with; its index invalid
+    // when pos is in no cell of a column this delegate draws.
+    QStyleOptionViewItem optionAt(const QPoint &pos, QModelIndex &index) const;
 
     ContentTable *m_table;
     QObject *m_editorWatcher = nullptr;

@@ -19,6 +19,7 @@ TokenMarkHints::TokenMarkHints(ContentTable *table, HintManager *hints, QObject 
 {
     m_delegate->setEditorWatcher(this);
     table->setItemDelegateForColumn(ContentModel::TextColumn, m_delegate);
+    table->setItemDelegateForColumn(ContentModel::SourceColumn, m_delegate);
     table->viewport()->setMouseTracking(true);
     table->viewport()->installEventFilter(this);
 }
@@ -28,11 +29,14 @@ bool TokenMarkHints::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_viewport) {
         if (event->type() == QEvent::MouseMove) {
             // A token's hint, or else what the cell's row says of itself
-            // (its state against a source text).
+            // (its state against a source text), or else the whole text of a
+            // source cut at the cell's edge.
             const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
             QString hint = m_delegate->hintAt(at);
             if (hint.isEmpty())
                 hint = m_table->indexAt(at).data(Qt::ToolTipRole).toString();
+            if (hint.isEmpty() && m_table->indexAt(at).column() == ContentModel::SourceColumn)
+                hint = m_delegate->cutTextAt(at);
             showHint(hint);
         }
         else if (event->type() == QEvent::Leave)

@@ -1,8 +1,9 @@
 #pragma once
 
-// Marks the tokens of the table's text column and explains them: while the
-// pointer rests on a marked token, the program's hint shows what the token
-// does (its hint from the token list) or what is wrong with it.
+// Marks the tokens of the table's text and source columns and explains
+// them: while the pointer rests on a marked token, the program's hint shows
+// what the token does (its hint from the token list) or what is wrong with
+// it. A source text cut at its cell's edge shows whole in the hint.
 
 #include <QObject>
 #include <QPointer>

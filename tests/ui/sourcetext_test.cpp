@@ -12,6 +12,7 @@
 #include "ui/editcommands.h"
 #include "ui/findbar.h"
 #include "ui/sourcecolumn.h"
+#include "ui/tokenmarks.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -101,6 +102,37 @@ TEST_F(UiSourceText, ShowsTheSourceBesideTheRowsMarksThemAndCountsTheProgress)
     EXPECT_EQ(progress(), "");
     EXPECT_FALSE(tint(3).isValid());
     EXPECT_TRUE(prompts.reports().isEmpty()) << prompts.log().join('\n').toStdString();
+}
+
+// The Source column marks its tokens as the Text column does, and a text
+// cut at the cell's edge shows whole while the pointer rests on it.
+TEST_F(UiSourceText, TheSourceColumnMarksTokensAndShowsACutTextWhole)
+{
+    start();
+    openFile("ru.fxt", "A1 x\r\nA2 y\r\n");
+    QByteArray longText = "~r~Wasted!~s~";
+    while (longText.size() < 400)
+        longText += " You lost it all.";
+    openSource("en.fxt", "A1 " + longText + "\r\nA2 Short\r\n");
+    EXPECT_EQ(table()->itemDelegateForColumn(ContentModel::SourceColumn),
+              table()->itemDelegateForColumn(ContentModel::TextColumn));
+    const QRect cut = table()->visualRect(model()->index(0, ContentModel::SourceColumn));
+    // The chip of "~r~" in its colour, at the start of the cell.
+    const QImage shot = table()->viewport()->grab().toImage();
+    bool chip = false;
+    for (int x = cut.left(); x < cut.left() + 20 && !chip; ++x)
+        for (int y = cut.top(); y < cut.bottom() && !chip; ++y)
+            chip = shot.pixelColor(x, y) == quillet::ui::GameTextColour(quillet::text::TextColour::Red);
+    EXPECT_TRUE(chip);
+
+    auto hintAt = [&](QPoint at) {
+        QTest::mouseMove(table()->viewport(), at);
+        return table()->toolTip();
+    };
+    EXPECT_EQ(hintAt(cut.center()), QString::fromLatin1(longText));
+    EXPECT_EQ(hintAt(cut.topLeft() + QPoint(8, cut.height() / 2)), "~r~:- red text");
+    const QRect whole = table()->visualRect(model()->index(1, ContentModel::SourceColumn));
+    EXPECT_EQ(hintAt(whole.center()), "");
 }
 
 TEST_F(UiSourceText, TheOnlyRowOfADocumentIsCountedAsItComesAndGoes)
