@@ -77,6 +77,10 @@ bool DocumentSearch::countRow(int r, std::vector<Cell> &cells) const
     if (m_matcher.searchesTexts() && !row.text.empty())
         if (int n = m_matcher.count(row.text))
             cells.push_back({r, kTextColumn, n, 0});
+    if (m_matcher.searchesSource() && m_sourceTexts)
+        if (const std::optional<std::string_view> source = m_sourceTexts(r); source && !source->empty())
+            if (int n = m_matcher.count(*source))
+                cells.push_back({r, kSourceColumn, n, 0});
     return cells.size() > before;
 }
 
@@ -176,6 +180,8 @@ std::string_view DocumentSearch::bytesOf(const Cell &cell) const
 {
     if (cell.row >= m_table->rowCount())
         return {}; // rows removed since the run
+    if (cell.column == kSourceColumn)
+        return m_sourceTexts ? m_sourceTexts(cell.row).value_or(std::string_view()) : std::string_view();
     const document::RowView row = m_table->row(cell.row);
     return cell.column == kNameColumn ? row.name : row.text;
 }
@@ -276,7 +282,7 @@ ReplaceOutcome ReplaceMatch(document::DocumentTable &table, const text::TextMatc
                             const QString &replacement)
 {
     ReplaceOutcome outcome;
-    if (match.row < 0 || match.row >= table.rowCount())
+    if (match.row < 0 || match.row >= table.rowCount() || match.column == kSourceColumn)
         return outcome;
     const document::RowView row = table.row(match.row);
     const std::string cell(match.column == kNameColumn ? row.name : row.text);

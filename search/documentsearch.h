@@ -11,15 +11,19 @@
 
 #include <QString>
 
+#include <functional>
+
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace quillet::search {
 
-// The columns of a row, as the table shows them.
+// The columns of a row, as the table shows them; the source column holds
+// the texts of the source a translation is made from, never changed here.
 constexpr int kNameColumn = 0;
 constexpr int kTextColumn = 1;
+constexpr int kSourceColumn = 2;
 
 // A match found in the document. ordinal counts from 1 in document order.
 struct FoundMatch
@@ -34,6 +38,13 @@ struct FoundMatch
 class DocumentSearch
 {
 public:
+    // The source text of a row (Windows-1251 bytes), nothing when it has
+    // none.
+    using SourceTexts = std::function<std::optional<std::string_view>(int row)>;
+    // Gives the source column's texts to the searches that look at the
+    // source (nullptr: no source column); from the next run on.
+    void setSourceTexts(SourceTexts texts) { m_sourceTexts = std::move(texts); }
+
     // Finds every match of matcher in table. The search refers to table
     // until the next run or clear; run again after the table changes (until
     // then, stepping gives cells whose text no longer matches an empty span
@@ -93,6 +104,7 @@ private:
     void replaceRows(int first, int removed, int inserted);
 
     const document::DocumentTable *m_table = nullptr;
+    SourceTexts m_sourceTexts;
     text::TextMatcher m_matcher;
     std::vector<Cell> m_cells;
     std::vector<int> m_rows;
@@ -116,7 +128,7 @@ struct ReplaceOutcome
 
 // Replaces the match at (row, column, span) with replacement. A name that
 // the table refuses is left as it was (refusedNames 1, firstRefusal its
-// message).
+// message); a match in the source column changes nothing.
 ReplaceOutcome ReplaceMatch(document::DocumentTable &table, const text::TextMatcher &matcher, const FoundMatch &match,
                             const QString &replacement);
 

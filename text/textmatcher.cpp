@@ -3,7 +3,7 @@
 #include "encoding/cp1251.h"
 #include "encoding/cp1251backend.h"
 #include "encoding/gxt2rus.h"
-
+#include "encoding/lookalikes.h"
 
 #include <algorithm>
 #include <bitset>
@@ -316,6 +316,8 @@ TextMatcher::TextMatcher(const QString &pattern, const SearchOptions &options)
 {
     if (pattern.isEmpty())
         return;
+    if (options.exactLetters && options.shownWithLookAlikes)
+        m_shownAs = std::make_shared<const encoding::CyrillicLookAlikes>();
     if (options.regularExpression) {
         QRegularExpression::PatternOptions flags = QRegularExpression::UseUnicodePropertiesOption;
         if (!options.matchCase)
@@ -357,6 +359,14 @@ void TextMatcher::scan(std::string_view cell, int from, OnMatch &&onMatch) const
 {
     if (!m_active || from < 0 || static_cast<size_t>(from) > cell.size())
         return;
+    if (m_shownAs) {
+        // The letters as the user reads them; each is one byte, so the
+        // spans found are the stored cell's too.
+        thread_local std::string shown;
+        shown.assign(cell);
+        m_shownAs->apply(shown);
+        cell = shown;
+    }
     if (m_options.regularExpression) {
         const QString text = decoded(cell);
         qsizetype at = from;

@@ -11,14 +11,21 @@
 #include <QString>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+namespace quillet::encoding {
+class CyrillicLookAlikes;
+}
+
 namespace quillet::text {
 
-enum class SearchScope { Names, Texts, Both };
+// What a search looks at: names, texts, both of them, the source texts
+// a translation is made from, or all three.
+enum class SearchScope { Names, Texts, Both, Source, All };
 
 struct SearchOptions
 {
@@ -27,6 +34,9 @@ struct SearchOptions
     bool wholeWords = false;
     bool regularExpression = false;
     bool exactLetters = false; // off: look-alike letters match
+    // The cells are shown with Cyrillic look-alike letters (see
+    // encoding/lookalikes.h): exact letters are compared as shown.
+    bool shownWithLookAlikes = false;
     bool operator==(const SearchOptions &) const = default;
 };
 
@@ -60,8 +70,20 @@ public:
     // previous (a plain pattern typed further), so a search can look only
     // at the cells previous found.
     bool narrows(const TextMatcher &previous) const;
-    bool searchesNames() const { return m_options.scope != SearchScope::Texts; }
-    bool searchesTexts() const { return m_options.scope != SearchScope::Names; }
+    bool searchesNames() const
+    {
+        return m_options.scope == SearchScope::Names || m_options.scope == SearchScope::Both
+            || m_options.scope == SearchScope::All;
+    }
+    bool searchesTexts() const
+    {
+        return m_options.scope == SearchScope::Texts || m_options.scope == SearchScope::Both
+            || m_options.scope == SearchScope::All;
+    }
+    bool searchesSource() const
+    {
+        return m_options.scope == SearchScope::Source || m_options.scope == SearchScope::All;
+    }
 
     // Returns whether the matcher can match anything.
     bool isActive() const { return m_active; }
@@ -109,6 +131,9 @@ private:
     std::vector<std::array<unsigned char, 256>> m_accept;
     bool m_onlyItself = true; // every pattern byte matches only itself
     QRegularExpression m_regex;
+    // The letters cells are shown with, when exact letters are compared as
+    // shown; shared by the copies of one matcher.
+    std::shared_ptr<const encoding::CyrillicLookAlikes> m_shownAs;
     mutable QString m_replacementText;
     mutable std::optional<std::string> m_replacementBytes;
     mutable bool m_replacementReady = false;

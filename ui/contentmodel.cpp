@@ -117,6 +117,7 @@ void ContentModel::setCyrillicLookAlikes(bool on)
     m_lookAlikes.reset(on ? new encoding::CyrillicLookAlikes : nullptr);
     m_lookAlikesMap = GXT2Rus::FontMap();
     emit dataChanged(index(0, TextColumn), index(rowCount() - 1, TextColumn), {Qt::DisplayRole, Qt::EditRole});
+    emit lookAlikesChanged(on);
 }
 
 int ContentModel::rowCount(const QModelIndex &parent) const

@@ -127,6 +127,8 @@ signals:
     // and the last row going). Unlike dataChanged, never sent for what only
     // shows differently (marks, look-alike letters, the source column).
     void cellsEdited(int firstRow, int lastRow);
+    // The texts are now shown with Cyrillic look-alikes, or no longer.
+    void lookAlikesChanged(bool on);
 
 private:
     // Tells the views of the document's changes.

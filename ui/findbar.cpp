@@ -113,7 +113,8 @@ FindBar::FindBar(ContentModel *model, ContentTable *table, QWidget *window, User
     m_scope = new QComboBox(body);
     m_scope->setObjectName(QStringLiteral("findScope"));
     m_scope->addItems({QStringLiteral("Both"), QStringLiteral("Names"), QStringLiteral("Texts")});
-    m_scope->setToolTip(QStringLiteral("Search names, texts or both"));
+    m_scope->setToolTip(QStringLiteral("Search names, texts or both; with a source text open, "
+                                       "also the source, or all three"));
     m_scope->setFocusPolicy(Qt::TabFocus);
     m_matchCase = barOption(body, "matchCase", QStringLiteral("Case"), QStringLiteral("Match case"));
     m_wholeWords = barOption(body, "wholeWords", QStringLiteral("Words"), QStringLiteral("Whole words only"));
@@ -164,6 +165,13 @@ FindBar::FindBar(ContentModel *model, ContentTable *table, QWidget *window, User
             search();
         });
     connect(m_scope, &QComboBox::currentIndexChanged, this, [this] {
+        m_canNarrow = false;
+        search();
+    });
+    // Exact letters are compared as the cells show them.
+    connect(m_model, &ContentModel::lookAlikesChanged, this, [this] {
+        if (!m_exactLetters->isChecked())
+            return;
         m_canNarrow = false;
         search();
     });
@@ -254,9 +262,11 @@ void FindBar::closeBar()
 text::SearchOptions FindBar::options() const
 {
     text::SearchOptions o;
-    o.scope = m_scope->currentIndex() == 1 ? text::SearchScope::Names
-            : m_scope->currentIndex() == 2 ? text::SearchScope::Texts
-                                           : text::SearchScope::Both;
+    // In the order of the scope's items.
+    constexpr text::SearchScope scopes[] = {text::SearchScope::Both, text::SearchScope::Names, text::SearchScope::Texts,
+                                            text::SearchScope::Source, text::SearchScope::All};
+    o.scope = scopes[std::clamp(m_scope->currentIndex(), 0, static_cast<int>(std::size(scopes)) - 1)];
+    o.shownWithLookAlikes = m_model->cyrillicLookAlikes();
     o.matchCase = m_matchCase->isChecked();
     o.wholeWords = m_wholeWords->isChecked();
     o.regularExpression = m_regularExpression->isChecked();
@@ -463,6 +473,11 @@ void FindBar::findPrevious()
     showCurrent(true);
 }
 
+QColor FindBar::currentMatchColour()
+{
+    return kCurrentColour;
+}
+
 void FindBar::showCurrent(bool moveTable)
 {
     if (m_findText->text().isEmpty())
@@ -492,8 +507,8 @@ void FindBar::replaceCurrent()
         return;
     }
     const search::FoundMatch match = *m_current;
-    if (match.column == search::kNameColumn && !m_replaceNames->isChecked()) {
-        findNext(); // names are replaced only when asked
+    if ((match.column == search::kNameColumn && !m_replaceNames->isChecked()) || match.column == search::kSourceColumn) {
+        findNext(); // names are replaced only when asked, the source never
         return;
     }
     // The search counts the changed row again as the model tells of it.
@@ -573,6 +588,24 @@ void FindBar::goToName()
     m_table->scrollToCell(row, ContentModel::TextColumn, QAbstractItemView::PositionAtCenter);
 }
 
+void FindBar::setSourceTexts(search::DocumentSearch::SourceTexts texts)
+{
+    const bool offered = m_scope->count() > 3;
+    if (texts && !offered) {
+        m_scope->addItems({QStringLiteral("Source"), QStringLiteral("All")});
+    } else if (!texts && offered) {
+        const QSignalBlocker quiet(m_scope); // searched once below
+        if (m_scope->currentIndex() >= 3)
+            m_scope->setCurrentIndex(0);
+        m_scope->removeItem(4);
+        m_scope->removeItem(3);
+    }
+    m_search.setSourceTexts(std::move(texts));
+    m_canNarrow = false;
+    if (isVisible() && !m_nameRow->isVisible())
+        search();
+}
+
 QVariant FindBar::cellBackground(int row, int column) const
 {
     if (m_current && m_current->row == row && m_current->column == column)
@@ -597,6 +630,10 @@ void FindBar::setStatus(const QString &text, bool problem)
 void FindBar::repaintCells()
 {
     m_table->viewport()->update();
+    if (m_current)
+        emit matchShown(m_current->row, m_current->column, m_current->span.start, m_current->span.length);
+    else
+        emit matchShown(-1, 0, 0, 0);
 }
 
 bool FindBar::eventFilter(QObject *watched, QEvent *event)

@@ -16,6 +16,7 @@
 
 #include "search/documentsearch.h"
 
+#include <QColor>
 #include <QToolBar>
 
 #include <functional>
@@ -87,9 +88,21 @@ public:
     // the outcome of the last command.
     QString statusText() const;
 
+    // Gives the scope the source texts of a translation, texts (nullptr:
+    // none): while it is given the scope offers "Source" and "All" (names,
+    // texts and source) besides the others, and the search runs again.
+    void setSourceTexts(search::DocumentSearch::SourceTexts texts);
+
+    // The colour of the current match's mark.
+    static QColor currentMatchColour();
+
 signals:
     // The Filter toggle was turned on or off, by the user or setFilterOn.
     void filterToggled(bool on);
+    // The current match is now in column's cell of row (the name, the text
+    // or the source), length characters from start; row -1 when there is
+    // none.
+    void matchShown(int row, int column, int start, int length);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -106,6 +106,8 @@ void SourceFilters::filterToggled(bool on)
 void SourceFilters::sourceChanged()
 {
     const bool open = m_source->states().hasSource();
+    m_bar->setSourceTexts(open ? search::DocumentSearch::SourceTexts([this](int row) { return m_source->sourceText(row); })
+                               : nullptr);
     for (QCheckBox *box : {m_untranslated, m_problems}) {
         box->setVisible(open);
         box->setEnabled(open);

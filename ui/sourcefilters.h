@@ -5,7 +5,8 @@
 // counts as untranslated or as problems (with both on, to rows that are
 // both). Turning one on turns the filter on; turning the last one off turns
 // it off again when it was they that turned it on. Closing the source takes
-// the toggles away and shows the rows the find field alone chooses.
+// the toggles away and shows the rows the find field alone chooses. While
+// the source is open, the find bar's scope can search its texts too.
 
 #include <QObject>
 

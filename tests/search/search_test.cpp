@@ -266,6 +266,87 @@ TEST_F(Search, CountsAndStepsThroughTheDocumentWithWrap)
     EXPECT_FALSE(s.firstFrom(0, 0, 0));
 }
 
+// The source a translation is made from is a third column: found by the
+// scopes that name it, in row order after the row's name and text, and
+// never replaced.
+TEST_F(Search, TheSourceScopesSearchTheSourceColumnThatReplaceLeavesAlone)
+{
+    DocumentTable t = sample();
+    const std::vector<std::string> source {"A car", "", "no source car", "cars"};
+    DocumentSearch s;
+    s.setSourceTexts([&](int row) -> std::optional<std::string_view> {
+        if (row == 1)
+            return std::nullopt; // a row the source lacks
+        return source[static_cast<size_t>(row)];
+    });
+    auto in = [](SearchScope scope) {
+        SearchOptions o;
+        o.scope = scope;
+        return TextMatcher(QStringLiteral("car"), o);
+    };
+    const struct { SearchScope scope; int total; } scopes[] = {
+        {SearchScope::Both, 7}, {SearchScope::Names, 2}, {SearchScope::Texts, 5},
+        {SearchScope::Source, 3}, {SearchScope::All, 10},
+    };
+    for (const auto &c : scopes) {
+        s.run(t, in(c.scope));
+        EXPECT_EQ(s.total(), c.total) << static_cast<int>(c.scope);
+    }
+    s.run(t, in(SearchScope::All));
+    EXPECT_EQ(s.countIn(0, kSourceColumn), 1);
+    EXPECT_EQ(s.countIn(1, kSourceColumn), 0);
+    // Row 0: the name, the text, then the source.
+    std::optional<FoundMatch> m = s.firstFrom(0, kNameColumn, 0);
+    ASSERT_TRUE(m);
+    m = s.next(*s.next(*m));
+    EXPECT_EQ(*m, (FoundMatch {0, kSourceColumn, {2, 3}, 3}));
+    EXPECT_EQ(s.next(*m)->row, 2);
+
+    // Without a source column the source scopes find only names and texts.
+    s.setSourceTexts(nullptr);
+    s.run(t, in(SearchScope::Source));
+    EXPECT_EQ(s.total(), 0);
+
+    const std::string before(t.row(0).text);
+    ReplaceOutcome one = ReplaceMatch(t, in(SearchScope::All), *m, QStringLiteral("bus"));
+    EXPECT_TRUE(one.changes.empty());
+    ReplaceOutcome all = ReplaceAll(t, in(SearchScope::Source), QStringLiteral("bus"), true);
+    EXPECT_EQ(all.replaced, 0);
+    EXPECT_EQ(t.row(0).text, before);
+    all = ReplaceAll(t, in(SearchScope::All), QStringLiteral("bus"), false);
+    EXPECT_EQ(all.replaced, 5); // the texts alone
+}
+
+// With the Cyrillic look-alike view on, exact letters are compared as the
+// cells show them: "мaшинy" (Latin a and y, as a game file reads back)
+// shows as "машину" and is found so, not as its stored letters; what a
+// replacement leaves is kept byte for byte.
+TEST_F(Search, ExactLettersCompareAsTheLookAlikeViewShowsThem)
+{
+    const std::string stored = cp(u"Mы нашли мaшинy, car");
+    SearchOptions shown = opts({"exact"});
+    shown.shownWithLookAlikes = true;
+    const struct { const char16_t *pattern; SearchOptions options; std::vector<MatchSpan> expected; } cases[] = {
+        {u"машину", opts({"exact"}), {}},
+        {u"мaшинy", opts({"exact"}), {{9, 6}}},
+        {u"машину", shown, {{9, 6}}},
+        {u"мaшинy", shown, {}},
+        {u"Мы", shown, {{0, 2}}},
+        {u"car", shown, {{17, 3}}}, // a Latin word stays Latin
+        {u"машину", {}, {{9, 6}}},  // look-alikes match anyway
+    };
+    for (const auto &c : cases) {
+        SearchOptions regex = c.options;
+        regex.regularExpression = true;
+        for (const SearchOptions &o : {c.options, regex})
+            EXPECT_EQ(TextMatcher(QString::fromUtf16(c.pattern), o).matches(stored), c.expected)
+                << QString::fromUtf16(c.pattern).toStdString() << (o.regularExpression ? " (regex)" : "");
+    }
+    std::string out;
+    ASSERT_EQ(TextMatcher(QString::fromUtf16(u"машину"), shown).replaceAllInto(stored, QStringLiteral("X"), out), 1);
+    EXPECT_EQ(out, cp(u"Mы нашли X, car"));
+}
+
 TEST_F(Search, GoesToANameAsNamesCompare)
 {
     DocumentTable t;
