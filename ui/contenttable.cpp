@@ -163,6 +163,12 @@ int ContentTable::documentRow(int shown) const
     return shown >= 0 && shown < shownRows() ? shown : -1;
 }
 
+int ContentTable::shownNeighbour(int row, int step) const
+{
+    const int shown = m_filter ? m_filter->shownRow(row) : (row >= 0 && row < shownRows() ? row : -1);
+    return shown < 0 ? -1 : documentRow(shown + step);
+}
+
 int ContentTable::currentShownRow() const
 {
     QModelIndex current = currentIndex();

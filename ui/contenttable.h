@@ -50,6 +50,10 @@ public:
     void scrollToCell(int row, int column, ScrollHint hint = EnsureVisible);
     // Returns the model row shown at grid row shown, or -1 past the end.
     int documentRow(int shown) const;
+    // Returns the model row shown step rows after model row row (before it
+    // when step is negative), or -1 past either end or when row is not
+    // shown.
+    int shownNeighbour(int row, int step) const;
 
     // Returns whether key belongs to the menu (Ctrl+Insert, Ctrl+Delete),
     // which takes it before the table.

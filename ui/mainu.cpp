@@ -22,6 +22,7 @@
 #include "ui/tokenmarkhints.h"
 #include "ui/tokenpicker.h"
 #include "ui/toolimages.h"
+#include "ui/translationeditor.h"
 #include "ui/pathtext.h"
 #include "ui/unwritablestatus.h"
 #include "ui/userprompts.h"
@@ -176,6 +177,8 @@ TMainF::TMainF(std::vector<std::string> arguments, UserPrompts &prompts, QWidget
                                                    sStatusBar1, m_prompts);
     new quillet::ui::SourceFilters(m_editCommands->findBar(), m_sourceColumn, m_model);
     m_unwritable = new UnwritableStatus(sStatusBar1, m_model, m_commands->edits());
+    m_translationEditor = new TranslationEditor(this, Content, m_sourceColumn, m_tokenPicker,
+                                                m_editCommands->findBar(), View1);
 
     m_placement = new FramedPlacement(this, [this] { placeAsDesigned(); });
     move(294, 119);

@@ -36,6 +36,7 @@ class RecentMenu;
 class SourceColumn;
 class TokenPicker;
 class UnwritableStatus;
+class TranslationEditor;
 class UserPrompts;
 
 class TMainF : public QMainWindow
@@ -80,6 +81,8 @@ public:
     const std::vector<std::string> &recentFiles() const { return RecentFiles; }
     // The token list.
     TokenPicker *tokenPicker() const { return m_tokenPicker; }
+    // View > Translation Editor and its pane.
+    TranslationEditor *translationEditor() const { return m_translationEditor; }
 
     // Rewrites the recent-files list with path first (putFirst) or without
     // it. Throws PlatformError when the list cannot be written.
@@ -177,6 +180,7 @@ private:
     EditCommands *m_editCommands = nullptr; // undo, redo, find, replace, go to name
     SourceColumn *m_sourceColumn = nullptr;
     UnwritableStatus *m_unwritable = nullptr;
+    TranslationEditor *m_translationEditor = nullptr;
     shell::FileAssociation m_association;
     bool m_started = false;
     bool m_sized = false;

@@ -8,9 +8,12 @@
 #include "tests/support/mainwindowfixture.h"
 #include "ui/editcommands.h"
 #include "ui/findbar.h"
+#include "ui/sourcecolumn.h"
+#include "ui/tokentextedit.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QToolButton>
@@ -111,6 +114,73 @@ TEST_F(UiFindReplace, LookAlikeLettersMatchUnlessExactIsTicked)
     EXPECT_EQ(status(), "1 of 1");
     bar()->findChild<QCheckBox *>(QStringLiteral("exactLetters"))->setChecked(true);
     EXPECT_EQ(status(), "No matches");
+}
+
+// With the Cyrillic look-alike view on, Exact compares the letters the
+// cells show: "машину" saved and read back is stored as "мaшинy" (Latin a
+// and y) and shows as "машину".
+TEST_F(UiFindReplace, ExactComparesTheLettersAsTheLookAlikeViewShowsThem)
+{
+    start();
+    openFile("texts.fxt", "CAR1 " + game(QString::fromUtf8("Найди машину")) + "\r\n");
+    ASSERT_EQ(shown(0, 1), QString::fromUtf8("Haйди мaшинy")); // Latin H, a and y
+    keys(Qt::Key_F, Qt::ControlModifier);
+    bar()->findChild<QCheckBox *>(QStringLiteral("exactLetters"))->setChecked(true);
+    type(field("findText"), QString::fromUtf8("машину"));
+    QApplication::processEvents();
+    EXPECT_EQ(status(), "No matches");
+    action("CyrillicLookAlikes1")->trigger();
+    ASSERT_EQ(shown(0, 1), QString::fromUtf8("Найди машину"));
+    EXPECT_EQ(status(), "1 of 1");
+    // The stored letters, as written, are no longer what shows.
+    field("findText")->setText(QString::fromUtf8("мaшинy"));
+    EXPECT_EQ(status(), "No matches");
+    action("CyrillicLookAlikes1")->trigger();
+    EXPECT_EQ(status(), "1 of 1");
+}
+
+// While a source text is open the scope offers it: a match there selects
+// its row and is marked in the translation editor's source; Replace never
+// changes it.
+TEST_F(UiFindReplace, TheScopeTakesTheSourceTextWhileOneIsOpen)
+{
+    start();
+    openFile("ru.fxt", "A1 Privet there\r\nA2 Poka\r\n");
+    auto *scope = bar()->findChild<QComboBox *>(QStringLiteral("findScope"));
+    EXPECT_EQ(scope->count(), 3);
+    writeFile("en.fxt", "A1 Hello\r\nA2 Bye there\r\n");
+    ASSERT_TRUE(window->sourceColumn()->openSource(stdPath("en.fxt")));
+    ASSERT_EQ(scope->count(), 5);
+    EXPECT_EQ(scope->itemText(3), "Source");
+    EXPECT_EQ(scope->itemText(4), "All");
+    action("TranslationEditor1")->trigger();
+    auto *sourceView = control<TokenTextEdit>("PaneSource");
+
+    keys(Qt::Key_H, Qt::ControlModifier);
+    scope->setCurrentIndex(3);
+    type(field("findText"), "there");
+    QApplication::processEvents();
+    EXPECT_EQ(status(), "1 of 1");
+    EXPECT_EQ(table()->currentIndex(), model()->index(1, ContentModel::SourceColumn));
+    EXPECT_TRUE(marked(1, ContentModel::SourceColumn));
+    EXPECT_FALSE(marked(0, ContentModel::TextColumn));
+    ASSERT_EQ(sourceView->rawText(), "Bye there");
+    ASSERT_EQ(sourceView->extraSelections().size(), 1);
+    EXPECT_EQ(sourceView->extraSelections()[0].cursor.selectionStart(), 4);
+    EXPECT_EQ(sourceView->extraSelections()[0].cursor.selectedText(), "there");
+
+    // Names, texts and source.
+    scope->setCurrentIndex(4);
+    EXPECT_EQ(status(), "2 of 2");
+    type(field("replaceText"), "here");
+    QTest::mouseClick(bar()->findChild<QToolButton *>(QStringLiteral("replaceAll")), Qt::LeftButton);
+    EXPECT_EQ(rows().row(0).text, "Privet here");
+    EXPECT_EQ(shown(1, ContentModel::SourceColumn), "Bye there");
+    EXPECT_EQ(readFile("en.fxt"), "A1 Hello\r\nA2 Bye there\r\n");
+
+    window->sourceColumn()->closeSource();
+    EXPECT_EQ(scope->count(), 3);
+    EXPECT_EQ(scope->currentIndex(), 0);
 }
 
 TEST_F(UiFindReplace, ReplaceAllIsOneStepAndReportsRefusedNamesOnce)

@@ -188,7 +188,7 @@ TEST_F(UiKeyboard, AfterAMenuCommandTheKeyboardIsBackInTheTable)
         int ups; // from the first item, wrapping round to the last
     };
     for (const Case c : {Case {"Open Source Text", Qt::Key_F, 3}, Case {"Close Source Text", Qt::Key_F, 2},
-                         Case {"Cyrillic Look-alikes", Qt::Key_V, 1}}) {
+                         Case {"Cyrillic Look-alikes", Qt::Key_V, 2}}) {
         SCOPED_TRACE(c.what);
         prompts.openNames.push_back(path("en.fxt"));
         QLineEdit *editor = cell(1, 1);

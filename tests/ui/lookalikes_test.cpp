@@ -21,7 +21,7 @@ TEST_F(UiLookAlikes, AGroupOfItsOwnInTheViewMenu)
     EXPECT_TRUE(item->isCheckable());
     EXPECT_FALSE(item->isChecked());
     const QList<QAction *> items = control<QMenu>("View1")->actions();
-    ASSERT_EQ(items.size(), 3);
+    ASSERT_GE(items.size(), 3); // other groups may follow
     EXPECT_EQ(items[0]->objectName(), "Preview1");
     EXPECT_TRUE(items[1]->isSeparator());
     EXPECT_EQ(items[2], item);
