@@ -20,6 +20,7 @@ namespace {
 
 constexpr int kListWidth = 233;
 constexpr int kListHeight = 81;
+constexpr int kItemHeight = 13;
 
 // The table's rule: the list opens at the caret of the current cell, and a
 // token goes to the end of the current row's text.
@@ -78,7 +79,7 @@ TokenPicker::TokenPicker(QWidget *window, HintManager *hints)
     // scroll bar is the vertical one.
     ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ListBox1->setFont(DesignFont(11, true));
-    ListBox1->setStyleSheet(QStringLiteral("QListView::item { height: 13px; }"));
+    ListBox1->setStyleSheet(QStringLiteral("QListView::item { height: %1px; }").arg(kItemHeight));
     ListBox1->setFixedSize(kListWidth, kListHeight);
     ListBox1->setMouseTracking(true);
     ListBox1->viewport()->setMouseTracking(true);
@@ -186,14 +187,6 @@ void TokenPicker::closeCompletion()
 void TokenPicker::showTokens(TokenTarget &target, std::vector<int> indexes)
 {
     m_target = &target;
-    QWidget *host = target.listWindow() ? target.listWindow() : m_window;
-    if (ListBox1->parentWidget() != host)
-        ListBox1->setParent(host);
-    QPoint at = target.listPosition(ListBox1->size());
-    const int limit = host->frameGeometry().width() - ListBox1->width() - 15;
-    if (at.x() >= limit)
-        at.setX(limit);
-
     if (indexes != m_shown || m_tokenModel->rowCount() == 0) {
         QStringList codes;
         for (int i : indexes) {
@@ -203,7 +196,18 @@ void TokenPicker::showTokens(TokenTarget &target, std::vector<int> indexes)
         m_tokenModel->setStringList(codes);
         m_shown = std::move(indexes);
     }
+    // A completion list is no higher than its tokens need.
+    const int rows = m_tokenModel->rowCount();
+    ListBox1->setFixedHeight(m_completing ? std::min(kListHeight, rows * kItemHeight + 2 * ListBox1->frameWidth())
+                                          : kListHeight);
 
+    QWidget *host = target.listWindow() ? target.listWindow() : m_window;
+    if (ListBox1->parentWidget() != host)
+        ListBox1->setParent(host);
+    QPoint at = target.listPosition(ListBox1->size());
+    const int limit = host->frameGeometry().width() - ListBox1->width() - 15;
+    if (at.x() >= limit)
+        at.setX(limit);
     ListBox1->move(at);
     ListBox1->setCurrentIndex(m_tokenModel->index(0));
     ListBox1->show();
