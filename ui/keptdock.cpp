@@ -79,6 +79,11 @@ void KeptDock::restorePlace()
     m_restoring = false;
 }
 
+bool KeptDock::placeKept() const
+{
+    return m_settings->contains(key("Area"));
+}
+
 bool KeptDock::shownLastTime() const
 {
     return m_settings->value(key("Visible"), false).toBool();

@@ -26,6 +26,9 @@ public:
 
     // Returns whether the user left it shown last time.
     bool shownLastTime() const;
+    // Returns whether a place of the user's was found (rather than the
+    // first one, under the table).
+    bool placeKept() const;
     // Shows or hides it as the user left it last time (called once the
     // dock has what it shows).
     void showAsLastTime();

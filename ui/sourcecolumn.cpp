@@ -86,6 +86,8 @@ SourceColumn::SourceColumn(QMainWindow *window, OpenDocument &document, ContentM
     m_progress->hide();
     m_stepReason = new QLabel(statusBar);
     m_stepReason->setObjectName(QStringLiteral("StepReason"));
+    // A long reason is cut at the window's edge; it never widens the window.
+    m_stepReason->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     statusBar->addWidget(m_stepReason, 1);
     m_stepReason->hide();
     // The reason is said only while its row is the current one.

@@ -69,6 +69,12 @@ void TranslationEditor::build()
                 m_pane->markMatch(row, column, start, length, FindBar::currentMatchColour());
             });
     m_source->keepKeyboardIn(m_pane);
+    // The first time, right under the table, over a preview that is there:
+    // the text wants the window's width.
+    auto *preview = m_window->findChild<QDockWidget *>(QStringLiteral("PreviewDock"));
+    if (!m_dock->placeKept() && preview && !preview->isFloating()
+        && m_window->dockWidgetArea(preview) == Qt::BottomDockWidgetArea)
+        m_window->splitDockWidget(m_dock, preview, Qt::Vertical);
     m_dock->showAsLastTime();
     TranslationEditor1->setChecked(!m_dock->isHidden());
 }

@@ -64,6 +64,9 @@ TranslationPane::TranslationPane(ContentTable *table, SourceColumn *source, Toke
 {
     setObjectName(QStringLiteral("TranslationPane"));
     setToolTip(keysText());
+    // Opaque: a label that changes as the user types repaints the pane's
+    // background behind it, never the dock's frame.
+    setAutoFillBackground(true);
 
     m_name = new QLabel(this);
     m_name->setObjectName(QStringLiteral("PaneName"));
@@ -106,8 +109,14 @@ TranslationPane::TranslationPane(ContentTable *table, SourceColumn *source, Toke
     m_problems->setTextFormat(Qt::PlainText);
     m_problems->setWordWrap(true);
     m_problems->setStyleSheet(QStringLiteral("color: #b00000;"));
+    // A line is kept for them, so the editor keeps its size as the first
+    // problem comes and the last goes.
+    m_problems->setMinimumHeight(m_problems->fontMetrics().lineSpacing());
     m_lengths = new QLabel(this);
     m_lengths->setObjectName(QStringLiteral("PaneLengths"));
+    // Of a fixed size, so that a new length lays nothing out again.
+    m_lengths->setFixedSize(m_lengths->fontMetrics().horizontalAdvance(QStringLiteral("Source 0000000 \u00B7 Translation 0000000")),
+                            m_lengths->fontMetrics().height());
 
     auto *editorRow = new QHBoxLayout;
     editorRow->setSpacing(4);
@@ -208,8 +217,10 @@ void TranslationPane::refresh()
         m_completion->close();
         markMatch(-1, 0, 0, 0, {});
     }
-    m_name->setText(m_model->isDocumentRow(row) ? encoding::FromCp1251(m_model->cellBytes(row, ContentModel::NameColumn))
-                                                : QString());
+    const QString name = m_model->isDocumentRow(row) ? encoding::FromCp1251(m_model->cellBytes(row, ContentModel::NameColumn))
+                                                     : QString();
+    if (name != m_name->text())
+        m_name->setText(name);
     showSource();
     if (!m_storing)
         showTranslation(newRow);
@@ -251,8 +262,9 @@ void TranslationPane::showTranslation(bool newRow)
 
 void TranslationPane::showFindings()
 {
-    m_problems->setText(m_source->rowReasons(m_row));
-    m_problems->setVisible(!m_problems->text().isEmpty());
+    const QString problems = m_source->rowReasons(m_row);
+    if (problems != m_problems->text())
+        m_problems->setText(problems);
     const int translation = static_cast<int>(m_shownText.size());
     if (m_source->states().hasSource()) {
         const std::optional<std::string_view> source = m_source->sourceText(m_row);

@@ -8,6 +8,7 @@
 #include "text/tokens.h"
 #include "ui/hintmanager.h"
 #include "ui/keptdock.h"
+#include "ui/previewpane.h"
 #include "ui/sourcecolumn.h"
 #include "ui/tokenmarks.h"
 #include "ui/tokenpicker.h"
@@ -162,6 +163,8 @@ TEST_F(UiTranslationPane, AKeystrokeChangesTheRowTheTableTheCountsAndModified)
     openWithSource("GREET Privet\r\nBYE Bye\r\n", "GREET Hello\r\nBYE Bye\r\n");
     ASSERT_EQ(doc().Modified(), 0);
     ASSERT_EQ(progress(), "translated 1 of 2 \u00B7 problems 0");
+    control<QAction>("Preview1")->trigger();
+    auto *preview = control<PreviewPane>("PreviewPane");
     showPane();
     EXPECT_EQ(control<QLabel>("PaneName")->text(), "GREET");
     EXPECT_EQ(sourceView()->rawText(), "Hello");
@@ -184,6 +187,7 @@ TEST_F(UiTranslationPane, AKeystrokeChangesTheRowTheTableTheCountsAndModified)
     EXPECT_EQ(pane()->lengthsText(), "Source 3 \u00B7 Translation 8");
     EXPECT_EQ(doc().Modified(), 1);
     EXPECT_TRUE(window->isWindowModified());
+    EXPECT_EQ(preview->toPlainText(), "Bye-poka");
     // The editor keeps its text and caret while the row takes each change.
     EXPECT_EQ(editor()->rawText(), "Bye-poka");
     EXPECT_EQ(caret(), 8);
@@ -297,6 +301,41 @@ TEST_F(UiTranslationPane, TildeOpensTheTokenListAtTheCaretAsACompletionList)
     // One visit: the tokens are part of the typing step.
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(rows().row(0).text, "Hello world");
+
+    // Out of the window, the list opens in the pane's own window.
+    dock()->setFloating(true);
+    QApplication::processEvents();
+    editor()->setFocus();
+    editor()->moveCursor(QTextCursor::End);
+    typeInPane("~n");
+    ASSERT_TRUE(tokenList()->isVisible());
+    EXPECT_EQ(tokenList()->window(), dock());
+    key(Qt::Key_Return);
+    EXPECT_EQ(rows().row(0).text, "Hello world~n~");
+}
+
+// What the pane does not touch stays as it was: a row's bytes come back
+// from the pane with only the typed character added.
+TEST_F(UiTranslationPane, TextsKeepEveryCharacterThroughThePane)
+{
+    start();
+    openFile("ru.fxt", "KEY1 x\r\n");
+    showPane();
+    const std::string texts[] = {
+        "a\xA0" "b",          // a no-break space
+        "one\ntwo",           // a line break, as a paste into the cell leaves it
+        "tab\there",
+        "soft\xADhyphen",
+        "open ~ tilde ~k~~",
+        "\xCF\xF0\xE8\xE2\xE5\xF2 \xB9" "1", // Cyrillic and the numero sign
+    };
+    for (const std::string &text : texts) {
+        SCOPED_TRACE(text);
+        ASSERT_EQ(model()->storeCell(0, ContentModel::TextColumn, decoded(text)), ContentModel::Store::Stored);
+        editor()->moveCursor(QTextCursor::End);
+        typeInPane("z");
+        EXPECT_EQ(rows().row(0).text, text + "z");
+    }
 }
 
 TEST_F(UiTranslationPane, TheCompletionListExplainsTheTokenUnderThePointer)
@@ -332,10 +371,12 @@ TEST_F(UiTranslationPane, TheTablesTokenListKeepsItsOwnRule)
     showPane();
     typeInPane("~r");
     ASSERT_EQ(listed().size(), 1);
+    EXPECT_LT(tokenList()->height(), 81); // no higher than its one token needs
     key(Qt::Key_Escape);
     append(0, ContentModel::TextColumn, "~");
     ASSERT_TRUE(tokenList()->isVisible());
     EXPECT_EQ(listed().size(), kTokenCount);
+    EXPECT_EQ(tokenList()->size(), QSize(233, 81));
     EXPECT_EQ(tokenList()->parentWidget(), window.get());
     EXPECT_EQ(QApplication::focusWidget(), tokenList());
     table()->cellEditor(); // closed by the list taking the keyboard
