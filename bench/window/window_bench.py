@@ -24,7 +24,9 @@ in interleaved rounds on the same machine and files:
           that of a bare Shift: without a source text ("keys"), with a
           1,000,000-row source text open ("source-keys"), and with the
           source open and the find bar holding a pattern ("find-keys");
-          and a character typed in the find bar;
+          and a character typed in the find bar; and keys in the
+          translation editor with the source and the preview shown
+          ("pane-keys");
   save    Ctrl+S of an edited 1,000,000-row document: from the key to the
           file replaced on disk, against dd bs=1M conv=fsync of the same
           bytes; and how long the window does not answer (an
@@ -547,6 +549,57 @@ class Bench:
             self.record("key", label, name, *(f"{v:.3f}" for v in net))
             print(f"  {name:<28} median {statistics.median(net):8.3f}  max {max(net):8.3f}", flush=True)
 
+    # One round in the translation editor, on the middle row; the text is as
+    # long after the round as before it, the row the next one.
+    PANE_KEYS = [
+        ("a character", [("a", ())]),
+        ("BackSpace", [("BackSpace", ())]),
+        ("~ opening the token list", [("asciitilde", ("Shift_L",))]),
+        ("r narrowing it to ~r~", [("r", ())]),
+        ("Enter putting ~r~ in", [("Return", ())]),
+        ("BackSpace in the token", [("BackSpace", ())] * 3),
+        ("Shift+Enter (~n~)", [("Return", ("Shift_L",))]),
+        ("BackSpace in ~n~", [("BackSpace", ())] * 3),
+        ("Ctrl+Shift+C (the source in)", [("c", ("Control_L", "Shift_L"))]),
+        ("Ctrl+Z of it", [("z", ("Control_L",))]),
+        ("Alt+Down (next row to do)", [("Down", ("Alt_L",))]),
+        ("Enter (the next row)", [("Return", ())]),
+    ]
+
+    def part_pane_keys(self):
+        entries = self.opts.key_entries
+        path = self.file(entries)
+        self.remember_source(path, self.file(entries, source=True))
+        costs = {name: [] for name, _ in self.PANE_KEYS}
+        shifts = []
+        e = self.editor([path], os.path.basename(path))
+        try:
+            settle(e.pid, quiet=0.3)
+            self.go_to_middle(e, entries)
+            self.display.key("F9")  # the preview
+            self.display.key("F6")  # the translation editor, with the keyboard
+            settle(e.pid, quiet=0.3)
+            for run in range(self.opts.key_runs):
+                shifts.append(self.key_cost(e, "Shift_L", ()))
+                for name, steps in self.PANE_KEYS:
+                    # Each step of several keys counts per key.
+                    costs[name].extend(self.key_cost(e, k, m) for k, m in steps)
+                    shifts.append(self.key_cost(e, "Shift_L", ()))
+        finally:
+            self.remember_source(path, None)
+            e.stop()
+            # The preview and the pane shown stay out of the other parts' starts.
+            settings = os.path.join(self.env["XDG_CONFIG_HOME"], "quillet", "window.ini")
+            if os.path.exists(settings):
+                os.remove(settings)
+        shift = statistics.median(shifts)
+        print(f"keys in the translation editor at {entries:,} rows, the source and the preview shown: CPU ms"
+              f" beyond a bare Shift ({shift / 1e6:.3f} ms), goal 1 ms; load {load():.1f}", flush=True)
+        for name, values in costs.items():
+            net = [(v - shift) / 1e6 for v in values]
+            self.record("pane-key", name, *(f"{v:.3f}" for v in net))
+            print(f"  {name:<30} median {statistics.median(net):8.3f}  max {max(net):8.3f}", flush=True)
+
     # --- save ---------------------------------------------------------------
 
     def dd(self, path):
@@ -660,7 +713,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--program", default="build-bench/quillet",
                         help="the editor; fxtconv, window_floor and FONTS.dtf are taken from its folder")
-    parts = ["start", "open", "cold", "keys", "source-keys", "find-keys", "save", "fxtconv"]
+    parts = ["start", "open", "cold", "keys", "source-keys", "find-keys", "pane-keys", "save", "fxtconv"]
     parser.add_argument("--parts", nargs="+", default=parts, choices=parts)
     parser.add_argument("--entries", type=int, nargs="+", default=[10000, 1000000, 3000000],
                         help="file sizes of the open part")
@@ -704,6 +757,8 @@ def main():
                 bench.part_open(cold=part == "cold")
             elif part in ("keys", "source-keys", "find-keys"):
                 bench.part_keys(source=part != "keys", find=part == "find-keys")
+            elif part == "pane-keys":
+                bench.part_pane_keys()
             elif part == "save":
                 bench.part_save()
             elif part == "fxtconv":
