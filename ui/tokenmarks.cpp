@@ -182,7 +182,7 @@ void PaintTokenMarks(QPainter &painter, const TokenMarkLayout &layout, const QRe
             painter.setPen(piece.unwritable ? kProblemColour : textColour);
             painter.drawStaticText(left, top, piece.shown);
             if (piece.unwritable)
-                paintWave(painter, left, left + piece.width, std::min(baseline + 3, rect.bottom()));
+                PaintTokenWave(painter, left, left + piece.width, std::min(baseline + 3, rect.bottom()));
             break;
         case text::RunKind::Token:
             PaintTokenChip(painter, QRectF(left + 0.5, top + 0.5, piece.width - 1, metrics.height() - 1), piece.run);
