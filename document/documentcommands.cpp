@@ -34,7 +34,7 @@ DocumentCommands::DocumentCommands(CommandPrompts &prompts, RecentFileList &rece
 
 bool DocumentCommands::New()
 {
-    if (!mayReplaceRows())
+    if (!MayReplaceRows())
         return false;
     m_edits.clear();
     m_document.setCurrentFileName({});
@@ -47,14 +47,14 @@ bool DocumentCommands::Open()
     const std::optional<std::string> path = m_prompts.openFileName();
     if (!path || path->empty())
         return false;
-    if (!mayReplaceRows())
+    if (!MayReplaceRows())
         return false;
     return openPath(*path);
 }
 
 bool DocumentCommands::OpenRecentFile(const std::string &path)
 {
-    if (!mayReplaceRows())
+    if (!MayReplaceRows())
         return false;
     return openPath(path);
 }
@@ -137,7 +137,21 @@ bool DocumentCommands::Close()
         if (!Save())
             return false; // nothing is lost: the document stays open as it was
     }
+    m_document.observers().tell([](DocumentObserver &o) { o.documentClosed(); });
     return true;
+}
+
+void DocumentCommands::OpenRecovered(DocumentTable rows, const std::string &path,
+                                     const std::optional<files::FileStamp> &stamp)
+{
+    m_document.setCurrentFileName(path);
+    m_edits.replaceWith([&] { m_document.table() = std::move(rows); });
+    m_document.noteFileOnDisk(path, stamp);
+    m_edits.noteChange(); // recovered work is unsaved, also where it holds what the file does
+    if (path.empty())
+        return;
+    m_view.showFileName(FileNameOfPath(path));
+    guarded([&] { m_recent.store(path, true); });
 }
 
 void DocumentCommands::OpenAtStartUp(const std::string &path)
@@ -174,7 +188,7 @@ bool DocumentCommands::mayWriteSpaces()
                               + ", cannot be written with the font map and will be saved as spaces. Save anyway?");
 }
 
-bool DocumentCommands::mayReplaceRows()
+bool DocumentCommands::MayReplaceRows()
 {
     if (m_document.Modified() == 0)
         return true;

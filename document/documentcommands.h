@@ -136,8 +136,21 @@ public:
 
     // The close question: when Modified is 1, asks "Save changes to file?";
     // Yes saves. Returns false when the window must stay open (the save on
-    // Yes failed or was cancelled).
+    // Yes failed or was cancelled); otherwise the observers are told that
+    // the document was closed.
     bool Close();
+
+    // Asks whether to save the unsaved work first, as Open does before it
+    // replaces the rows. Returns whether the rows may be replaced.
+    bool MayReplaceRows();
+
+    // Replaces the rows by rows, made elsewhere (a session recovered):
+    // named path, the file as stamp says it was when they were made from it,
+    // with the caption and the recent list as Open; unnamed when path is
+    // empty (the caption is kept). The document is left modified, and a
+    // recent list that cannot be written is reported. Ask MayReplaceRows
+    // first.
+    void OpenRecovered(DocumentTable rows, const std::string &path, const std::optional<files::FileStamp> &stamp);
 
     // The start-up's file step for the command-line path: read, caption,
     // CurrentFileName, Modified = 0, then the recent list, in that order. A
@@ -146,9 +159,6 @@ public:
     void OpenAtStartUp(const std::string &path);
 
 private:
-    // Asks whether to save the unsaved work first, when there is any.
-    // Returns whether the command may replace the rows.
-    bool mayReplaceRows();
     // Asks before a Save writes characters the font map cannot write (as
     // spaces). Returns whether the Save may go on.
     bool mayWriteSpaces();

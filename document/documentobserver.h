@@ -3,7 +3,7 @@
 // Who follows the changes of the open document: the views of its rows, and
 // anything else that must keep step with it (a journal of the work). Every
 // change the document makes is told here, whoever made it: an edit, an undo
-// or a redo, New and Open replacing the rows, a save. A change that moves
+// or a redo, New and Open replacing the rows, a save, the close. A change that moves
 // rows comes in two parts, before and after, so that a view can prepare;
 // the others are told once made.
 
@@ -48,6 +48,8 @@ public:
     virtual void rowsReplaced(bool changed) { (void)changed; }
     // The rows were written to path (and their states beside it).
     virtual void documentSaved(const std::string &path) { (void)path; }
+    // The document was closed: saved or given up at the close question.
+    virtual void documentClosed() {}
     // Modified became modified (0 or 1).
     virtual void modifiedChanged(int modified) { (void)modified; }
     // What Undo and Redo would do changed.

@@ -89,6 +89,20 @@ public:
     // Modified is then unchanged (the FXT file may have been written).
     void save();
 
+    // Returns the stamp of the file at CurrentFileName as it was when last
+    // read or written here; nothing when it was not.
+    std::optional<files::FileStamp> stampOnDisk() const
+    {
+        return m_stampPath == m_currentFileName ? m_stamp : std::nullopt;
+    }
+    // Notes stamp as that of the file at path when last read or written
+    // here (rows made from it elsewhere).
+    void noteFileOnDisk(const std::string &path, const std::optional<files::FileStamp> &stamp)
+    {
+        m_stampPath = path;
+        m_stamp = stamp;
+    }
+
     // Returns whether the file at CurrentFileName is no longer the one last
     // read or written here: changed or replaced by another program. False
     // when nothing was read or written at that path, or no file is there.

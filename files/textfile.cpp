@@ -118,38 +118,11 @@ void removeLeftTemporaries(const std::string &folder, const std::string &name)
     ::closedir(dir);
 }
 
-// Starts the disk writing the bytes from written on once a few MiB have
-// come since, so that the flush at the end finds most of them on disk
-// already: the writing overlaps the making of the next pieces, and the
-// flush waits only for the last ones. Only a start: the flush still
-// guarantees them.
-class EarlyWriteback
-{
-public:
-    explicit EarlyWriteback(int fd) : m_fd(fd) {}
-    void wrote(size_t n)
-    {
-        m_end += static_cast<off_t>(n);
-#ifdef __linux__
-        if (m_end - m_started >= kStep) {
-            ::sync_file_range(m_fd, m_started, m_end - m_started, SYNC_FILE_RANGE_WRITE);
-            m_started = m_end;
-        }
-#endif
-    }
-
-private:
-    static constexpr off_t kStep = off_t(4) << 20;
-    int m_fd;
-    off_t m_started = 0;
-    off_t m_end = 0;
-};
-
 // Writes every piece that bytes hands out, spending limits. Returns 0 or an
 // errno.
 int writeAll(int fd, const ByteSource &bytes, IoLimits *limits)
 {
-    EarlyWriteback writeback(fd);
+    detail::EarlyWriteback writeback(fd);
     return detail::WriteAll(bytes, [fd, &writeback](const char *data, size_t size, int &error) -> long long {
         for (;;) {
             const ssize_t n = ::write(fd, data, size);
@@ -177,14 +150,6 @@ int writeAt(int fd, const char *data, size_t size, off_t offset)
         offset += n;
     }
     return 0;
-}
-
-// Flushes the folder's entries (a new file in it) to disk.
-void syncFolder(const std::string &folder)
-{
-    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() >= 0)
-        ::fsync(fd.get());
 }
 
 // The folder where in-place saves keep the old bytes until the new ones are
@@ -253,7 +218,7 @@ std::string keepCopy(int fd, off_t size, const std::string &name, int &error, st
         where = copy;
         return {};
     }
-    syncFolder(std::filesystem::path(copy).parent_path().string());
+    detail::SyncFolder(std::filesystem::path(copy).parent_path().string());
     return copy;
 }
 
@@ -464,6 +429,13 @@ std::string SystemErrorText(int error)
 }
 
 namespace detail {
+
+void SyncFolder(const std::string &folder)
+{
+    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() >= 0)
+        ::fsync(fd.get());
+}
 
 // Reads the whole file at path into out (a std::string or a ByteBuffer),
 // straight into its memory: the size the file has when opened is read in

@@ -12,6 +12,11 @@
 #include <string>
 #include <string_view>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/types.h>
+#endif
+
 namespace quillet::files::detail {
 
 // One read of at most size bytes into data: returns the bytes read, 0 at the
@@ -92,6 +97,39 @@ std::string UnchangedState(bool existed);
 // What a failed in-place save left: the target part-written, its previous
 // bytes in copy.
 std::string IncompleteState(const std::string &copy);
+
+#ifndef _WIN32
+// Flushes the entries of folder (a new file in it) to disk; nothing when it
+// cannot be opened.
+void SyncFolder(const std::string &folder);
+
+// Starts the disk writing the bytes from written on once a few MiB have
+// come since, so that the flush at the end finds most of them on disk
+// already: the writing overlaps the making of the next pieces, and the
+// flush waits only for the last ones. Only a start: the flush still
+// guarantees them. from: where in the file the writes begin.
+class EarlyWriteback
+{
+public:
+    explicit EarlyWriteback(int fd, off_t from = 0) : m_fd(fd), m_started(from), m_end(from) {}
+    void wrote(size_t n)
+    {
+        m_end += static_cast<off_t>(n);
+#ifdef __linux__
+        if (m_end - m_started >= kStep) {
+            ::sync_file_range(m_fd, m_started, m_end - m_started, SYNC_FILE_RANGE_WRITE);
+            m_started = m_end;
+        }
+#endif
+    }
+
+private:
+    static constexpr off_t kStep = off_t(4) << 20;
+    int m_fd;
+    off_t m_started;
+    off_t m_end;
+};
+#endif
 
 // The temporary file of a safe replace of the file name: "." + name +
 // kTemporaryMark and then characters of the system's choosing. Only this

@@ -173,13 +173,6 @@ TargetState stateOf(const std::wstring &target)
     return state;
 }
 
-std::wstring environmentFolder(const wchar_t *variable)
-{
-    wchar_t buffer[32768];
-    const DWORD n = ::GetEnvironmentVariableW(variable, buffer, 32768);
-    return n > 0 && n < 32768 ? std::wstring(buffer, n) : std::wstring();
-}
-
 // Makes a new file for the copy of the file name: in the user's cache
 // folder (%LOCALAPPDATA%\quillet), or, where that cannot be, in the
 // temporary folder. Returns it open for writing and sets path; an invalid
@@ -187,7 +180,7 @@ std::wstring environmentFolder(const wchar_t *variable)
 HANDLE makeCopyFile(const std::wstring &name, std::wstring &path, DWORD &error)
 {
     std::vector<std::wstring> folders;
-    if (const std::wstring local = environmentFolder(L"LOCALAPPDATA"); !local.empty()) {
+    if (const std::wstring local = EnvironmentFolder(L"LOCALAPPDATA"); !local.empty()) {
         ::CreateDirectoryW((local + L"\\quillet").c_str(), nullptr);
         folders.push_back(local + L"\\quillet\\");
     }
@@ -395,6 +388,13 @@ std::wstring WidePath(const std::string &path)
     if (n > 0)
         ::MultiByteToWideChar(1251, 0, path.data(), size, wide.data(), n);
     return wide;
+}
+
+std::wstring EnvironmentFolder(const wchar_t *variable)
+{
+    wchar_t buffer[32768];
+    const DWORD n = ::GetEnvironmentVariableW(variable, buffer, 32768);
+    return n > 0 && n < 32768 ? std::wstring(buffer, n) : std::wstring();
 }
 
 std::string SystemErrorText(int error)

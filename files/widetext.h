@@ -16,6 +16,10 @@ bool WideFromUtf8(const std::string &utf8, std::wstring &wide);
 // Returns wide in UTF-8; "" when it cannot be converted.
 std::string NarrowFromWide(const std::wstring &wide);
 
+// Returns the value of the environment variable, a folder; "" when it is
+// not set.
+std::wstring EnvironmentFolder(const wchar_t *variable);
+
 // Returns path as the system's wide calls take it: read as UTF-8 when it is
 // valid UTF-8, otherwise as Windows-1251 (as older settings files hold
 // paths). Never fails.

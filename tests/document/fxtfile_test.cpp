@@ -6,6 +6,7 @@
 #include "encoding/gxt2rus.h"
 #include "files/platformerror.h"
 #include "files/textfile.h"
+#include "tests/support/rowprinter.h"
 #include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -20,14 +21,6 @@
 #endif
 
 using namespace quillet::document;
-
-namespace quillet::document {
-// Shows a row readably when a check fails.
-void PrintTo(const Row &row, std::ostream *os)
-{
-    *os << "{\"" << row.name << "\", \"" << row.text << "\"}";
-}
-} // namespace quillet::document
 
 namespace {
 
