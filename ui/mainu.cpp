@@ -17,6 +17,7 @@
 #include "ui/menukeys.h"
 #include "ui/previewdock.h"
 #include "ui/recentmenu.h"
+#include "ui/recoverycommands.h"
 #include "ui/sourcecolumn.h"
 #include "ui/sourcefilters.h"
 #include "ui/tokenmarkhints.h"
@@ -33,6 +34,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -179,6 +181,11 @@ TMainF::TMainF(std::vector<std::string> arguments, UserPrompts &prompts, QWidget
     m_unwritable = new UnwritableStatus(sStatusBar1, m_model, m_commands->edits());
     m_translationEditor = new TranslationEditor(this, Content, m_sourceColumn, m_tokenPicker,
                                                 m_editCommands->findBar(), View1);
+    m_recovery = new RecoveryCommands(this, *m_commands, file1, exitGroup, sStatusBar1, m_prompts);
+    connect(m_recovery, &RecoveryCommands::recovered, this, [this] {
+        if (document().CurrentFileName().empty())
+            showCaption(ProgramTitle()); // a document without a name: the program's
+    });
 
     m_placement = new FramedPlacement(this, [this] { placeAsDesigned(); });
     move(294, 119);
@@ -190,6 +197,7 @@ TMainF::~TMainF()
     // The table and its model refer to the document, a member that dies
     // before the base class closes the window: let them go first.
     hide();
+    delete m_recovery; // its journal follows the document
     document().observers().remove(*m_side);
     delete sHintManager1;
     delete m_editCommands;
@@ -408,6 +416,8 @@ void TMainF::FormActivate()
     // 7. The file named on the command line, taken unchanged.
     if (m_arguments.size() > 1)
         m_commands->OpenAtStartUp(m_arguments.at(1));
+    // Then, with the window shown, the sessions that did not close properly.
+    QTimer::singleShot(0, m_recovery, &RecoveryCommands::offerAtStartUp);
 }
 
 void TMainF::ToolButton1Click()

@@ -33,6 +33,7 @@ class HintManager;
 class TAboutF;
 class TFonts;
 class RecentMenu;
+class RecoveryCommands;
 class SourceColumn;
 class TokenPicker;
 class UnwritableStatus;
@@ -83,6 +84,8 @@ public:
     TokenPicker *tokenPicker() const { return m_tokenPicker; }
     // View > Translation Editor and its pane.
     TranslationEditor *translationEditor() const { return m_translationEditor; }
+    // The journal of unsaved changes and the recovery of sessions left.
+    RecoveryCommands *recovery() const { return m_recovery; }
 
     // Rewrites the recent-files list with path first (putFirst) or without
     // it. Throws PlatformError when the list cannot be written.
@@ -181,6 +184,7 @@ private:
     SourceColumn *m_sourceColumn = nullptr;
     UnwritableStatus *m_unwritable = nullptr;
     TranslationEditor *m_translationEditor = nullptr;
+    RecoveryCommands *m_recovery = nullptr;
     shell::FileAssociation m_association;
     bool m_started = false;
     bool m_sized = false;

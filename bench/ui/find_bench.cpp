@@ -223,6 +223,8 @@ BENCHMARK(BM_LookAlikesToggle)->Unit(benchmark::kMillisecond)->Iterations(6);
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    QTemporaryDir userState; // the journals of unsaved work go there, not to the user's
+    qputenv("XDG_STATE_HOME", QFile::encodeName(userState.path()));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

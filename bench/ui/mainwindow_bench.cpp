@@ -210,8 +210,9 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Quillet (Rus)"));
-    QTemporaryDir userSettings; // the user's own settings stay untouched
+    QTemporaryDir userSettings; // the user's own settings and journals stay untouched
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, userSettings.path());
+    qputenv("XDG_STATE_HOME", QFile::encodeName(userSettings.path()));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -330,7 +330,7 @@ class Bench:
         shutil.copy2(os.path.join(os.path.dirname(opts.program), "fxtconv"), self.fxtconv)
         self.floor = os.path.join(os.path.dirname(opts.program), "window_floor")
         self.env = dict(os.environ, DISPLAY=opts.display, HOME=work, XDG_CONFIG_HOME=os.path.join(work, "config"),
-                        QT_QPA_PLATFORM="xcb")
+                        XDG_STATE_HOME=os.path.join(work, "state"), QT_QPA_PLATFORM="xcb")
         self.empty_file = os.path.join(work, "empty.fxt")
         open(self.empty_file, "wb").close()
         self.files = {}

@@ -5,6 +5,7 @@
 // FakePrompts and driven by key and mouse events.
 
 #include "files/textfile.h"
+#include "tests/support/envguard.h"
 #include "tests/support/fakeprompts.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/windowcontrols.h"
@@ -100,6 +101,10 @@ protected:
     static QString decoded(std::string_view bytes);
 
     TempFolder programFolder;
+    // The user's state folder ($XDG_STATE_HOME) of the test: the journals
+    // of unsaved work go to stateFolder/quillet/journal/.
+    TempFolder stateFolder;
+    EnvGuard stateHome {"XDG_STATE_HOME", stateFolder.path().string()};
     QString savedCurrent;
     FakePrompts prompts;
     quillet::ui::UserPrompts *windowPrompts = nullptr;

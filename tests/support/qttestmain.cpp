@@ -2,12 +2,14 @@
 // offscreen platform unless the environment names another one, set up as
 // the program sets up its own. The
 // application notes which widgets are handling an input event (see
-// eventdelivery.h). The user's settings live in a folder of the run.
+// eventdelivery.h). The user's settings and state live in folders of the
+// run.
 
 #include "tests/support/eventdelivery.h"
 #include "ui/application.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFont>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -67,9 +69,12 @@ int main(int argc, char **argv)
         QFont::insertSubstitution(QString::fromLatin1(family), QStringLiteral("DejaVu Sans"));
 #endif
     quillet::ui::SetUpApplication();
-    // The user's own settings go to a folder of the run, never the user's.
+    // The user's own settings go to a folder of the run, never the user's,
+    // and so do the journals of unsaved work (of programs started too).
     QTemporaryDir userSettings;
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, userSettings.path());
+    QTemporaryDir userState;
+    qputenv("XDG_STATE_HOME", QFile::encodeName(userState.path()));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -109,6 +109,9 @@ TEST_F(UiLayout, MenuItemsCaptionsShortcutsAndImages)
         {"N8", "", QKeySequence(), false},
         {"OpenSourceText1", "Open Source Text\u2026", QKeySequence(), false},
         {"CloseSourceText1", "Close Source Text", QKeySequence(), false},
+        // The recovery of unsaved work, a group of its own.
+        {"N10", "", QKeySequence(), false},
+        {"RecoverUnsavedWork1", "Recover Unsaved Work\u2026", QKeySequence(), false},
         {"N1", "", QKeySequence(), false},
         {"Exit1", "Exit", QKeySequence(Qt::CTRL | Qt::Key_Q), true},
     };
