@@ -48,6 +48,8 @@ std::string reason(DWORD error)
 HANDLE openFile(const std::string &path, DWORD access, DWORD disposition)
 {
     // Others may read, write and remove it: only the lock keeps them off.
+    // No DELETE access of its own, or every other opener would have to let
+    // it be removed too (plain readers do not).
     return ::CreateFileW(WidePath(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
@@ -81,7 +83,7 @@ std::unique_ptr<LockedFile> LockedFile::Create(const std::string &path)
 {
     makeFolder(parentOf(path));
     const std::string made = path + std::string(kMakingSuffix);
-    HANDLE file = openFile(made, GENERIC_READ | GENERIC_WRITE | DELETE, CREATE_NEW);
+    HANDLE file = openFile(made, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
     if (file == INVALID_HANDLE_VALUE)
         throwFailure("Cannot create file", path, ::GetLastError());
     auto handle = std::make_unique<Handle>(file);
@@ -95,7 +97,7 @@ std::unique_ptr<LockedFile> LockedFile::Create(const std::string &path)
 
 std::unique_ptr<LockedFile> LockedFile::Claim(const std::string &path)
 {
-    HANDLE file = openFile(path, GENERIC_READ | GENERIC_WRITE | DELETE, OPEN_EXISTING);
+    HANDLE file = openFile(path, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
     if (file == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_ACCESS_DENIED)
         file = openFile(path, GENERIC_READ, OPEN_EXISTING); // to read, not to write
     if (file == INVALID_HANDLE_VALUE) {

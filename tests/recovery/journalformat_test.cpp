@@ -5,6 +5,7 @@
 #include "recovery/crc32c.h"
 #include "recovery/journalformat.h"
 #include "recovery/journalrecords.h"
+#include "tests/support/rowprinter.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 
 #include "document/documentcommands.h"
 #include "files/platformerror.h"
+#include "files/textfile.h"
 #include "files/lockedfile.h"
 #include "recovery/sessionrecovery.h"
 #include "tests/recovery/journaltestkit.h"
@@ -15,6 +16,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -154,9 +156,14 @@ TEST_F(SessionRecoveryTest, ListsTheLeftJournalsNewestFirstAndDropsTheEmptyOnes)
     std::string begun = JournalHead();
     PutBegin(begun, JournalBase {}, NowMs());
     SealRecords(begun.data() + kJournalHeadSize, begun.size() - kJournalHeadSize);
-    const std::string empty = folder.write("state/empty.journal", begun);
-    const std::string unnamed = folder.write("state/made.journal.new", "");
-    const std::string junk = folder.write("state/junk.journal", "no journal at all");
+    auto write = [&](const std::string &name, const std::string &bytes) {
+        const std::string path = quillet::files::FolderWithSeparator(stateFolder) + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    };
+    const std::string empty = write("empty.journal", begun);
+    const std::string unnamed = write("made.journal.new", "");
+    const std::string junk = write("junk.journal", "no journal at all");
 
     std::vector<LeftJournal> left = FindLeftJournals(stateFolder);
     ASSERT_EQ(left.size(), 3u);
@@ -344,7 +351,8 @@ TEST_F(SessionRecoveryTest, CancelledOrUnreadableItIsKeptAndTheDocumentIsAsItWas
     outcome = RecoverLeftJournal(journalPath, editor.commands, *editor.journal);
     EXPECT_TRUE(outcome.recovered) << "a folder is no file: the document is unnamed, onto no rows";
 
-    const std::string junk = folder.write("state/junk.journal", "not a journal");
+    const std::string junk = quillet::files::FolderWithSeparator(stateFolder) + "junk.journal";
+    std::ofstream(junk, std::ios::binary) << "not a journal";
     outcome = RecoverLeftJournal(junk, editor.commands, *editor.journal);
     EXPECT_FALSE(outcome.recovered);
     ASSERT_EQ(outcome.notes.size(), 1u);

@@ -50,7 +50,7 @@ public:
     Answer askYesNoCancel(QWidget *, const QString &) override { return Answer::Cancel; }
     std::string openFileName(QWidget *) override { return {}; }
     std::string saveFileName(QWidget *, const std::string &) override { return {}; }
-    void openUrl(const QString &) override {}
+    void openUrl(QWidget *, const QString &) override {}
 };
 
 void report(const std::string &line)

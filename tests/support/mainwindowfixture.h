@@ -101,10 +101,15 @@ protected:
     static QString decoded(std::string_view bytes);
 
     TempFolder programFolder;
-    // The user's state folder ($XDG_STATE_HOME) of the test: the journals
-    // of unsaved work go to stateFolder/quillet/journal/.
+    // The user's state folder of the test ($XDG_STATE_HOME, on Windows
+    // %LOCALAPPDATA%): the journals of unsaved work go to
+    // stateFolder/quillet/journal/.
     TempFolder stateFolder;
+#ifdef _WIN32
+    EnvGuard stateHome {"LOCALAPPDATA", stateFolder.path().string()};
+#else
     EnvGuard stateHome {"XDG_STATE_HOME", stateFolder.path().string()};
+#endif
     QString savedCurrent;
     FakePrompts prompts;
     quillet::ui::UserPrompts *windowPrompts = nullptr;

@@ -9,6 +9,7 @@
 #include "ui/application.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QSettings>
@@ -17,6 +18,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 #include <cstring>
 
 namespace {
@@ -74,7 +79,13 @@ int main(int argc, char **argv)
     QTemporaryDir userSettings;
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, userSettings.path());
     QTemporaryDir userState;
+#ifdef _WIN32
+    const QString local = QDir::toNativeSeparators(userState.path());
+    qputenv("LOCALAPPDATA", local.toLocal8Bit());
+    ::SetEnvironmentVariableW(L"LOCALAPPDATA", reinterpret_cast<const wchar_t *>(local.utf16()));
+#else
     qputenv("XDG_STATE_HOME", QFile::encodeName(userState.path()));
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -7,6 +7,7 @@
 // never offered; a close answered No leaves nothing to offer.
 
 #include "tests/support/mainwindowfixture.h"
+#include "tests/support/rowprinter.h"
 
 #include "files/lockedfile.h"
 #include "recovery/sessionrecovery.h"
@@ -21,6 +22,7 @@
 #include <QTreeWidget>
 
 #include <filesystem>
+#include <fstream>
 
 using namespace quillet::recovery;
 namespace files = quillet::files;
@@ -29,7 +31,7 @@ using namespace quillet::ui;
 class UiRecovery : public MainWindowFixture
 {
 protected:
-    std::string journalFolder() const { return stateFolder.path().string() + "/quillet/journal/"; }
+    std::string journalFolder() const { return JournalFolder(); }
     std::vector<std::string> journals() const { return files::FilesEndingWith(journalFolder(), ".journal"); }
 
     // Starts on texts.fxt, types into both of its texts, deletes its last
@@ -196,8 +198,8 @@ TEST_F(UiRecovery, AnUnreadableJournalIsReportedOnceAndKept)
 {
     std::filesystem::create_directories(journalFolder());
     // A journal of a later version of the format.
-    const std::string junk = stateFolder.write("quillet/journal/broken.journal",
-                                               std::string("QUILJRNL\x07\x00\x00\x00 and then more", 24));
+    const std::string junk = journalFolder() + "broken.journal";
+    std::ofstream(junk, std::ios::binary) << std::string("QUILJRNL\x07\x00\x00\x00 and then more", 24);
     start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return prompts.count("platformError") > 0; }, 5000));
     EXPECT_EQ(prompts.texts("platformError"),
