@@ -86,7 +86,8 @@ void JournalWriter::remove()
 void JournalWriter::waitUntilWritten()
 {
     std::unique_lock lock(m_mutex);
-    m_urgent = true;
+    if (!m_queue.empty())
+        m_urgent = true;
     m_wake.notify_one();
     m_done.wait(lock, [this] { return m_queue.empty() && !m_busy; });
 }
@@ -257,6 +258,9 @@ void JournalWriter::write()
 
 void JournalWriter::fail(const std::string &message)
 {
+    if (message == m_failure)
+        return; // told already
+    m_failure = message;
     m_failing = !message.empty();
     std::function<void(const std::string &)> failed;
     {

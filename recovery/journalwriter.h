@@ -83,7 +83,8 @@ public:
     // seq of the last record on disk. For tests.
     void setWrittenListener(std::function<void(uint64_t seq)> listener);
     // listener is called on the writer's thread when a write fails, with its
-    // message, and again with "" once a write succeeds after that.
+    // message (again only when the message changes), and with "" once a
+    // write succeeds after that.
     void setFailureListener(std::function<void(const std::string &message)> listener);
 
 private:
@@ -129,6 +130,7 @@ private:
     uint64_t m_onDisk = 0;            // the bytes of m_file written and flushed
     bool m_broken = false;            // the file can be neither written nor cut back
     bool m_failing = false;
+    std::string m_failure;            // the failure told last; "" when none
     std::vector<std::unique_ptr<files::LockedFile>> m_retired;
 
     std::thread m_thread; // last: starts once the rest is made
