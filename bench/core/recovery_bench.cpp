@@ -92,6 +92,7 @@ public:
     std::optional<std::string> openFileName() override { return std::nullopt; }
     std::optional<std::string> saveFileName(const std::string &) override { return std::nullopt; }
     void platformError(const std::string &message) override { throw std::runtime_error(message); }
+    void notice(const std::string &) override {}
     void store(const std::string &, bool) override {}
     void showFileName(const std::string &) override {}
 };
