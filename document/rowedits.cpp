@@ -338,7 +338,7 @@ StateChanges realChanges(StateChanges changes)
     StateChanges real;
     for (size_t i = 0; i < changes.size(); ++i)
         if (changes.before(i) != changes.after(i))
-            real.add(changes.name(i), changes.before(i), changes.after(i));
+            real.add(changes.name(i), changes.before(i), changes.after(i), changes.row(i));
     return real;
 }
 

@@ -198,9 +198,10 @@ void RowStates::compactIfWasteful()
     reserve(m_entries.size());
 }
 
-void StateChanges::add(std::string_view name, const RowStateView &before, const RowStateView &after)
+void StateChanges::add(std::string_view name, const RowStateView &before, const RowStateView &after, int row)
 {
     Change c;
+    c.row = row;
     c.name = m_bytes.add(name);
     c.before = m_bytes.add(m_flipped ? after : before);
     c.after = m_bytes.add(m_flipped ? before : after);

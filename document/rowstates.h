@@ -5,8 +5,9 @@
 // note, and remembers the source text its translation was made from. A
 // state belongs to a name (compared without regard to case, as names are),
 // so rows inserted, removed or moved never shift it; a name the document
-// lacks keeps its state until it is set empty. Texts are Windows-1251 bytes
-// in display form, as the rows' are.
+// lacks keeps its state until it is set empty. The source text is
+// Windows-1251 bytes in display form, as the rows' texts are; the note is
+// the translator's own words in UTF-8, so that any character fits.
 //
 // The store packs every state's bytes into one buffer with a flat name
 // index, so a million states cost a few allocations, not millions.
@@ -29,7 +30,7 @@ enum RowMark : uint8_t {
 struct RowState
 {
     uint8_t marks = 0; // RowMark bits
-    std::string note;  // the translator's note, free text (line breaks allowed)
+    std::string note;  // the translator's note, UTF-8 free text (line breaks allowed)
     std::optional<std::string> source; // the source text the translation was made from
     std::string unknown; // fields of the state file this program does not know, kept as read
 
@@ -165,14 +166,17 @@ private:
 class StateChanges
 {
 public:
-    // Adds name going from before to after.
-    void add(std::string_view name, const RowStateView &before, const RowStateView &after);
+    // Adds name going from before to after; row: the document row of that
+    // name when the change is made, a hint for those who follow it (-1 when
+    // not known). An undo or redo finds the rows as they were then.
+    void add(std::string_view name, const RowStateView &before, const RowStateView &after, int row = -1);
     void reserve(size_t count) { m_changes.reserve(count); }
 
     size_t size() const { return m_changes.size(); }
     bool empty() const { return m_changes.empty(); }
     // Returns the name of change i, as given.
     std::string_view name(size_t i) const { return m_bytes.view(m_changes[i].name); }
+    int row(size_t i) const { return m_changes[i].row; }
     RowStateView before(size_t i) const { return m_bytes.view(m_flipped ? m_changes[i].after : m_changes[i].before); }
     RowStateView after(size_t i) const { return m_bytes.view(m_flipped ? m_changes[i].before : m_changes[i].after); }
 
@@ -187,6 +191,7 @@ private:
     {
         detail::Piece name;
         detail::PackedState before, after;
+        int row;
     };
     detail::StateBytes m_bytes;
     std::vector<Change> m_changes;

@@ -53,8 +53,12 @@ const ByteForms &byteForms()
     return forms;
 }
 
-// Appends text (Windows-1251) as the file writes it.
-void appendText(std::string &out, std::string_view text)
+// How a text is kept: Windows-1251 bytes (names, source texts) or UTF-8
+// (notes).
+enum class Kept { Cp1251, Utf8 };
+
+// Appends text as the file writes it.
+void appendText(std::string &out, std::string_view text, Kept kept = Kept::Cp1251)
 {
     const ByteForms &forms = byteForms();
     size_t end = text.size();
@@ -62,7 +66,7 @@ void appendText(std::string &out, std::string_view text)
         --end; // an editor of the file may strip them
     for (size_t i = 0; i < end; ++i) {
         const unsigned char b = static_cast<unsigned char>(text[i]);
-        if (b >= 0x20 && b < 0x7F && b != '\\')
+        if ((b >= 0x20 && b < 0x7F && b != '\\') || (b >= 0x80 && kept == Kept::Utf8))
             out.push_back(static_cast<char>(b));
         else
             out += forms.form[b];
@@ -82,19 +86,22 @@ int hexDigit(char c)
     return -1;
 }
 
-// Appends the Windows-1251 bytes of text as the file writes it to out.
-// Returns false (out then incomplete) for a bad escape or a character that
-// Windows-1251 cannot hold.
-bool readText(std::string_view text, std::string &out)
+// Appends the bytes of text as the file writes it to out, kept as kept.
+// Returns false (out then incomplete) for a bad escape, malformed UTF-8, or
+// a character that Windows-1251 cannot hold.
+bool readText(std::string_view text, std::string &out, Kept kept = Kept::Cp1251)
 {
+    const size_t start = out.size();
     size_t from = 0;
     for (;;) {
         const size_t slash = text.find('\\', from);
         const std::string_view plain = text.substr(from, slash == std::string_view::npos ? slash : slash - from);
-        if (!encoding::Utf8ToCp1251(plain, out, nullptr))
+        if (kept == Kept::Utf8)
+            out.append(plain);
+        else if (!encoding::Utf8ToCp1251(plain, out, nullptr))
             return false;
         if (slash == std::string_view::npos)
-            return true;
+            return kept == Kept::Cp1251 || encoding::IsUtf8(std::string_view(out).substr(start));
         if (slash + 1 >= text.size())
             return false;
         switch (text[slash + 1]) {
@@ -168,7 +175,7 @@ void appendBlock(std::string &out, std::string_view name, const RowStateView &st
     if (!state.note.empty()) {
         out += kNote;
         out.push_back(' ');
-        appendText(out, state.note);
+        appendText(out, state.note, Kept::Utf8);
         out.push_back('\n');
     }
     out += state.unknown;
@@ -218,7 +225,7 @@ public:
                 keepUnknown(line);
         } else if (isField(line, kNote, value)) {
             m_text.clear();
-            if (readText(value, m_text))
+            if (readText(value, m_text, Kept::Utf8))
                 m_state.note = m_text;
             else
                 keepUnknown(line);
@@ -324,14 +331,19 @@ void LoadStateFile(const std::string &fxtPath, RowStates &states, files::IoLimit
     ReadStateBytes(bytes.view(), states);
 }
 
+void WriteStateFile(const std::string &fxtPath, std::string_view bytes, files::IoLimits *limits)
+{
+    const std::string path = StateFilePath(fxtPath);
+    if (bytes.empty())
+        files::RemoveFile(path);
+    else
+        files::WriteFileSafely(path, bytes, limits);
+}
+
 void SaveStateFile(const std::string &fxtPath, const RowStates &states, const DocumentTable &table,
                    files::IoLimits *limits)
 {
-    const std::string path = StateFilePath(fxtPath);
-    if (HasStateFileContents(states))
-        files::WriteFileSafely(path, StateFileBytes(states, table), limits);
-    else
-        files::RemoveFile(path);
+    WriteStateFile(fxtPath, HasStateFileContents(states) ? StateFileBytes(states, table) : std::string(), limits);
 }
 
 } // namespace quillet::document

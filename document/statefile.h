@@ -16,8 +16,9 @@
 // is a field: "needs-review" or "reviewed" (the marks), "source TEXT" (the
 // source text the translation was made from) and "note TEXT". In a name or
 // a text "\\" stands for a backslash, "\n", "\r" and "\t" for line breaks
-// and tabs, and "\xHH" for the Windows-1251 byte HH (every other control
-// character, a character UTF-8 cannot give back, a space ending the text).
+// and tabs, and "\xHH" for the byte HH (every other control character and
+// a space ending the text; in a name or a source text, the Windows-1251
+// byte of a character UTF-8 cannot give back). A note is UTF-8 as typed.
 // Lines end in LF (a CR before it is dropped); empty lines and lines that
 // begin with "#" are comments. The file is read without failing: a field
 // of another kind, or a line that cannot be read, is kept as it was and
@@ -61,6 +62,11 @@ void LoadStateFile(const std::string &fxtPath, RowStates &states, files::IoLimit
 // Returns whether states would be written to a file: it holds a state or
 // lines kept from one.
 bool HasStateFileContents(const RowStates &states);
+
+// Writes bytes as the state file of the FXT file at fxtPath with the safe
+// replace of every save, or removes the file when bytes is empty. Throws as
+// SaveStateFile does.
+void WriteStateFile(const std::string &fxtPath, std::string_view bytes, files::IoLimits *limits = nullptr);
 
 // Writes the state file of the FXT file at fxtPath for states and table
 // with the safe replace of every save when states has contents, or removes

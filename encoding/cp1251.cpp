@@ -191,6 +191,18 @@ bool Utf8ToCp1251(std::string_view text, std::string &out, Utf8Problem *problem)
     return true;
 }
 
+bool IsUtf8(std::string_view text)
+{
+    char32_t cp = 0;
+    for (size_t i = 0; i < text.size();) {
+        const size_t n = static_cast<unsigned char>(text[i]) < 0x80 ? 1 : decodeOne(text, i, cp);
+        if (n == 0)
+            return false;
+        i += n;
+    }
+    return true;
+}
+
 std::string DescribeCp1251Char(char ch)
 {
     const Tables &t = tables();

@@ -44,6 +44,10 @@ struct Utf8Problem
 // the first character the code page cannot hold (out is then incomplete).
 bool Utf8ToCp1251(std::string_view text, std::string &out, Utf8Problem *problem);
 
+// Returns whether text is well-formed UTF-8 (no overlong forms, surrogates
+// or code points above U+10FFFF). Never fails.
+bool IsUtf8(std::string_view text);
+
 // Returns a character of the code page for a message: the character in
 // quotes and its code point, such as "Ь" (U+042C); control characters by
 // code point only.

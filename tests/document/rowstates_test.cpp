@@ -6,6 +6,7 @@
 #include "document/rowedits.h"
 #include "document/rowstates.h"
 #include "document/statefile.h"
+#include "encoding/cp1251.h"
 #include "encoding/gxt2rus.h"
 #include "files/platformerror.h"
 #include "files/textfile.h"
@@ -94,7 +95,7 @@ TEST(StateFile, WritesBlocksInTheOrderOfTheRowsThenTheNamesTheDocumentLacks)
     RowStates states;
     states.set("gone", state(Reviewed));
     states.set("b", state(NeedsReview, "line one\nline two", std::string("Find the car.")));
-    states.set("a", state(0, "\xF1\xEA\xEB\xE0\xE4?")); // "склад?"
+    states.set("a", state(0, "\xD1\x81\xD0\xBA\xD0\xBB\xD0\xB0\xD0\xB4?")); // "склад?" (a note is UTF-8)
     const DocumentTable table = tableOf({{"a", "x"}, {"", "nameless"}, {"B", "y"}, {"C", "z"}});
     EXPECT_EQ(StateFileBytes(states, table), "# Quillet (Rus) row states, format 1\n"
                                              "\n[A]\nnote \xD1\x81\xD0\xBA\xD0\xBB\xD0\xB0\xD0\xB4?\n"
@@ -117,7 +118,8 @@ TEST(StateFile, EveryTextReadsBackAsItWas)
     for (const auto &[what, text] : texts) {
         SCOPED_TRACE(what);
         RowStates states;
-        states.set("ROW", state(NeedsReview, text.empty() ? "n" : text, text));
+        // The note is UTF-8, the source text Windows-1251.
+        states.set("ROW", state(NeedsReview, quillet::encoding::Cp1251ToUtf8(text), text));
         const std::string bytes = StateFileBytes(states, {});
         EXPECT_EQ(bytes.find('\r'), std::string::npos);
         RowStates back;
@@ -125,6 +127,12 @@ TEST(StateFile, EveryTextReadsBackAsItWas)
         EXPECT_EQ(back.state("ROW").owned(), states.state("ROW").owned());
         EXPECT_EQ(StateFileBytes(back, {}), bytes);
     }
+    // A note holds any character, also one Windows-1251 lacks.
+    RowStates states;
+    states.set("ROW", state(0, "\xE2\x9C\x93 done \xE2\x86\x92 next"));
+    RowStates back;
+    ReadStateBytes(StateFileBytes(states, {}), back);
+    EXPECT_EQ(back.state("ROW").note, "\xE2\x9C\x93 done \xE2\x86\x92 next");
 }
 
 TEST(StateFile, KeepsWhatItDoesNotKnowAndNeverFails)
