@@ -58,9 +58,9 @@ struct RowContext
     // and (for the words only) their names.
     int otherTranslations = 0;
     std::vector<std::string_view> otherNames;
-    // Marked by the translator as correct as it is: the kinds a translator
-    // may accept are not counted. No row carries such a mark yet; the
-    // per-row states set it when they come.
+    // Marked by the translator as correct as it is (the row's Reviewed
+    // mark, IsReviewed in translationcheck.h): the kinds a translator may
+    // accept are not counted.
     bool reviewed = false;
 };
 

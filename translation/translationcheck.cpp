@@ -44,20 +44,24 @@ bool SameTokens(std::string_view original, std::string_view translation)
 }
 
 uint8_t RowFlagsOf(std::string_view name, std::string_view text, const std::string_view *sourceText,
-                   bool sourceOpen)
+                   bool sourceOpen, uint8_t marks)
 {
     if (name.empty())
         return 0;
     uint8_t flags = IsNameTooLong(name) ? NameTooLong : 0;
+    if (marks & document::NeedsReview)
+        flags |= NeedsReviewMark;
+    else if (IsReviewed(marks))
+        flags |= ReviewedMark;
     if (!sourceOpen)
         return flags;
     if (!sourceText)
         return flags | OnlyInDocument | (text.empty() ? Untranslated : 0);
-    if (text.empty() || text == *sourceText)
+    if (text.empty() || (text == *sourceText && !IsReviewed(marks)))
         flags |= Untranslated;
     if (!SameTokens(*sourceText, text))
         flags |= TokenProblem;
-    return flags;
+    return AcceptingReview(flags, marks);
 }
 
 std::string NameTooLongMessage(std::string_view name)
@@ -72,10 +76,10 @@ std::string OnlyInSourceMessage(std::string_view name)
 }
 
 std::vector<std::string> DescribeRow(std::string_view name, std::string_view text,
-                                     const std::string_view *sourceText, bool sourceOpen)
+                                     const std::string_view *sourceText, bool sourceOpen, uint8_t marks)
 {
     std::vector<std::string> said;
-    const uint8_t flags = RowFlagsOf(name, text, sourceText, sourceOpen);
+    const uint8_t flags = RowFlagsOf(name, text, sourceText, sourceOpen, marks);
     if (flags & NameTooLong)
         said.push_back(NameTooLongMessage(name));
     if (flags & OnlyInDocument)
@@ -91,6 +95,10 @@ std::vector<std::string> DescribeRow(std::string_view name, std::string_view tex
                            + std::to_string(d.expected) + " in the source, " + std::to_string(d.found) + " here");
         }
     }
+    if (flags & NeedsReviewMark)
+        said.push_back(kNeedsReviewSaid);
+    if (flags & ReviewedMark)
+        said.push_back(kReviewedSaid);
     return said;
 }
 

@@ -5,7 +5,6 @@
 #include "translation/translationcheck.h"
 
 #include <algorithm>
-#include <bit>
 
 namespace quillet::translation {
 
@@ -116,6 +115,7 @@ std::vector<CheckFinding> TranslationStates::describeChecks(const document::Docu
     context.translation = document.row(row).text;
     context.settings = &m_settings;
     context.lookAlikes = &m_lookAlikes;
+    context.reviewed = (m_flags[i] & ReviewedMark) != 0;
     if (bits & CheckBit(CheckKind::Inconsistent)) {
         const int g = groupOf(m_match[i]);
         context.otherTranslations = static_cast<int>(m_groups[static_cast<size_t>(g)].translations.size()) - 1;
@@ -140,8 +140,9 @@ void TranslationStates::checkRow(const document::DocumentTable &document, size_t
     context.translation = document.row(static_cast<int>(i)).text;
     context.settings = &m_settings;
     context.lookAlikes = &m_lookAlikes;
-    // The place for a row the translator marked as correct as it is:
-    // context.reviewed then spares it the kinds a translator may accept.
+    // A row the translator marked reviewed is spared the kinds a
+    // translator may accept.
+    context.reviewed = (m_flags[i] & ReviewedMark) != 0;
     m_checks[i] = FindChecks(context);
     if (groupOf(match) >= 0)
         m_textHash[i] = TextHash(context.translation);
@@ -178,42 +179,18 @@ bool TranslationStates::rowGroupDisagrees(size_t i) const
 
 void TranslationStates::buildIndex()
 {
-    m_index.clear();
     m_matched.assign(static_cast<size_t>(m_source.rowCount()), 0);
     m_counts = {};
+    m_names.clear();
     if (!m_open)
         return;
-    const int n = m_source.rowCount();
-    m_index.assign(std::bit_ceil(static_cast<size_t>(n) * 2 + 2), 0);
-    const size_t mask = m_index.size() - 1;
-    for (int j = 0; j < n; ++j) {
-        const document::RowView r = m_source.row(j);
-        if (r.name.empty())
-            continue;
-        ++m_counts.sourceEntries;
-        // The source was read by the table's rules, so its names are unique.
-        const uint64_t hash = encoding::HashIgnoringCaseCp1251(r.name);
-        size_t at = hash & mask;
-        while (m_index[at])
-            at = (at + 1) & mask;
-        m_index[at] = (hash >> 32 << 32) | (static_cast<uint64_t>(j) + 1);
-    }
+    m_names.build(m_source);
+    m_counts.sourceEntries = m_names.named();
 }
 
 int TranslationStates::findSourceName(std::string_view name) const
 {
-    if (!m_open || name.empty() || m_index.empty())
-        return -1;
-    const size_t mask = m_index.size() - 1;
-    const uint64_t hash = encoding::HashIgnoringCaseCp1251(name);
-    for (size_t at = hash & mask; m_index[at]; at = (at + 1) & mask) {
-        if ((m_index[at] >> 32) != (hash >> 32))
-            continue;
-        const int j = static_cast<int>(m_index[at] & 0xFFFFFFFFu) - 1;
-        if (encoding::EqualsIgnoringCaseCp1251(m_source.row(j).name, name))
-            return j;
-    }
-    return -1;
+    return m_open ? m_names.find(m_source, name) : -1;
 }
 
 std::optional<std::string_view> TranslationStates::sourceTextOf(int row) const
@@ -239,7 +216,8 @@ void TranslationStates::computeRow(const document::DocumentTable &document, int 
     const document::RowView r = document.row(row);
     match = r.name.empty() ? -1 : findSourceNameNear(r.name, hint);
     const std::string_view sourceText = match < 0 ? std::string_view() : m_source.row(match).text;
-    flags = RowFlagsOf(r.name, r.text, match < 0 ? nullptr : &sourceText, m_open);
+    const uint8_t marks = m_rowStates && !r.name.empty() ? m_rowStates->marks(r.name) : 0;
+    flags = RowFlagsOf(r.name, r.text, match < 0 ? nullptr : &sourceText, m_open, marks);
 }
 
 void TranslationStates::count(uint8_t flags, int32_t match, int sign)
@@ -250,13 +228,17 @@ void TranslationStates::count(uint8_t flags, int32_t match, int sign)
             --m_counts.onlyInSource;
         else if (sign < 0 && --m == 0)
             ++m_counts.onlyInSource;
-        if (!(flags & Untranslated))
+        if (!(flags & (Untranslated | NeedsReviewMark)))
             m_counts.translated += sign;
     }
     if (flags & Untranslated)
         m_counts.untranslated += sign;
     if (flags & kProblemFlags)
         m_counts.problems += sign;
+    if (flags & NeedsReviewMark)
+        m_counts.needsReview += sign;
+    if (flags & ReviewedMark)
+        m_counts.reviewed += sign;
 }
 
 int TranslationStates::hintFor(int row) const
@@ -348,6 +330,30 @@ void TranslationStates::rowRemoved(int row)
         m_match.erase(m_match.begin() + static_cast<std::ptrdiff_t>(i));
         m_textHash.erase(m_textHash.begin() + static_cast<std::ptrdiff_t>(i));
     }
+}
+
+std::optional<std::vector<int>> TranslationStates::statesChanged(const document::DocumentTable &document,
+                                                                 const document::StateChanges &changes)
+{
+    // A few changes are followed row by row; a great many, as a new pass.
+    constexpr size_t kRowByRow = 4096;
+    std::vector<int> rows;
+    bool whole = changes.size() > kRowByRow || rowCount() != document.rowCount();
+    for (size_t i = 0; i < changes.size() && !whole; ++i) {
+        const int row = changes.row(i);
+        if (row >= 0 && row < document.rowCount()
+            && encoding::EqualsIgnoringCaseCp1251(document.row(row).name, changes.name(i)))
+            rows.push_back(row);
+        else // no row has its name, or the hint missed it
+            whole = document.checkName(changes.name(i)) == document::NameCheck::Duplicate;
+    }
+    if (whole) {
+        recompute(document);
+        return std::nullopt;
+    }
+    for (int row : rows)
+        rowChanged(document, row);
+    return rows;
 }
 
 int TranslationStates::step(int from, uint8_t mask, bool forward) const

@@ -8,11 +8,12 @@
 // long are found.
 
 #include "document/documenttable.h"
+#include "document/rowstates.h"
 #include "encoding/lookalikes.h"
 #include "translation/checkkinds.h"
+#include "translation/nameindex.h"
 
 #include <array>
-
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,11 +29,13 @@ namespace quillet::translation {
 struct TranslationCounts
 {
     int sourceEntries = 0;  // named entries of the source
-    int translated = 0;     // of those, rows of the document that are not untranslated
+    int translated = 0;     // of those, rows of the document neither untranslated nor needing review
     int untranslated = 0;   // rows of the document flagged Untranslated
     int problems = 0;       // rows of the document with any of kProblemFlags
     int onlyInSource = 0;   // source entries the document lacks
     std::array<int, kCheckKindCount> checks {}; // rows failing each kind that is on
+    int needsReview = 0;    // rows of the document marked needs review
+    int reviewed = 0;       // rows of the document marked reviewed
     bool operator==(const TranslationCounts &) const = default;
 };
 
@@ -55,6 +58,11 @@ public:
     const std::string &sourcePath() const { return m_path; }
     const document::DocumentTable &source() const { return m_source; }
 
+    // Reads the rows' marks from states (not owned; it must outlive their
+    // use, or be set back to nullptr); nullptr: no row has marks. Call
+    // recompute afterwards.
+    void setRowStates(const document::RowStates *states) { m_rowStates = states; }
+
     // Computes every row of document again (a document read or replaced).
     void recompute(const document::DocumentTable &document);
     // The cells of row changed (typed, replaced, undone).
@@ -62,6 +70,12 @@ public:
     // A row was inserted at row / removed from row.
     void rowInserted(const document::DocumentTable &document, int row);
     void rowRemoved(int row);
+    // The states of changes changed; each change's row says where its
+    // name stands. Returns the rows whose flags it computed again, or
+    // nothing when it computed every row again (many changes, or one whose
+    // row did not hold its name).
+    std::optional<std::vector<int>> statesChanged(const document::DocumentTable &document,
+                                                  const document::StateChanges &changes);
 
     // Returns the number of document rows the states are kept for.
     int rowCount() const { return static_cast<int>(m_flags.size()); }
@@ -146,11 +160,10 @@ private:
     int32_t &matchOf(size_t i) { return m_open ? m_match[i] : (m_noMatch = -1); }
 
     bool m_open = false;
+    const document::RowStates *m_rowStates = nullptr;
     std::string m_path;
     document::DocumentTable m_source;
-    // Open addressing over the named source rows: the name's hash in the
-    // high 32 bits, the source row + 1 in the low ones; 0 is empty.
-    std::vector<uint64_t> m_index;
+    NameIndex m_names; // of the source
     std::vector<uint8_t> m_matched;              // per source row: document rows of its name
     std::vector<uint8_t> m_flags;                // per document row
     std::vector<int32_t> m_match;                // per document row, while a source is open

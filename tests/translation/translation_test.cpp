@@ -34,6 +34,7 @@ struct FlagCase
     const char *source; // nullptr: no entry of that name in the source
     bool sourceOpen;
     uint8_t flags;
+    uint8_t marks = 0; // the translator's marks of the row
 };
 
 TEST(TranslationCheck, RowFlagsFromTableOfCases)
@@ -65,15 +66,26 @@ TEST(TranslationCheck, RowFlagsFromTableOfCases)
         {"long name without a source", "ABCDEFGH", "Privet", nullptr, false, NameTooLong},
         {"without a source nothing else", "A1", "", nullptr, false, 0},
         {"a row with an empty name is never written", "", "x", "y", true, 0},
+        // A reviewed row accepts its text left as the source; nothing else.
+        {"reviewed, equal to the source", "A1", "OK", "OK", true, ReviewedMark, Reviewed},
+        {"reviewed, empty", "A1", "", "OK", true, Untranslated | ReviewedMark, Reviewed},
+        {"reviewed, tokens missing", "A1", "Privet", "Hello~n~", true, TokenProblem | ReviewedMark, Reviewed},
+        {"reviewed, not in the source", "A1", "Privet", nullptr, true, OnlyInDocument | ReviewedMark, Reviewed},
+        {"reviewed, name too long", "ABCDEFGH", "Privet", "Hello", true, NameTooLong | ReviewedMark, Reviewed},
+        {"needs review, translated", "A1", "Privet", "Hello", true, NeedsReviewMark, NeedsReview},
+        {"needs review, equal to the source", "A1", "Hello", "Hello", true, Untranslated | NeedsReviewMark,
+         NeedsReview},
+        {"marks without a source", "A1", "Privet", nullptr, false, NeedsReviewMark, NeedsReview},
+        {"a row with an empty name has no marks", "", "x", "y", true, 0, Reviewed},
     };
     for (const FlagCase &c : cases) {
         std::string_view source = c.source ? c.source : "";
-        EXPECT_EQ(RowFlagsOf(c.name, c.text, c.source ? &source : nullptr, c.sourceOpen), c.flags) << c.what;
+        EXPECT_EQ(RowFlagsOf(c.name, c.text, c.source ? &source : nullptr, c.sourceOpen, c.marks), c.flags) << c.what;
         const bool tokensAlike = CompareTokens(source, c.text).empty();
         if (c.source) {
             EXPECT_EQ(SameTokens(source, c.text), tokensAlike) << c.what;
         }
-        EXPECT_EQ(DescribeRow(c.name, c.text, c.source ? &source : nullptr, c.sourceOpen).empty(), c.flags == 0)
+        EXPECT_EQ(DescribeRow(c.name, c.text, c.source ? &source : nullptr, c.sourceOpen, c.marks).empty(), c.flags == 0)
             << c.what;
     }
 }
