@@ -32,6 +32,7 @@ TEST_PACKAGES=(
   python3                 # scripts/check-layers.py, the test files of scripts/test-windows.sh
   xvfb openbox            # a real X server with a window manager: bench/window/window_bench.py, the editor under Wine
   acl attr                # setfacl, setfattr: the save tests give files ACLs and extended attributes
+  gettext                 # msgattrib, msgmerge, msgfmt: the PO round trip of the row states
 )
 
 PACKAGES=("${EDITOR_PACKAGES[@]}")

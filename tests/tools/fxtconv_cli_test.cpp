@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "tests/support/programcopy.h"
@@ -129,6 +130,11 @@ TEST_F(FxtconvProgram, ExitStatusAndMessageForEachUsageOrFileError)
         {{"decode", "--font-map", missing, fxt}, "Cannot open file \"" + missing + "\""},
         {{"decode", fxt, "-o", path("no/such/folder/out.txt")}, "Cannot create file"},
         {{"decode", fxt, "-o", folderTarget}, "Cannot create file \"" + folderTarget + "\". " + FolderInPlaceReason()},
+        {{"update", fxt, fxt, "-o", path("u.fxt")}, "update needs three files: OLD-SOURCE NEW-SOURCE TRANSLATION"},
+        {{"update", fxt, fxt, fxt}, "update writes a file and its row states beside it; name it with -o"},
+        {{"update", fxt, "-", fxt, "-o", path("u.fxt")}, "standard input cannot be one"},
+        {{"update", missing, fxt, fxt, "-o", path("u.fxt")}, "Cannot open file \"" + missing + "\""},
+        {{"check", "--remove-gone", fxt}, "--remove-gone is an option of update only"},
     };
     for (const Case &c : cases) {
         Outcome r = run(c.args);
@@ -533,4 +539,172 @@ TEST_F(FxtconvProgram, AMissingFontMapBesideTheProgramIsAFileError)
     const QString map = QDir::toNativeSeparators(QString::fromStdString(path("FONTS.dtf")));
     EXPECT_NE(r.err.find(map.toStdString()), std::string::npos) << r.err;
     EXPECT_TRUE(r.out.empty());
+}
+
+namespace {
+
+// Runs one of gettext's own programs, which must be installed (scripts/setup.sh --test).
+Outcome gettextTool(const std::string &program, const std::vector<std::string> &args)
+{
+    const QString found = QStandardPaths::findExecutable(QString::fromStdString(program));
+    EXPECT_FALSE(found.isEmpty()) << program << " is missing: install gettext (scripts/setup.sh --test)";
+    QStringList list;
+    for (const std::string &a : args)
+        list << QString::fromStdString(a);
+    QProcess p;
+    p.start(found, list);
+    EXPECT_TRUE(p.waitForFinished(30000));
+    Outcome r;
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput().toStdString();
+    r.err = p.readAllStandardError().toStdString();
+    return r;
+}
+
+// The msgctxt of every message of a catalogue, in order.
+std::vector<std::string> contextsOf(const std::string &po)
+{
+    std::vector<std::string> names;
+    for (size_t at = po.find("\nmsgctxt \""); at != std::string::npos; at = po.find("\nmsgctxt \"", at + 1)) {
+        const size_t from = at + 10;
+        names.push_back(po.substr(from, po.find('"', from) - from));
+    }
+    return names;
+}
+
+} // namespace
+
+TEST_F(FxtconvProgram, UpdateBringsATranslationToTheNewSourceWithItsStatesBeside)
+{
+    const std::string oldSource = write("en1.fxt", "KEEP Hello\r\nEDIT Find the car\r\nGONE Old line\r\n"
+                                                   "OLDN Rename me\r\nLEFT Press start\r\n");
+    const std::string newSource = write("en2.fxt", "NEW1 Brand new\r\nKEEP Hello\r\nEDIT Find the truck\r\n"
+                                                   "NEWN Rename me\r\nLEFT Press any key\r\n");
+    const std::string translation = write("ru.fxt", "KEEP Privet\r\nEDIT Naidi mashinu\r\nGONE Staraya\r\n"
+                                                    "OLDN Pereimenui\r\nLEFT Press start\r\n");
+    write("ru.fxt.qstates", "[OLDN]\nnote keep this\n");
+    const std::string out = path("ru2.fxt");
+    Outcome kept = run({"update", oldSource, newSource, translation, "-o", out});
+    ASSERT_EQ(kept.status, 0) << kept.err;
+    EXPECT_EQ(kept.err, "");
+    EXPECT_EQ(kept.out, "2 rows changed (1 marked needs review), 2 entries added (1 renamed), 2 entries gone (kept)\n"
+                        "changed: EDIT\nchanged: LEFT\nadded: NEW1\nadded: NEWN\nrenamed: OLDN -> NEWN\n"
+                        "gone: GONE\ngone: OLDN\n");
+    // Each added entry after the row of the one before it in the new source.
+    EXPECT_EQ(quillet::files::ReadFileOrThrow(out),
+              editorSave("NEW1 Brand new\r\nKEEP Privet\r\nEDIT Naidi mashinu\r\nNEWN Pereimenui\r\n"
+                         "GONE Staraya\r\nOLDN Pereimenui\r\nLEFT Press any key\r\n"));
+    EXPECT_EQ(quillet::files::ReadFileOrThrow(out + ".qstates"),
+              "# Quillet (Rus) row states, format 1\n"
+              "\n[KEEP]\nsource Hello\n"
+              "\n[EDIT]\nneeds-review\nsource Find the car\n"
+              "\n[NEWN]\nneeds-review\nsource Rename me\nnote keep this\n"
+              "\n[OLDN]\nnote keep this\n");
+    // The translation itself is left as it was.
+    EXPECT_EQ(quillet::files::ReadFileOrThrow(translation), "KEEP Privet\r\nEDIT Naidi mashinu\r\nGONE Staraya\r\n"
+                                                             "OLDN Pereimenui\r\nLEFT Press start\r\n");
+
+    Outcome removed = run({"update", oldSource, newSource, translation, "--remove-gone", "-o", out});
+    ASSERT_EQ(removed.status, 0) << removed.err;
+    EXPECT_NE(removed.out.find("2 entries gone (removed)\n"), std::string::npos) << removed.out;
+    EXPECT_NE(removed.out.find("removed: GONE\nremoved: OLDN\n"), std::string::npos) << removed.out;
+    EXPECT_EQ(quillet::files::ReadFileOrThrow(out),
+              editorSave("NEW1 Brand new\r\nKEEP Privet\r\nEDIT Naidi mashinu\r\nNEWN Pereimenui\r\n"
+                         "LEFT Press any key\r\n"));
+
+    // A refused name in an input: nothing written.
+    const std::string twice = write("twice.fxt", "A x\r\na y\r\n");
+    const std::string untouched = path("untouched.fxt");
+    Outcome refused = run({"update", oldSource, twice, translation, "-o", untouched});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "fxtconv: " + twice + ": A key with the name of \"a\" already exists\n");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(untouched)));
+}
+
+// Every state through a PO catalogue and gettext's own tools, as a
+// translator working in another tool meets them, and back.
+TEST_F(FxtconvProgram, EveryStateMakesThePoRoundTripThroughGettextsTools)
+{
+    const std::string original = write("en.fxt", "EDIT Find the truck\r\nDONE Done\r\nOKAY OK\r\n"
+                                                 "LEFT Press start\r\nNOTE Noted\r\n");
+    const std::string translation = write("ru.fxt", "EDIT Naidi\r\nDONE Gotovo\r\nOKAY OK\r\nLEFT Press start\r\n"
+                                                    "NOTE Zametka\r\n");
+    const std::string states = "# Quillet (Rus) row states, format 1\n"
+                               "\n[EDIT]\nneeds-review\nsource Find the car\n"
+                               "\n[DONE]\nsource Done\n"
+                               "\n[OKAY]\nreviewed\nsource OK\n"
+                               "\n[NOTE]\nsource Noted\nnote first line\\n\xD0\xB2\xD1\x82\xD0\xBE\xD1\x80\xD0\xB0\xD1\x8F \xE2\x9C\x93\n";
+    write("ru.fxt.qstates", states);
+    const std::string po = path("ru.po");
+    ASSERT_EQ(run({"po", "export", original, "--translation", translation, "-o", po}).status, 0);
+
+    // Straight back: the same states.
+    const std::string back = path("back.fxt");
+    Outcome imported = run({"po", "import", po, "--original", original, "-o", back});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(quillet::files::ReadFileOrThrow(back), editorSave(quillet::files::ReadFileOrThrow(translation)));
+    EXPECT_EQ(quillet::files::ReadFileOrThrow(back + ".qstates"), states);
+
+    // gettext counts as fuzzy what needs review and what is left as its source.
+    Outcome fuzzy = gettextTool("msgattrib", {"--only-fuzzy", po});
+    ASSERT_EQ(fuzzy.status, 0) << fuzzy.err;
+    EXPECT_EQ(contextsOf(fuzzy.out), std::vector<std::string>({"EDIT", "LEFT"})) << fuzzy.out;
+    Outcome statistics = gettextTool("msgfmt", {"--statistics", "-o", "/dev/null", po});
+    EXPECT_NE(statistics.err.find("3 translated messages, 2 fuzzy translations"), std::string::npos) << statistics.err;
+
+    // A new version of the source as a template, merged by msgmerge.
+    const std::string newer = write("en2.fxt", "EDIT Find the red truck\r\nDONE Done!\r\nOKAY OK\r\n"
+                                               "LEFT Press start\r\nNOTE Noted\r\nNEW1 Brand new\r\n");
+    const std::string pot = path("en2.pot");
+    ASSERT_EQ(run({"po", "export", newer, "-o", pot}).status, 0);
+    const std::string merged = path("merged.po");
+    Outcome merge = gettextTool("msgmerge", {"--previous", "-q", "-o", merged, po, pot});
+    ASSERT_EQ(merge.status, 0) << merge.err;
+    const std::string result = path("merged.fxt");
+    Outcome afterMerge = run({"po", "import", merged, "--original", newer, "-o", result});
+    ASSERT_EQ(afterMerge.status, 0) << afterMerge.err;
+    EXPECT_EQ(quillet::files::ReadFileOrThrow(result),
+              editorSave("EDIT Naidi\r\nDONE Gotovo\r\nOKAY OK\r\nLEFT Press start\r\nNOTE Zametka\r\n"
+                         "NEW1 Brand new\r\n"));
+    EXPECT_EQ(quillet::files::ReadFileOrThrow(result + ".qstates"),
+              "# Quillet (Rus) row states, format 1\n"
+              "\n[EDIT]\nneeds-review\nsource Find the car\n" // still what it was translated from
+              "\n[DONE]\nneeds-review\nsource Done\n"         // its msgid changed
+              "\n[OKAY]\nreviewed\nsource OK\n"
+              "\n[NOTE]\nsource Noted\nnote first line\\n\xD0\xB2\xD1\x82\xD0\xBE\xD1\x80\xD0\xB0\xD1\x8F \xE2\x9C\x93\n");
+
+    // Fuzzy cleared in another tool and a comment added there: translated
+    // from the source of now (a text left as its source, accepted so), with
+    // the note.
+    Outcome cleared = gettextTool("msgattrib", {"--clear-fuzzy", "--clear-previous", "-o", merged, merged});
+    ASSERT_EQ(cleared.status, 0) << cleared.err;
+    std::string edited = quillet::files::ReadFileOrThrow(merged);
+    const size_t done = edited.find("msgctxt \"DONE\"");
+    ASSERT_NE(done, std::string::npos) << edited;
+    edited.insert(done, "# checked by the editor\n");
+    write("merged.po", edited);
+    ASSERT_EQ(run({"po", "import", merged, "--original", newer, "-o", result}).status, 0);
+    EXPECT_EQ(quillet::files::ReadFileOrThrow(result + ".qstates"),
+              "# Quillet (Rus) row states, format 1\n"
+              "\n[EDIT]\nsource Find the red truck\n"
+              "\n[DONE]\nsource Done!\nnote checked by the editor\n"
+              "\n[OKAY]\nreviewed\nsource OK\n"
+              "\n[LEFT]\nreviewed\nsource Press start\n"
+              "\n[NOTE]\nsource Noted\nnote first line\\n\xD0\xB2\xD1\x82\xD0\xBE\xD1\x80\xD0\xB0\xD1\x8F \xE2\x9C\x93\n");
+}
+
+TEST_F(FxtconvProgram, CheckAgainstTheSourceHonoursTheRowStates)
+{
+    const std::string original = write("en.fxt", "OK OK\r\nMENU Menu\r\nGO Go ~n~\r\n");
+    const std::string translation = write("ru.fxt", "OK OK\r\nMENU Menyu\r\nGO Idi\r\n");
+    Outcome before = run({"check", "--source", original, translation});
+    EXPECT_EQ(before.out, translation + ":1: untranslated: the text is the source text\n" + translation
+                              + ":3: \"~n~\" missing: 1 in the source, 0 here\n");
+    // Reviewed accepts a text left as its source, never a token problem;
+    // needs review is a finding of its own.
+    write("ru.fxt.qstates", "[OK]\nreviewed\n[GO]\nreviewed\n[MENU]\nneeds-review\n");
+    Outcome after = run({"check", "--source", original, translation});
+    EXPECT_EQ(after.status, 1);
+    EXPECT_EQ(after.out, translation + ":2: needs review\n" + translation
+                             + ":3: \"~n~\" missing: 1 in the source, 0 here\n");
 }

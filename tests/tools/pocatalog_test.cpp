@@ -5,6 +5,7 @@
 
 #include "document/documenttable.h"
 #include "document/fxtfile.h"
+#include "document/statefile.h"
 #include "encoding/gxt2rus.h"
 #include "files/textfile.h"
 
@@ -276,7 +277,7 @@ TEST_F(PoCatalog, ExportRefusesWhatThePoFileCannotCarry)
                                                             "which a PO file cannot hold"}}}));
 }
 
-TEST_F(PoCatalog, ImportTakesFuzzyAndEmptyMessagesAsUntranslated)
+TEST_F(PoCatalog, ImportTakesEmptyMessagesAsUntranslatedAndKeepsFuzzyOnes)
 {
     const std::string po = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
                            "msgctxt \"A\"\nmsgid \"one\"\nmsgstr \"один\"\n\n"
@@ -291,22 +292,74 @@ TEST_F(PoCatalog, ImportTakesFuzzyAndEmptyMessagesAsUntranslated)
     };
     PoResult all = importPo(po);
     ASSERT_EQ(all.errors, std::vector<FileMessage>());
-    EXPECT_EQ(all.bytes, save({{"A", "\xEE\xE4\xE8\xED"}, {"B", "two"}, {"c", "three"}}));
+    // A fuzzy translation is kept; it needs review (the state file says so).
+    EXPECT_EQ(all.bytes, save({{"A", "\xEE\xE4\xE8\xED"}, {"B", "\xE4\xE2\xE0"}, {"c", "three"}}));
+    EXPECT_NE(all.stateBytes.find("[B]\nneeds-review\n"), std::string::npos) << all.stateBytes;
     EXPECT_EQ(all.warnings, (std::vector<FileMessage>{
                                 {"texts.po", {0, 0, "1 obsolete message is not written (entries "
                                                     "that were not in the original)"}}}));
     PoResult skipped = importPo(po, true);
-    EXPECT_EQ(skipped.bytes, save({{"A", "\xEE\xE4\xE8\xED"}}));
+    EXPECT_EQ(skipped.bytes, save({{"A", "\xEE\xE4\xE8\xED"}, {"B", "\xE4\xE2\xE0"}}));
 
     // With the original: its order, its texts for what is untranslated or
     // missing, and a warning for a name it lacks.
     PoResult ordered = importPo(po + "\nmsgctxt \"NEW\"\nmsgid \"n\"\nmsgstr \"m\"\n", false,
                                 std::string_view("C 3\r\nD 4\r\na 1\r\nB 2\r\n"));
     ASSERT_EQ(ordered.errors, std::vector<FileMessage>());
-    EXPECT_EQ(ordered.bytes, save({{"c", "3"}, {"D", "4"}, {"A", "\xEE\xE4\xE8\xED"}, {"B", "2"}}));
+    EXPECT_EQ(ordered.bytes, save({{"c", "3"}, {"D", "4"}, {"A", "\xEE\xE4\xE8\xED"}, {"B", "\xE4\xE2\xE0"}}));
     ASSERT_EQ(ordered.warnings.size(), 2u);
     EXPECT_EQ(ordered.warnings[0].where,
               (LineMessage{21, 0, "\"NEW\" is not in main.fxt; it is not written"}));
+}
+
+// The translation's rows with every kind of state, as the editor leaves
+// them: what export writes for each, and what import reads back.
+TEST_F(PoCatalog, StatesGoWithTheirMessagesAndComeBackFromThem)
+{
+    using namespace quillet::document;
+    const std::string original = "EDIT Find the truck\r\nDONE Done\r\nOKAY OK\r\nLEFT Press start\r\n"
+                                 "NOTE Noted\r\nEMPTY Nothing yet\r\n";
+    const std::string translation = "EDIT Naidi\r\nDONE Gotovo\r\nOKAY OK\r\nLEFT Press start\r\nNOTE Zametka\r\n";
+    RowStates states;
+    auto put = [&](const char *name, uint8_t marks, std::optional<std::string> source, std::string note = {}) {
+        RowState s;
+        s.marks = marks;
+        s.source = std::move(source);
+        s.note = std::move(note);
+        states.set(name, s);
+    };
+    put("EDIT", NeedsReview, "Find the car");
+    put("DONE", 0, "Done");
+    put("OKAY", Reviewed, "OK");
+    put("NOTE", 0, "Noted", "line one\n\xD1\x81\xD1\x82\xD1\x80\xD0\xBE\xD0\xBA\xD0\xB0 \xE2\x9C\x93");
+    PoExportInput in;
+    in.original = original;
+    in.originalName = "main.fxt";
+    in.translation = std::string_view(translation);
+    in.translationName = "ru.fxt";
+    in.states = &states;
+    const PoResult exported = ExportPo(in);
+    ASSERT_EQ(exported.errors, std::vector<FileMessage>());
+    const std::string &po = exported.bytes;
+    EXPECT_NE(po.find("#, fuzzy\n#| msgid \"Find the car\"\nmsgctxt \"EDIT\"\n"), std::string::npos) << po;
+    EXPECT_NE(po.find("#: main.fxt:2\nmsgctxt \"DONE\"\n"), std::string::npos) << po;      // nothing more to say
+    EXPECT_NE(po.find("# quillet: reviewed\n#: main.fxt:3\nmsgctxt \"OKAY\"\n"), std::string::npos) << po;
+    EXPECT_NE(po.find("#: main.fxt:4\n#, fuzzy\nmsgctxt \"LEFT\"\n"), std::string::npos) << po; // left as its source
+    EXPECT_NE(po.find("# line one\n# \xD1\x81\xD1\x82\xD1\x80\xD0\xBE\xD0\xBA\xD0\xB0 \xE2\x9C\x93\n#: main.fxt:5\n"),
+              std::string::npos) << po;
+
+    const PoResult imported = importPo(po, false, std::string_view(original));
+    ASSERT_EQ(imported.errors, std::vector<FileMessage>());
+    EXPECT_EQ(imported.bytes, editorSave(translation + "EMPTY Nothing yet\r\n"));
+    DocumentTable table;
+    ReadFxtBytes(imported.bytes, table);
+    EXPECT_EQ(imported.stateBytes, StateFileBytes(states, table));
+
+    // A translation that is not fuzzy is one of its msgid; a template gives
+    // no state at all (and the state file beside the output goes).
+    EXPECT_EQ(importPo(exportPo(original, std::string_view("EDIT Naidi\r\n"))).stateBytes,
+              "# Quillet (Rus) row states, format 1\n\n[EDIT]\nsource Find the truck\n");
+    EXPECT_EQ(importPo(exportPo(original, std::nullopt)).stateBytes, "");
 }
 
 TEST_F(PoCatalog, ImportListsEveryCharacterItCannotWriteAndWritesNothing)

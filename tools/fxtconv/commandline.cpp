@@ -1,9 +1,15 @@
 #include "tools/fxtconv/commandline.h"
 
-#include "files/settingsfolders.h"
+#include "document/fxtfile.h"
+#include "document/opendocument.h"
+#include "document/rowedits.h"
+#include "document/statefile.h"
+#include "encoding/cp1251.h"
 #include "encoding/gxt2rus.h"
 #include "files/platformerror.h"
+#include "files/settingsfolders.h"
 #include "files/textfile.h"
+#include "translation/sourceupdate.h"
 #include "tools/fxtconv/fxtchecker.h"
 #include "tools/fxtconv/fxtconverter.h"
 #include "tools/fxtconv/pocatalog.h"
@@ -35,6 +41,7 @@ struct Options
     bool text = false;     // check reads UTF-8 text as encode does
     bool notes = false;    // check also lists look-alike notes
     bool cyrillic = false; // decode, po export: Cyrillic look-alikes in Russian words
+    bool removeGone = false; // update: remove the entries the new source lacks
 };
 
 // The options: their spellings, what each sets (a flag, or a value: a file,
@@ -68,6 +75,7 @@ const std::vector<OptionSpec> &optionTable()
         {{"--translation"}, nullptr, &Options::translation, {"po export"}, {}},
         {{"--original"}, nullptr, &Options::original, {"po import"}, {}},
         {{"--untranslated"}, nullptr, &Options::untranslated, {"po import"}, {"original", "skip"}},
+        {{"--remove-gone"}, &Options::removeGone, nullptr, {"update"}, {}},
     };
     return table;
 }
@@ -142,6 +150,13 @@ std::string checkOptionsOfCommand(const Options &options)
     } else if (c == "tmx export") {
         if (options.inputs.size() != 2)
             return "tmx export needs the original and its translation";
+    } else if (c == "update") {
+        if (options.inputs.size() != 3)
+            return "update needs three files: OLD-SOURCE NEW-SOURCE TRANSLATION";
+        if (!options.output)
+            return "update writes a file and its row states beside it; name it with -o";
+        if (std::find(options.inputs.begin(), options.inputs.end(), "-") != options.inputs.end())
+            return "update reads files; standard input cannot be one";
     } else if (options.inputs.size() != 1) {
         return c + " needs exactly one input file";
     }
@@ -190,7 +205,8 @@ std::string parseArguments(const std::vector<std::string> &args, Options &option
         options.inputs.erase(options.inputs.begin());
     }
     const std::string &c = options.command;
-    if (c != "decode" && c != "encode" && c != "check" && c != "po export" && c != "po import" && c != "tmx export")
+    if (c != "decode" && c != "encode" && c != "check" && c != "po export" && c != "po import" && c != "tmx export"
+        && c != "update")
         return "unknown command " + c;
     return checkOptionsOfCommand(options);
 }
@@ -344,6 +360,19 @@ void report(std::ostream &to, const std::vector<FileMessage> &messages, const ch
     }
 }
 
+// Reads the state file beside the FXT file at path into states (none there:
+// no states). Returns false, after reporting, when it cannot be read.
+bool readStates(const std::string &path, document::RowStates &states, std::ostream &err)
+{
+    try {
+        document::LoadStateFile(path, states);
+        return true;
+    } catch (const files::PlatformError &e) {
+        err << "fxtconv: " << e.what() << '\n';
+        return false;
+    }
+}
+
 // Reads the first input and the second one, when given. Returns false after
 // reporting a read that failed.
 bool readInputs(const Options &options, const std::optional<std::string> &second, std::istream &in,
@@ -377,6 +406,12 @@ int runPoExport(const Options &options, std::istream &in, std::ostream &out, std
         request.translationName = displayName(*options.translation);
     }
     request.cyrillic = options.cyrillic;
+    document::RowStates states;
+    if (options.translation && *options.translation != "-") {
+        if (!readStates(*options.translation, states, err))
+            return ExitFailure;
+        request.states = &states;
+    }
     return finishPo(options, ExportPo(request), out, err);
 }
 
@@ -393,7 +428,82 @@ int runPoImport(const Options &options, std::istream &in, std::ostream &out, std
         request.originalName = displayName(*options.original);
     }
     request.skipUntranslated = options.untranslated == "skip";
-    return finishPo(options, ImportPo(request), out, err);
+    const PoResult result = ImportPo(request);
+    const int status = finishPo(options, result, out, err);
+    if (status != ExitOk)
+        return status;
+    if (!options.output) {
+        if (!result.stateBytes.empty())
+            err << "fxtconv: warning: the rows' states are not written: name the output with -o, and they "
+                   "go into the state file beside it\n";
+        return status;
+    }
+    // Beside the file written, or no state file there for rows without states.
+    try {
+        document::WriteStateFile(*options.output, result.stateBytes);
+    } catch (const files::PlatformError &e) {
+        err << "fxtconv: " << e.what() << '\n';
+        return ExitFailure;
+    }
+    return status;
+}
+
+// Reads the FXT file at path into table (the translation with its states
+// when states is given). Returns false, after reporting, when it cannot be
+// read or the editor refuses a name in it; failed is then the exit status.
+bool readFxt(const std::string &path, document::DocumentTable &table, std::ostream &err, int &failed)
+{
+    try {
+        document::LoadFxtFile(path, table);
+        return true;
+    } catch (const document::NameRefused &e) {
+        err << "fxtconv: " << path << ": " << e.what() << '\n';
+        failed = ExitFindings;
+    } catch (const files::PlatformError &e) {
+        err << "fxtconv: " << e.what() << '\n';
+        failed = ExitFailure;
+    }
+    return false;
+}
+
+int runUpdate(const Options &options, std::ostream &out, std::ostream &err)
+{
+    int failed = ExitOk;
+    document::DocumentTable oldSource, newSource;
+    if (!readFxt(options.inputs[0], oldSource, err, failed) || !readFxt(options.inputs[1], newSource, err, failed))
+        return failed;
+    document::OpenDocument translation;
+    try {
+        translation.load(options.inputs[2]);
+    } catch (const document::NameRefused &e) {
+        err << "fxtconv: " << options.inputs[2] << ": " << e.what() << '\n';
+        return ExitFindings;
+    } catch (const files::PlatformError &e) {
+        err << "fxtconv: " << e.what() << '\n';
+        return ExitFailure;
+    }
+    const translation::SourceUpdate update(translation.table(), translation.states(), &oldSource, newSource);
+    document::RowEdits edits(translation);
+    update.apply(edits, options.removeGone);
+    try {
+        translation.setCurrentFileName(*options.output);
+        translation.save(); // the editor's Save: the file, and its states beside it
+    } catch (const files::PlatformError &e) {
+        err << "fxtconv: " << e.what() << '\n';
+        return ExitFailure;
+    }
+    out << update.summary(options.removeGone) << '\n';
+    auto list = [&out](const char *what, const std::vector<std::string> &names) {
+        for (const std::string &name : names)
+            out << what << ": " << encoding::Cp1251ToUtf8(name) << '\n';
+    };
+    list("changed", update.changed());
+    list("added", update.added());
+    for (const auto &[from, to] : update.renamed())
+        out << "renamed: " << encoding::Cp1251ToUtf8(from) << " -> " << encoding::Cp1251ToUtf8(to) << '\n';
+    list(options.removeGone ? "removed" : "gone", update.gone());
+    out.flush();
+    return ExitOk;
 }
 
 // The keys of the kinds of check, for messages and the help.
@@ -482,8 +592,14 @@ int runCheck(const Options &options, std::istream &in, std::ostream &out, std::o
             said.push_back({displayName(input), std::move(m)});
         }
         if (options.source) {
+            document::RowStates states;
+            if (input != "-" && !readStates(input, states, err)) {
+                status = ExitFailure;
+                continue;
+            }
             std::vector<FileMessage> compared =
-                CheckAgainstSource(original, displayName(*options.source), bytes, displayName(input), settings);
+                CheckAgainstSource(original, displayName(*options.source), bytes, displayName(input), settings,
+                                   &states);
             faults = faults || !compared.empty();
             said.insert(said.end(), compared.begin(), compared.end());
             std::stable_sort(said.begin(), said.end(), [&](const FileMessage &a, const FileMessage &b) {
@@ -518,6 +634,8 @@ std::string HelpText()
   fxtconv po import [--font-map FILE] TEXTS.po [--original ORIGINAL.fxt]
                     [--untranslated=original|skip] [-o TRANSLATION.fxt]
   fxtconv tmx export [--font-map FILE] ORIGINAL.fxt TRANSLATION.fxt [-o MEMORY.tmx]
+  fxtconv update [--font-map FILE] OLD-SOURCE.fxt NEW-SOURCE.fxt TRANSLATION.fxt
+                 [--remove-gone] -o OUT.fxt
   fxtconv --help
 
 Converts FXT game text files to UTF-8 text and back exactly as the Quillet
@@ -585,6 +703,10 @@ Commands:
           order), length (longer than --length-share of the original, tokens
           left out) and mixed-script (a word mixing Cyrillic with a Latin
           letter that the font map does not write as a Cyrillic one).
+          The row states kept beside a translation (FILE.fxt.qstates, as the
+          editor writes them) count: a row marked needs review is a finding,
+          and a reviewed row may keep the original's text and is spared the
+          checks a translator may accept (end-punctuation, length).
   po export
           Writes a PO catalogue (UTF-8) for translation tools: one message
           per named entry of ORIGINAL.fxt in file order, msgctxt = the name,
@@ -592,17 +714,26 @@ Commands:
           entry of the same name (in any case) in TRANSLATION.fxt or empty,
           and a "#: ORIGINAL.fxt:LINE" reference. Entries only in the
           translation are kept as obsolete messages at the end. Without
-          --translation the result is a template (.pot). Entries the editor
-          refuses, and texts holding U+0000, are errors; nothing is written.
+          --translation the result is a template (.pot). The row states
+          beside TRANSLATION.fxt go with the messages: needs review as
+          "#, fuzzy" (with the source text it was translated from as
+          "#| msgid"), the note as translator comments, reviewed as the
+          comment "# quillet: reviewed"; a text left as the original's is
+          fuzzy unless reviewed. Entries the editor refuses, and texts
+          holding U+0000, are errors; nothing is written.
           A NUL byte in either file ends its text, with a warning.
   po import
           Writes the FXT file that the editor's Save writes for the
           catalogue's translations, in the catalogue's order, or with
           --original in the order of ORIGINAL.fxt (whose texts then stand in
           for messages the catalogue lacks, and messages for names it lacks
-          are not written). An empty or fuzzy msgstr takes the original text
-          (msgid, or the entry of ORIGINAL.fxt), or with --untranslated=skip
-          leaves the entry out. Obsolete messages are not written. Errors
+          are not written). An empty msgstr takes the original text (msgid,
+          or the entry of ORIGINAL.fxt), or with --untranslated=skip leaves
+          the entry out; a fuzzy one is kept and needs review. The states
+          the messages give (fuzzy, "#| msgid", comments, as po export
+          writes them) go into the state file beside the -o file, which a
+          catalogue without states removes. Obsolete messages are not
+          written. Errors
           name the catalogue's line (of the msgstr, or msgid, the text came
           from) and the character of that text as the column: what gettext's
           reader refuses, a charset other than UTF-8, a message without
@@ -618,6 +749,17 @@ Commands:
           one, as the editor shows them. An entry holding a control
           character XML cannot carry is left out with a warning. Entries the
           editor refuses are errors; nothing is written then.
+  update  Brings TRANSLATION.fxt, a translation of OLD-SOURCE.fxt, to
+          NEW-SOURCE.fxt as the editor's File > "Update From New Source..."
+          does, and writes the result to OUT.fxt with its row states beside
+          it (OUT.fxt.qstates): a translated row whose source text changed
+          is marked needs review, a row still holding the old source text
+          takes the new one, entries new in the source are added with its
+          text, an added entry whose text is that of exactly one entry gone
+          from the source takes that entry's translation (renamed), and the
+          entries gone are kept, or with --remove-gone removed. Prints what
+          it did: a summary line, then "changed: NAME", "added: NAME",
+          "renamed: OLD -> NEW" and "gone: NAME" (or "removed: NAME") lines.
 
 Options:
   --font-map FILE     use FILE as the font map instead of the editor's
@@ -647,6 +789,7 @@ Options:
   --untranslated=original|skip
                       (po import) what an untranslated message writes: the
                       original text (the default), or nothing
+  --remove-gone       (update) remove the entries the new source lacks
   -h, --help          show this text
   An input named "-" is read from standard input; "--" ends the options.
 
@@ -696,6 +839,8 @@ int RunFxtconv(const std::vector<std::string> &args, std::istream &in, std::ostr
         return runPoImport(options, in, out, err);
     if (options.command == "tmx export")
         return runTmxExport(options, in, out, err);
+    if (options.command == "update")
+        return runUpdate(options, out, err);
     return runCheck(options, in, out, err);
 }
 

@@ -141,6 +141,12 @@ PoMessage messageOf(po_message_t m)
     r.plural = po_message_msgid_plural(m) != nullptr;
     r.obsolete = po_message_is_obsolete(m);
     r.fuzzy = po_message_is_fuzzy(m);
+    if (const char *comments = po_message_comments(m))
+        r.comments = comments;
+    if (const char *previous = po_message_prev_msgid(m)) {
+        r.hasPrevious = true;
+        r.previousId = previous;
+    }
     return r;
 }
 
@@ -217,11 +223,18 @@ bool WritePoMessages(const PoOutCatalogue &catalogue, size_t begin, size_t end, 
             po_message_set_msgctxt(m, out.context.c_str());
             po_message_set_msgid(m, out.id.c_str());
             po_message_set_msgstr(m, out.str.c_str());
-            if (out.obsolete) {
+            if (!out.comment.empty())
                 po_message_set_comments(m, out.comment.c_str());
+            if (out.obsolete) {
                 po_message_set_obsolete(m, 1);
-            } else if (out.referenceLine > 0) {
-                po_message_add_filepos(m, catalogue.referenceFile.c_str(), static_cast<size_t>(out.referenceLine));
+            } else {
+                if (out.referenceLine > 0)
+                    po_message_add_filepos(m, catalogue.referenceFile.c_str(),
+                                           static_cast<size_t>(out.referenceLine));
+                if (out.fuzzy)
+                    po_message_set_fuzzy(m, 1);
+                if (out.previousId)
+                    po_message_set_prev_msgid(m, out.previousId->c_str());
             }
             po_message_insert(it.get(), m);
         }

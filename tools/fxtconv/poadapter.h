@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +20,9 @@ namespace quillet::fxtconv {
 struct PoMessage
 {
     std::string context, id, str;
-    bool hasContext = false, plural = false, obsolete = false, fuzzy = false;
+    std::string comments;   // the translator's comments, one line each, each ended by "\n"
+    std::string previousId; // "#| msgid", the text it was translated from (hasPrevious)
+    bool hasContext = false, plural = false, obsolete = false, fuzzy = false, hasPrevious = false;
     bool isHeader() const { return !hasContext && id.empty() && !obsolete; }
 };
 
@@ -38,7 +41,9 @@ struct PoOutMessage
 {
     std::string context, id, str; // UTF-8
     bool obsolete = false;
-    std::string comment;   // an obsolete message's translator comment
+    bool fuzzy = false;
+    std::string comment;   // the translator's comment, lines ended by "\n"; empty for none
+    std::optional<std::string> previousId; // an active message's "#| msgid"
     int referenceLine = 0; // an active message's "#: FILE:LINE", 0 for none
 };
 

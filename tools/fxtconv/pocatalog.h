@@ -5,6 +5,7 @@
 // msgctxt is the name, msgid the original's text, msgstr the translation's
 // text, and a reference comment gives the entry's line in the original.
 
+#include "document/rowstates.h"
 #include "tools/fxtconv/linemessage.h"
 
 #include <optional>
@@ -25,6 +26,7 @@ inline constexpr const char *kNoPoCatalogues =
 struct PoResult
 {
     std::string bytes;                 // the file written; empty with any error
+    std::string stateBytes;            // po import: the state file beside it; empty when no row has a state
     std::vector<FileMessage> errors;   // why nothing was written
     std::vector<FileMessage> warnings; // what was written but deserves a word
 
@@ -37,6 +39,7 @@ struct PoExportInput
     std::string originalName;                   // for references and messages
     std::optional<std::string_view> translation; // FXT bytes; none makes a template
     std::string translationName;
+    const document::RowStates *states = nullptr; // the translation's rows' states, when it has any
     bool cyrillic = false; // Latin look-alikes in Russian words become Cyrillic
     // Processes that write parts side by side; 0 chooses by size. The bytes
     // are the same for any number.
@@ -49,7 +52,8 @@ struct PoExportInput
 // translation's entry of the same name (compared without regard to case) or
 // nothing; the translation's entries whose names the original lacks become
 // obsolete messages at the end. Without a translation the result is a
-// template (.pot). Entries the editor refuses (a duplicate name, "=" in a
+// template (.pot). The states of the translation's rows go with their
+// messages as postates.h says. Entries the editor refuses (a duplicate name, "=" in a
 // name) and texts holding a NUL, which a PO file cannot carry, are errors
 // with their file, line and column.
 PoResult ExportPo(const PoExportInput &input);
@@ -68,11 +72,13 @@ struct PoImportInput
 
 // Returns the FXT file that the editor's Save writes for the catalogue's
 // translations, using the loaded font map. An untranslated message (empty
-// or fuzzy msgstr) takes its msgid, or is left out with skipUntranslated.
+// msgstr) takes its msgid, or is left out with skipUntranslated.
 // With an original, the entries follow the original's order, texts missing
 // from the catalogue are the original's, and messages for names the
 // original lacks are warnings and not written. Obsolete messages are not
-// written (one warning counts them). Errors, with the catalogue's line (of
+// written (one warning counts them). A fuzzy msgstr is kept as the row's
+// text, marked needs review; the states the messages give (postates.h) go
+// into stateBytes. Errors, with the catalogue's line (of
 // the msgstr, or msgid, the text came from) and the column of the character
 // in that text: what libgettextpo refuses, a charset other than UTF-8, a
 // message without msgctxt or with plural forms, a name the editor refuses,

@@ -7,6 +7,7 @@
 #include "encoding/lookalikes.h"
 #include "tools/fxtconv/fxtrows.h"
 #include "tools/fxtconv/poadapter.h"
+#include "tools/fxtconv/postates.h"
 #include "tools/fxtconv/processpool.h"
 
 namespace quillet::fxtconv {
@@ -146,6 +147,7 @@ PoResult ExportPo(const PoExportInput &input)
     catalogue.header = headerFor(!input.translation, document::FileNameOfPath(input.originalName));
     catalogue.fuzzyHeader = !input.translation;
     catalogue.referenceFile = input.originalName;
+    encoding::CyrillicLookAlikes lookAlikes;
     catalogue.message = [&](size_t i, PoOutMessage &out) {
         const MessageSpec &s = messages[i];
         out.context = encoding::Cp1251ToUtf8(s.row->name);
@@ -153,11 +155,27 @@ PoResult ExportPo(const PoExportInput &input)
         out.obsolete = s.obsolete;
         if (s.obsolete) {
             out.str = out.id;
+            out.fuzzy = false;
+            out.previousId.reset();
             out.comment = "only in " + input.translationName + ", line " + std::to_string(s.row->line) + "\n";
-        } else {
-            out.str = s.translation ? encoding::Cp1251ToUtf8(s.translation->text) : std::string();
-            out.referenceLine = s.row->line;
+            return;
         }
+        out.str = s.translation ? encoding::Cp1251ToUtf8(s.translation->text) : std::string();
+        out.referenceLine = s.row->line;
+        const document::RowStateView state =
+            input.states ? input.states->state(s.row->name) : document::RowStateView {};
+        std::optional<std::string> previous;
+        if (state.source) {
+            std::string text(*state.source);
+            if (input.cyrillic)
+                lookAlikes.apply(text);
+            // A string of the library ends at U+0000 and keeps U+0004 for itself.
+            if (text.find_first_of(std::string_view("\0\x04", 2)) == std::string::npos)
+                previous = encoding::Cp1251ToUtf8(text);
+        }
+        PutRowState(out, s.row->text,
+                    s.translation ? std::optional<std::string_view>(s.translation->text) : std::nullopt, state,
+                    std::move(previous));
     };
     int processes = input.processes > 0 ? input.processes : AutomaticProcesses(messages.size());
     if (processes > 1 && writeInProcesses(catalogue, messages, processes, result.bytes))

@@ -9,11 +9,13 @@
 #include "document/documenttable.h"
 #include "document/fxtfile.h"
 #include "document/fxtlines.h"
+#include "document/statefile.h"
 #include "encoding/cp1251.h"
 #include "encoding/gxt2rus.h"
 #include "files/bytebuffer.h"
 #include "tools/fxtconv/fxtrows.h"
 #include "tools/fxtconv/poadapter.h"
+#include "tools/fxtconv/postates.h"
 #include "tools/fxtconv/processpool.h"
 #include "tools/fxtconv/textrules.h"
 
@@ -135,6 +137,9 @@ struct PoEntry
 {
     std::string name, msgid, msgstr; // UTF-8
     bool translated = false;
+    bool fuzzy = false;
+    bool hasPrevious = false;
+    std::string previousId, comments; // UTF-8
     int nameLine = 0, idLine = 0, strLine = 0;
 };
 
@@ -153,6 +158,7 @@ struct Planned
     std::string name;
     const PoEntry *entry = nullptr;       // text from the catalogue
     const FxtRow *fromOriginal = nullptr; // or from the original
+    const PoEntry *stateOf = nullptr;     // the message that gives its state, if any
 };
 
 // The rows' bytes laid out as the table keeps a file's: name, one space,
@@ -225,10 +231,13 @@ bool readInProcesses(std::string_view po, int count, std::vector<PoMessage> &mes
             return false;
         for (size_t i = part > 0 ? 1 : 0; i < read.size(); ++i) {
             const PoMessage &m = read[i];
-            out.push_back(static_cast<char>(m.hasContext | m.plural << 1 | m.obsolete << 2 | m.fuzzy << 3));
+            out.push_back(static_cast<char>(m.hasContext | m.plural << 1 | m.obsolete << 2 | m.fuzzy << 3
+                                            | m.hasPrevious << 4));
             putString(out, m.context);
             putString(out, m.id);
             putString(out, m.str);
+            putString(out, m.comments);
+            putString(out, m.previousId);
         }
         return true;
     };
@@ -241,12 +250,14 @@ bool readInProcesses(std::string_view po, int count, std::vector<PoMessage> &mes
             PoMessage m;
             unsigned flags = static_cast<unsigned char>(in[0]);
             in.remove_prefix(1);
-            if (!getString(in, m.context) || !getString(in, m.id) || !getString(in, m.str))
+            if (!getString(in, m.context) || !getString(in, m.id) || !getString(in, m.str)
+                || !getString(in, m.comments) || !getString(in, m.previousId))
                 return false;
             m.hasContext = flags & 1;
             m.plural = flags & 2;
             m.obsolete = flags & 4;
             m.fuzzy = flags & 8;
+            m.hasPrevious = flags & 16;
             messages.push_back(std::move(m));
         }
     }
@@ -321,7 +332,11 @@ std::vector<PoEntry> entriesOf(std::vector<PoMessage> &messages, const PoImportI
         e.name = std::move(m.context);
         e.msgid = std::move(m.id);
         e.msgstr = std::move(m.str);
-        e.translated = !e.msgstr.empty() && !m.fuzzy;
+        e.translated = !e.msgstr.empty(); // a fuzzy one too: it needs review
+        e.fuzzy = m.fuzzy;
+        e.hasPrevious = m.hasPrevious;
+        e.previousId = std::move(m.previousId);
+        e.comments = std::move(m.comments);
         e.nameLine = nameLine;
         e.idLine = idLine;
         e.strLine = strLine;
@@ -374,7 +389,7 @@ std::vector<Planned> plan(const std::vector<PoEntry> &entries, const TakenNames 
     if (!original) {
         for (size_t i = 0; i < entries.size(); ++i)
             if (names.taken[i] && (entries[i].translated || !input.skipUntranslated))
-                planned.push_back({names.names[i], &entries[i], nullptr});
+                planned.push_back({names.names[i], &entries[i], nullptr, &entries[i]});
         return planned;
     }
     std::vector<bool> used(entries.size(), false);
@@ -387,9 +402,9 @@ std::vector<Planned> plan(const std::vector<PoEntry> &entries, const TakenNames 
         if (e)
             used[i] = true;
         if (e && e->translated)
-            planned.push_back({names.names[i], e, nullptr});
+            planned.push_back({names.names[i], e, nullptr, e});
         else if (!input.skipUntranslated)
-            planned.push_back({e ? names.names[i] : row.name, nullptr, &row});
+            planned.push_back({e ? names.names[i] : row.name, nullptr, &row, e});
     }
     for (size_t i = 0; i < entries.size(); ++i)
         if (!used[i] && names.taken[i])
@@ -459,9 +474,40 @@ LaidOutRows layOut(const std::vector<Planned> &planned, const PoImportInput &inp
     return rows;
 }
 
+// Returns the states the planned messages give their rows.
+document::RowStates statesOf(const std::vector<Planned> &planned)
+{
+    document::RowStates states;
+    std::string source;
+    for (const Planned &p : planned) {
+        if (!p.stateOf)
+            continue;
+        const PoEntry &e = *p.stateOf;
+        const MessageState said = StateOfMessage(e.msgid, e.msgstr, e.fuzzy, e.hasPrevious, e.comments);
+        document::RowState state;
+        state.marks = said.marks;
+        state.note = said.note;
+        source.clear();
+        const std::string &from = said.source == MessageState::Source::Previous ? e.previousId : e.msgid;
+        // A source text Windows-1251 cannot hold is not remembered: it was
+        // never a text of an FXT file. The one kept is as the editor reads
+        // it from the source's game codes (a look-alike letter as the map
+        // shows it), so it compares with the source text.
+        if (said.source != MessageState::Source::None && encoding::Utf8ToCp1251(from, source, nullptr)) {
+            GXT2Rus::DisplayToGameInPlace(source);
+            GXT2Rus::GameToDisplayInPlace(source);
+            state.source = source;
+        }
+        states.set(p.name, state);
+    }
+    return states;
+}
+
 // Returns the FXT file the editor's Save writes for the rows, which the
-// table takes whole; empty, with the refusal in result, should it refuse.
-std::string fxtFileOf(const LaidOutRows &rows, const std::string &poName, PoResult &result)
+// table takes whole, and puts the state file of states for it into
+// stateBytes; empty, with the refusal in result, should it refuse.
+std::string fxtFileOf(const LaidOutRows &rows, const document::RowStates &states, const std::string &poName,
+                      PoResult &result)
 {
     document::DocumentTable table;
     files::ByteBuffer bytes(rows.bytes.size());
@@ -480,6 +526,8 @@ std::string fxtFileOf(const LaidOutRows &rows, const std::string &poName, PoResu
         result.addError(poName, {0, 0, e.what()});
         return {};
     }
+    if (document::HasStateFileContents(states))
+        result.stateBytes = document::StateFileBytes(states, table);
     return document::FxtFileBytes(table);
 }
 
@@ -513,13 +561,15 @@ PoResult ImportPo(const PoImportInput &input)
     const LaidOutRows rows = layOut(planned, input, result);
     std::string fxt;
     if (result.errors.empty())
-        fxt = fxtFileOf(rows, input.poName, result);
+        fxt = fxtFileOf(rows, statesOf(planned), input.poName, result);
     if (obsolete > 0)
         result.warnings.push_back({input.poName, {0, 0, std::to_string(obsolete) + " obsolete message"
                                                   + (obsolete == 1 ? " is" : "s are")
                                                   + " not written (entries that were not in the original)"}});
     if (result.errors.empty())
         result.bytes = std::move(fxt);
+    else
+        result.stateBytes.clear();
     return result;
 }
 

@@ -16,6 +16,7 @@ struct TranslatedRow
 {
     const FxtRow *row;
     std::string_view source;
+    bool reviewed; // marked reviewed in the translation's states
 };
 
 // Appends what the kinds of check find in the translated rows, each at its
@@ -34,6 +35,7 @@ void addCheckFindings(const std::vector<TranslatedRow> &rows, const translation:
         context.translation = rows[i].row->text;
         context.settings = &settings;
         context.lookAlikes = &lookAlikes;
+        context.reviewed = rows[i].reviewed;
         std::vector<std::string_view> others;
         for (size_t k : bySource[rows[i].source]) {
             const std::string_view text = rows[k].row->text;
@@ -54,7 +56,8 @@ void addCheckFindings(const std::vector<TranslatedRow> &rows, const translation:
 
 std::vector<FileMessage> CheckAgainstSource(std::string_view original, const std::string &originalName,
                                             std::string_view translation, const std::string &translationName,
-                                            const translation::CheckSettings &settings)
+                                            const translation::CheckSettings &settings,
+                                            const document::RowStates *states)
 {
     const FxtRows source = ReadFxtRows(original);
     std::vector<bool> matched(source.rows.size(), false);
@@ -73,11 +76,12 @@ std::vector<FileMessage> CheckAgainstSource(std::string_view original, const std
             sourceText = source.rows[*at].text;
         }
         const std::string tooLong = translation::NameTooLongMessage(row.name);
-        for (std::string &said : translation::DescribeRow(row.name, row.text, at ? &sourceText : nullptr, true))
-            if (said != tooLong)
+        const uint8_t marks = states ? states->marks(row.name) : 0;
+        for (std::string &said : translation::DescribeRow(row.name, row.text, at ? &sourceText : nullptr, true, marks))
+            if (said != tooLong && said != translation::kReviewedSaid) // reviewed is no finding
                 findings.push_back({translationName, {row.line, 0, std::move(said)}});
-        if (at && !(translation::RowFlagsOf(row.name, row.text, &sourceText, true) & translation::Untranslated))
-            translated.push_back({&row, sourceText});
+        if (at && !(translation::RowFlagsOf(row.name, row.text, &sourceText, true, marks) & translation::Untranslated))
+            translated.push_back({&row, sourceText, translation::IsReviewed(marks)});
     }
     addCheckFindings(translated, settings, translationName, findings);
     for (size_t i = 0; i < source.rows.size(); ++i)
