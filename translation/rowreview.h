@@ -32,7 +32,7 @@ document::StateChanges ToggleReviewed(const document::DocumentTable &document, c
 document::StateChanges ToggleNeedsReview(const document::DocumentTable &document, const document::RowStates &states,
                                          const TranslationStates &translation, std::span<const int> rows);
 
-// Returns the change that gives document row row the note (Windows-1251;
+// Returns the change that gives document row row the note (UTF-8;
 // an empty note takes it away).
 document::StateChanges NoteChange(const document::DocumentTable &document, const document::RowStates &states, int row,
                                   std::string_view note);

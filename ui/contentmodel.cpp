@@ -138,7 +138,7 @@ QVariant ContentModel::data(const QModelIndex &index, int role) const
             found = m_marks(index.row(), index.column(), role);
         return found;
     }
-    if (index.isValid() && role == Qt::ToolTipRole && m_marks)
+    if (index.isValid() && (role == Qt::ToolTipRole || role == Qt::DecorationRole) && m_marks)
         return m_marks(index.row(), index.column(), role);
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};

@@ -43,6 +43,9 @@ public:
 
     // Follows the document of edits, which must outlive the model.
     explicit ContentModel(document::RowEdits &edits, QObject *parent = nullptr);
+
+    // The row edits every change of the rows and their states goes through.
+    document::RowEdits &edits() const { return m_edits; }
     ~ContentModel() override;
 
     const document::DocumentTable &table() const { return m_edits.table(); }
@@ -102,7 +105,8 @@ public:
     // cells show the bytes source gives; nullptr takes it away again.
     void setSourceColumn(SourceBytes source);
     // Sets what marks a row: its background where the find bar gives none,
-    // and its tooltip (roles BackgroundRole, ToolTipRole); nullptr: none.
+    // its tooltip and its icon (roles BackgroundRole, ToolTipRole,
+    // DecorationRole); nullptr: none.
     void setRowMarks(std::function<QVariant(int row, int column, int role)> marks);
     // Inserts rows[i] at index at[i] of the grown document (at ascending)
     // as one undo step named text; the views show every row afresh.

@@ -18,7 +18,9 @@
 #include "ui/previewdock.h"
 #include "ui/recentmenu.h"
 #include "ui/recoverycommands.h"
+#include "ui/reviewcommands.h"
 #include "ui/sourcecolumn.h"
+#include "ui/sourceupdatecommand.h"
 #include "ui/sourcefilters.h"
 #include "ui/tokenmarkhints.h"
 #include "ui/tokenpicker.h"
@@ -178,6 +180,10 @@ TMainF::TMainF(std::vector<std::string> arguments, UserPrompts &prompts, QWidget
     m_sourceColumn = new quillet::ui::SourceColumn(this, m_commands->document(), m_model, Content, file1, exitGroup, Edit1,
                                                    sStatusBar1, m_prompts);
     new quillet::ui::SourceFilters(m_editCommands->findBar(), m_sourceColumn, m_model);
+    m_reviewCommands = new quillet::ui::ReviewCommands(this, m_commands->document(), m_model, Content, m_sourceColumn,
+                                                       Edit1, m_prompts);
+    m_sourceUpdate = new quillet::ui::SourceUpdateCommand(this, m_commands->document(), m_model, m_sourceColumn,
+                                                          file1, m_prompts);
     m_unwritable = new UnwritableStatus(sStatusBar1, m_model, m_commands->edits());
     m_translationEditor = new TranslationEditor(this, Content, m_sourceColumn, m_tokenPicker,
                                                 m_editCommands->findBar(), View1);

@@ -34,7 +34,9 @@ class TAboutF;
 class TFonts;
 class RecentMenu;
 class RecoveryCommands;
+class ReviewCommands;
 class SourceColumn;
+class SourceUpdateCommand;
 class TokenPicker;
 class UnwritableStatus;
 class TranslationEditor;
@@ -76,6 +78,9 @@ public:
     ContentModel *contentModel() const { return m_model; }
     // The source text and the rows' states against it.
     SourceColumn *sourceColumn() const { return m_sourceColumn; }
+    // The rows' marks and note (Edit menu), and File > Update From New Source.
+    ReviewCommands *reviewCommands() const { return m_reviewCommands; }
+    SourceUpdateCommand *sourceUpdate() const { return m_sourceUpdate; }
 
     // The recent-files list as the window holds it (the file system's
     // bytes, newest first); the "Open Recent" items show it.
@@ -182,6 +187,8 @@ private:
     RecentMenu *m_recent = nullptr;
     EditCommands *m_editCommands = nullptr; // undo, redo, find, replace, go to name
     SourceColumn *m_sourceColumn = nullptr;
+    ReviewCommands *m_reviewCommands = nullptr;
+    SourceUpdateCommand *m_sourceUpdate = nullptr;
     UnwritableStatus *m_unwritable = nullptr;
     TranslationEditor *m_translationEditor = nullptr;
     RecoveryCommands *m_recovery = nullptr;

@@ -1,9 +1,11 @@
 #include "ui/sourcecolumn.h"
 
 #include "files/settingsfolders.h"
+#include "translation/rowreview.h"
 #include "translation/sourcememory.h"
 #include "translation/translationcheck.h"
 #include "files/platformerror.h"
+#include "document/rowedits.h"
 #include "ui/contentmodel.h"
 #include "ui/contenttable.h"
 #include "encoding/cp1251.h"
@@ -19,6 +21,8 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -37,7 +41,42 @@ std::string SettingsFolder()
     return files::RecentListFolder(files::ProgramSettingsLayout());
 }
 
+// The mark drawn before a marked row's name: an amber "?" for needs
+// review, a green tick for reviewed.
+QIcon MarkIcon(bool reviewed)
+{
+    QPixmap pixmap(12, 12);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (reviewed) {
+        painter.setPen(QPen(QColor(30, 140, 50), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPolyline(QPolygonF({QPointF(2, 6.5), QPointF(5, 9.5), QPointF(10, 2.5)}));
+    } else {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(230, 140, 0));
+        painter.drawEllipse(QRectF(0.5, 0.5, 11, 11));
+        painter.setPen(Qt::white);
+        QFont font = painter.font();
+        font.setPixelSize(10);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.drawText(QRectF(0, 0, 12, 12), Qt::AlignCenter, QStringLiteral("?"));
+    }
+    return QIcon(pixmap);
+}
+
 } // namespace
+
+class SourceColumn::StateFollower : public DocumentObserver
+{
+public:
+    explicit StateFollower(SourceColumn &column) : m_column(column) {}
+    void rowStatesChanged(const StateChanges &changes) override { m_column.rowStatesChanged(changes); }
+
+private:
+    SourceColumn &m_column;
+};
 
 SourceColumn::SourceColumn(QMainWindow *window, OpenDocument &document, ContentModel *model,
                            ContentTable *table, QMenu *fileMenu, QAction *fileBefore, QMenu *editMenu,
@@ -107,9 +146,19 @@ SourceColumn::SourceColumn(QMainWindow *window, OpenDocument &document, ContentM
 
     qApp->installEventFilter(this);
 
+    m_stateFollower = std::make_unique<StateFollower>(*this);
+    m_document.observers().add(*m_stateFollower);
+    connect(m_model, &ContentModel::cellsEdited, this, &SourceColumn::rememberSources);
+
+    m_states.setRowStates(&m_document.states());
     m_states.recompute(m_document.table());
     m_model->setRowMarks([this](int row, int column, int role) { return mark(row, column, role); });
     showProgress();
+}
+
+SourceColumn::~SourceColumn()
+{
+    m_document.observers().remove(*m_stateFollower);
 }
 
 bool SourceColumn::eventFilter(QObject *watched, QEvent *event)
@@ -131,10 +180,15 @@ bool SourceColumn::eventFilter(QObject *watched, QEvent *event)
 
 QString SourceColumn::statusText() const
 {
-    if (!m_states.hasSource())
-        return {};
     const TranslationCounts &c = m_states.counts();
-    return QStringLiteral("translated %1 of %2 \u00B7 problems %3").arg(c.translated).arg(c.sourceEntries).arg(c.problems);
+    const bool marked = c.needsReview > 0 || c.reviewed > 0;
+    const QString marks = QStringLiteral("needs review %1 \u00B7 reviewed %2").arg(c.needsReview).arg(c.reviewed);
+    if (!m_states.hasSource())
+        return marked ? marks : QString();
+    const QString translated = QStringLiteral("translated %1 of %2").arg(c.translated).arg(c.sourceEntries);
+    const QString problems = QStringLiteral("problems %1").arg(c.problems);
+    const QString dot = QStringLiteral(" \u00B7 ");
+    return marked ? translated + dot + marks + dot + problems : translated + dot + problems;
 }
 
 void SourceColumn::OpenSourceText1Click()
@@ -144,7 +198,7 @@ void SourceColumn::OpenSourceText1Click()
         openSource(path);
 }
 
-bool SourceColumn::openSource(const std::string &path)
+bool SourceColumn::openSource(const std::string &path, bool markChanged)
 {
     try {
         m_states.openSource(path, m_document.table(), m_document.ioLimits());
@@ -154,6 +208,11 @@ bool SourceColumn::openSource(const std::string &path)
     }
     remember(path);
     showColumns();
+    if (markChanged) {
+        // Rows translated from another text than this source's need review.
+        m_model->edits().setStates(ChangedSources(m_document.table(), m_document.states(), m_states),
+                                   "Mark Changed Sources");
+    }
     return true;
 }
 
@@ -199,8 +258,9 @@ void SourceColumn::showColumns()
 
 void SourceColumn::showProgress()
 {
-    m_progress->setText(statusText());
-    m_progress->setVisible(m_states.hasSource());
+    const QString text = statusText();
+    m_progress->setText(text);
+    m_progress->setVisible(!text.isEmpty());
 }
 
 bool SourceColumn::stepTo(uint8_t mask, bool forward)
@@ -315,12 +375,37 @@ void SourceColumn::documentReplaced()
     showStepReason();
     m_states.recompute(m_document.table());
     showProgress();
+    emit rowMarksChanged();
     // The window names the document after the read: look it up once the
     // command has finished.
     if (!m_reopenQueued) {
         m_reopenQueued = true;
         QTimer::singleShot(0, this, &SourceColumn::reopenRememberedSource);
     }
+}
+
+void SourceColumn::rowStatesChanged(const StateChanges &changes)
+{
+    const std::optional<std::vector<int>> rows = m_states.statesChanged(m_document.table(), changes);
+    if (!rows) {
+        m_model->marksChanged(0, m_model->rowCount() - 1);
+    } else {
+        for (int row : *rows)
+            m_model->marksChanged(row, row);
+    }
+    showProgress();
+    emit rowMarksChanged();
+}
+
+void SourceColumn::rememberSources(int first, int last)
+{
+    if (!m_states.hasSource() || m_document.history().isReplaying())
+        return;
+    const DocumentTable &table = m_document.table();
+    std::vector<int> rows;
+    for (int r = first; r <= last && r < table.rowCount() && r < m_states.rowCount(); ++r)
+        rows.push_back(r);
+    m_model->edits().noteStates(SourcesOfTranslatedRows(table, m_document.states(), m_states, rows));
 }
 
 void SourceColumn::reopenRememberedSource()
@@ -347,13 +432,17 @@ std::optional<std::string_view> SourceColumn::sourceText(int row) const
 
 QString SourceColumn::rowReasons(int row) const
 {
-    if (!m_model->isDocumentRow(row) || row >= m_states.rowCount() || !m_states.flags(row))
+    if (!m_model->isDocumentRow(row) || row >= m_states.rowCount())
         return {};
     const RowView r = m_document.table().row(row);
     const std::optional<std::string_view> source = m_states.sourceTextOf(row);
+    const RowStateView state = m_document.states().state(r.name);
     QStringList lines;
-    for (const std::string &said : DescribeRow(r.name, r.text, source ? &*source : nullptr, m_states.hasSource()))
+    for (const std::string &said :
+         DescribeRow(r.name, r.text, source ? &*source : nullptr, m_states.hasSource(), state.marks))
         lines << QString::fromStdString(said);
+    if (!state.note.empty())
+        lines << QStringLiteral("Note: ") + QString::fromUtf8(state.note.data(), static_cast<qsizetype>(state.note.size()));
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -362,11 +451,17 @@ QVariant SourceColumn::mark(int row, int column, int role) const
     if (column == ContentModel::SourceColumn || !m_model->isDocumentRow(row) || row >= m_states.rowCount())
         return {};
     const uint8_t flags = m_states.flags(row);
-    if (!flags)
-        return {};
     if (role == Qt::ToolTipRole)
         return rowReasons(row);
-    if (role == Qt::BackgroundRole && column == ContentModel::NameColumn)
+    if (role == Qt::DecorationRole && column == ContentModel::NameColumn) {
+        static const QIcon needsReview = MarkIcon(false), reviewed = MarkIcon(true);
+        if (flags & NeedsReviewMark)
+            return needsReview;
+        if (flags & ReviewedMark)
+            return reviewed;
+        return {};
+    }
+    if (role == Qt::BackgroundRole && column == ContentModel::NameColumn && (flags & (Untranslated | kProblemFlags)))
         return QBrush((flags & kProblemFlags) ? kProblemTint : kUntranslatedTint);
     return {};
 }

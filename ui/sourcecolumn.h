@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QVariant>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,12 +50,16 @@ public:
     const translation::TranslationStates &states() const { return m_states; }
 
     // Returns what the status bar shows: "translated N of M · problems K"
-    // while a source is open, else an empty text.
+    // while a source is open ("translated N of M · needs review K · reviewed
+    // R · problems P" once a row has a mark), "needs review K · reviewed R"
+    // for marked rows without a source, else an empty text.
     QString statusText() const;
 
     // Opens the FXT file at path as the source. A failed read is reported
-    // as Open reports it and changes nothing. Returns whether it opened.
-    bool openSource(const std::string &path);
+    // as Open reports it and changes nothing. markChanged: rows whose
+    // remembered source text differs from the new one are marked needs
+    // review (an undo step of its own). Returns whether it opened.
+    bool openSource(const std::string &path, bool markChanged = true);
     // Closes the source: two columns again, and the document's remembered
     // source is forgotten.
     void closeSource();
@@ -76,6 +81,8 @@ public:
     // empty once another row is current.
     QString stepReasonText() const;
 
+    ~SourceColumn() override;
+
     QAction *OpenSourceText1 = nullptr;
     QAction *CloseSourceText1 = nullptr;
     QAction *NextUntranslated1 = nullptr;
@@ -87,6 +94,8 @@ public:
 signals:
     // A source was opened or closed: every row's state may differ.
     void sourceChanged();
+    // The rows' marks changed (a command, an undo, another document).
+    void rowMarksChanged();
 
 protected:
     // Lets the steps' keys past the cell editor, which on some desktops
@@ -94,6 +103,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Hears the document's changes of the rows' states.
+    class StateFollower;
+
     void OpenSourceText1Click();
     void AddMissingEntries1Click();
 
@@ -102,6 +114,10 @@ private:
     void rowsInserted(int first, int last);
     void rowsRemoved(int first, int last);
     void documentReplaced();
+    void rowStatesChanged(const document::StateChanges &changes);
+    // Rows first ... last were typed: those now translated remember the
+    // source text they were translated from.
+    void rememberSources(int first, int last);
     // Opens the source remembered for a document just opened.
     void reopenRememberedSource();
 
@@ -125,6 +141,7 @@ private:
     translation::TranslationStates m_states;
     std::string m_seenDocument; // the document whose remembered source was looked up
     bool m_reopenQueued = false;
+    std::unique_ptr<StateFollower> m_stateFollower;
 };
 
 } // namespace quillet::ui

@@ -44,15 +44,23 @@ SourceFilters::SourceFilters(FindBar *bar, SourceColumn *source, ContentModel *m
     m_problems = toggle("problemsOnly", QStringLiteral("Problems only"),
                         QStringLiteral("Show only the rows with token or name problems"),
                         QKeySequence(Qt::ALT | Qt::Key_P));
-    for (QCheckBox *box : {m_untranslated, m_problems}) {
+    // The translator's marks, with or without a source.
+    m_needsReview = toggle("needsReviewOnly", QStringLiteral("Needs review only"),
+                           QStringLiteral("Show only the rows marked needs review"), QKeySequence(Qt::ALT | Qt::Key_N));
+    m_reviewed = toggle("reviewedOnly", QStringLiteral("Reviewed only"),
+                        QStringLiteral("Show only the rows marked reviewed"), QKeySequence(Qt::ALT | Qt::Key_R));
+    for (QCheckBox *box : {m_untranslated, m_problems, m_needsReview, m_reviewed}) {
         m_bar->addOption(box);
         connect(box, &QCheckBox::toggled, this, &SourceFilters::toggled);
     }
     m_bar->addRowTest([this](int row) { return !m_untranslated->isChecked() || rowHas(row, Untranslated); });
     m_bar->addRowTest([this](int row) { return !m_problems->isChecked() || rowHas(row, kProblemFlags); });
+    m_bar->addRowTest([this](int row) { return !m_needsReview->isChecked() || rowHas(row, NeedsReviewMark); });
+    m_bar->addRowTest([this](int row) { return !m_reviewed->isChecked() || rowHas(row, ReviewedMark); });
 
     connect(m_bar, &FindBar::filterToggled, this, &SourceFilters::filterToggled);
     connect(m_source, &SourceColumn::sourceChanged, this, &SourceFilters::sourceChanged);
+    connect(m_source, &SourceColumn::rowMarksChanged, this, &SourceFilters::showMarkToggles);
     // A new document: once it is searched and its source reopened, the
     // toggles apply to its rows.
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
@@ -76,7 +84,8 @@ bool SourceFilters::rowHas(int row, uint8_t mask) const
 
 bool SourceFilters::anyOn() const
 {
-    return m_untranslated->isChecked() || m_problems->isChecked();
+    return m_untranslated->isChecked() || m_problems->isChecked() || m_needsReview->isChecked()
+           || m_reviewed->isChecked();
 }
 
 void SourceFilters::toggled(bool on)
@@ -99,7 +108,7 @@ void SourceFilters::filterToggled(bool on)
     // The filter turned off by hand takes the toggles with it.
     if (!on) {
         m_turnedFilterOn = false;
-        clearToggles();
+        clearToggles({m_untranslated, m_problems, m_needsReview, m_reviewed});
     }
 }
 
@@ -112,11 +121,12 @@ void SourceFilters::sourceChanged()
         box->setVisible(open);
         box->setEnabled(open);
     }
+    showMarkToggles();
     if (!anyOn())
         return;
     if (!open) {
-        clearToggles();
-        if (m_turnedFilterOn) {
+        clearToggles({m_untranslated, m_problems});
+        if (m_turnedFilterOn && !anyOn()) {
             m_turnedFilterOn = false;
             m_bar->setFilterOn(false);
             return;
@@ -125,9 +135,17 @@ void SourceFilters::sourceChanged()
     m_bar->applyFilter(); // the rows' states are new
 }
 
-void SourceFilters::clearToggles()
+void SourceFilters::showMarkToggles()
 {
-    for (QCheckBox *box : {m_untranslated, m_problems}) {
+    const TranslationCounts &c = m_source->states().counts();
+    const bool shown = m_source->states().hasSource() || c.needsReview > 0 || c.reviewed > 0;
+    for (QCheckBox *box : {m_needsReview, m_reviewed})
+        box->setVisible(shown || box->isChecked());
+}
+
+void SourceFilters::clearToggles(std::initializer_list<QCheckBox *> boxes)
+{
+    for (QCheckBox *box : boxes) {
         const QSignalBlocker quiet(box);
         box->setChecked(false);
     }

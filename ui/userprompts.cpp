@@ -10,6 +10,7 @@
 #endif
 
 #include <QApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #ifndef _WIN32
@@ -121,6 +122,16 @@ std::string DesktopPrompts::openFileName(QWidget *parent)
 std::string DesktopPrompts::saveFileName(QWidget *parent, const std::string &again)
 {
     return runFileDialog(parent, FxtFileDialog::Mode::Save, again);
+}
+
+std::optional<QString> DesktopPrompts::editText(QWidget *parent, const QString &title, const QString &label,
+                                                const QString &text)
+{
+    bool ok = false;
+    const QString typed = QInputDialog::getMultiLineText(parent, title, label, text, &ok);
+    if (!ok)
+        return std::nullopt;
+    return typed;
 }
 
 void DesktopPrompts::openUrl(QWidget *parent, const QString &url)

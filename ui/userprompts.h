@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <string>
 
 class QWidget;
@@ -43,6 +44,11 @@ public:
     // folder and name the save dialog then shows; empty for a first showing.
     virtual std::string openFileName(QWidget *parent) = 0;
     virtual std::string saveFileName(QWidget *parent, const std::string &again) = 0;
+    // Asks for a text of several lines (a row's note): title and label say
+    // what it is for, text is what the field starts with. Returns the text
+    // typed, or nothing when cancelled.
+    virtual std::optional<QString> editText(QWidget *parent, const QString &title, const QString &label,
+                                            const QString &text) = 0;
 
     // Opens a web address with the desktop's default handler (on Windows the
     // shell's "open" verb, owned by parent's window); the result is not
@@ -67,6 +73,8 @@ public:
     Answer askYesNoCancel(QWidget *parent, const QString &question) override;
     std::string openFileName(QWidget *parent) override;
     std::string saveFileName(QWidget *parent, const std::string &again) override;
+    std::optional<QString> editText(QWidget *parent, const QString &title, const QString &label,
+                                    const QString &text) override;
     void openUrl(QWidget *parent, const QString &url) override;
 };
 

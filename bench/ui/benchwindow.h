@@ -33,6 +33,10 @@ public:
     Answer askYesNoCancel(QWidget *, const QString &) override { return Answer::No; }
     std::string openFileName(QWidget *) override { return path.toStdString(); }
     std::string saveFileName(QWidget *, const std::string &) override { return {}; }
+    std::optional<QString> editText(QWidget *, const QString &, const QString &, const QString &) override
+    {
+        return std::nullopt;
+    }
     void openUrl(QWidget *, const QString &) override {}
 };
 

@@ -94,6 +94,13 @@ std::string FakePrompts::saveFileName(QWidget *parent, const std::string &again)
     return take(saveNames, PathAnswer(std::string())).bytes;
 }
 
+std::optional<QString> FakePrompts::editText(QWidget *parent, const QString &, const QString &label,
+                                             const QString &)
+{
+    record(QStringLiteral("text"), label, parent);
+    return take(typedTexts, std::optional<QString>());
+}
+
 void FakePrompts::openUrl(QWidget *parent, const QString &url)
 {
     record(QStringLiteral("url"), url, parent);

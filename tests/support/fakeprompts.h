@@ -69,6 +69,10 @@ public:
     // there is none.
     std::string openFileName(QWidget *parent) override;
     std::string saveFileName(QWidget *parent, const std::string &again) override;
+    // Returns the next of typedTexts (nothing, cancelled, when it is empty);
+    // shown as "text" with the label.
+    std::optional<QString> editText(QWidget *parent, const QString &title, const QString &label,
+                                    const QString &text) override;
     void openUrl(QWidget *parent, const QString &url) override;
 
     void showError(const std::string &message) override;
@@ -98,6 +102,7 @@ public:
 
     std::deque<PathAnswer> openNames;
     std::deque<PathAnswer> saveNames;
+    std::deque<std::optional<QString>> typedTexts;
     std::vector<Shown> shown;
     Answering answering;
     // How many real modal boxes ran to their end (AfterModalBox only).

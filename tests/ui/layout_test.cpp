@@ -109,6 +109,7 @@ TEST_F(UiLayout, MenuItemsCaptionsShortcutsAndImages)
         {"N8", "", QKeySequence(), false},
         {"OpenSourceText1", "Open Source Text\u2026", QKeySequence(), false},
         {"CloseSourceText1", "Close Source Text", QKeySequence(), false},
+        {"UpdateFromNewSource1", "Update From New Source\u2026", QKeySequence(), false},
         // The recovery of unsaved work, a group of its own.
         {"N10", "", QKeySequence(), false},
         {"RecoverUnsavedWork1", "Recover Unsaved Work\u2026", QKeySequence(), false},
@@ -137,6 +138,11 @@ TEST_F(UiLayout, MenuItemsCaptionsShortcutsAndImages)
         {"NextProblem1", "Next Problem", QKeySequence(Qt::Key_F8), false},
         {"PreviousProblem1", "Previous Problem", QKeySequence(Qt::SHIFT | Qt::Key_F8), false},
         {"AddMissingEntries1", "Add Missing Entries", QKeySequence(), false},
+        // The translator's marks and note of the current row.
+        {"N11", "", QKeySequence(), false},
+        {"NeedsReview1", "Needs Review", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), false},
+        {"Reviewed1", "Reviewed", QKeySequence(Qt::CTRL | Qt::Key_R), false},
+        {"EditNote1", "Note\u2026", QKeySequence(), false},
     };
     auto check = [](QMenu *menu, const auto &items) {
         const QList<QAction *> actions = menu->actions();

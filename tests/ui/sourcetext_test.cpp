@@ -414,12 +414,13 @@ TEST_F(UiSourceFilters, TabFollowsTheBarAndTheTogglesHaveKeys)
     QApplication::processEvents();
     ASSERT_EQ(QApplication::focusWidget(), findText());
     QStringList tabbed;
-    for (int i = 0; i < 15; ++i) {
+    for (int i = 0; i < 17; ++i) {
         press(Qt::Key_Tab);
         tabbed << QApplication::focusWidget()->objectName();
     }
     EXPECT_EQ(tabbed.join(' ').toStdString(),
-              "findPrevious findNext findClose untranslatedOnly problemsOnly findScope matchCase wholeWords "
+              "findPrevious findNext findClose untranslatedOnly problemsOnly needsReviewOnly reviewedOnly findScope "
+              "matchCase wholeWords "
               "regularExpression exactLetters filterRows replaceText replaceOne replaceAll replaceNames");
     // And back.
     press(Qt::Key_Backtab);
