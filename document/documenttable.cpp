@@ -123,6 +123,7 @@ DocumentTable &DocumentTable::operator=(DocumentTable &&other) noexcept
     m_counting = other.m_counting;
     m_countValid = other.m_countValid;
     m_countedMap = other.m_countedMap;
+    m_readMap = other.m_readMap;
     other.clear();
     return *this;
 }
@@ -379,9 +380,10 @@ void DocumentTable::recountUnwritable() const
     m_counting = true;
     m_countValid = true;
     m_countedMap = GXT2Rus::MapGeneration();
-    // A row as read from a file holds only what the map shows for a game
-    // code: when the map writes all of that, only edited rows can hold more.
-    const bool readRowsWritable = GXT2Rus::ReadTextIsWritable();
+    // A row as read from a file holds only what the map it was read with
+    // shows for a game code: when that map is still the one loaded and
+    // writes all of it, only edited rows can hold more.
+    const bool readRowsWritable = m_readMap == GXT2Rus::MapGeneration() && GXT2Rus::ReadTextIsWritable();
     for (int r = 0; r < rowCount(); ++r)
         if (!readRowsWritable || !isAsRead(r))
             tally(row(r), +1);
@@ -552,6 +554,7 @@ void DocumentTable::adoptBytes(files::ByteBuffer bytes)
 {
     clear();
     m_bytes = std::move(bytes);
+    m_readMap = GXT2Rus::MapGeneration();
 }
 
 void DocumentTable::stageRow(std::string_view name, std::string_view text)

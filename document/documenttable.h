@@ -235,6 +235,8 @@ private:
     mutable bool m_counting = false;
     mutable bool m_countValid = false;
     mutable unsigned m_countedMap = 0;
+    // The font map the bytes of adoptBytes were decoded with.
+    unsigned m_readMap = 0;
 };
 
 } // namespace quillet::document

@@ -8,6 +8,7 @@
 #include "document/fxtfile.h"
 #include "encoding/gxt2rus.h"
 #include "files/platformerror.h"
+#include "files/textfile.h"
 #include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -416,4 +417,26 @@ TEST(RowEdits, TheUnwritableCountFollowsEveryEdit)
     ASSERT_GT(edits.unwritable().characters, 0u);
     edits.clear();
     EXPECT_EQ(edits.unwritable(), (UnwritableCount {}));
+}
+
+// Rows read under one map hold what that map shows; a map loaded later may
+// not write those characters, and the count must see them.
+TEST(RowEdits, TheUnwritableCountSeesReadRowsUnderALaterMap)
+{
+    // The shipped map with "\xAB" in the slot of 0x7F (where it has "\xC1").
+    std::string map = quillet::files::ReadFileOrThrow(std::string(QUILLET_DATA_DIR) + "/FONTS.dtf");
+    const size_t slot = map.find("SYMB=") + 5 + (0x7F - 0x20);
+    ASSERT_EQ(map[slot], '\xC1');
+    map[slot] = '\xAB';
+    GXT2Rus::LoadFontMapFromBytes(map);
+    OpenDocument document;
+    RowEdits edits(document);
+    edits.replaceWith([&] { ReadFxtBytes("A 1\x7F\r\nB 2\r\n", document.table()); });
+    ASSERT_EQ(document.table().row(0).text, "1\xAB");
+    EXPECT_EQ(edits.unwritable(), (UnwritableCount {}));
+
+    // The shipped map writes no "\xAB": a Save would write a space there.
+    ASSERT_TRUE(GXT2Rus::LoadFontMap(QUILLET_DATA_DIR));
+    EXPECT_EQ(edits.unwritable(), (UnwritableCount {1, 1}));
+    EXPECT_EQ(edits.unwritable(), countAfresh(document.table()));
 }
