@@ -241,6 +241,7 @@ TEST_F(DocumentCommandsTest, SaveAsksBeforeWritingCharactersTheMapCannotWrite)
     // The close question's Yes asks too, and No keeps the window open.
     side.yesNo = {true, false};
     EXPECT_FALSE(commands.Close());
+    ASSERT_FALSE(side.asked.empty());
     EXPECT_EQ(side.asked.back(), question);
 
     side.yesNo = {true};
