@@ -15,6 +15,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 
 #include <benchmark/benchmark.h>
 
@@ -138,5 +141,30 @@ void BM_PaneTokenCompletion(benchmark::State &state)
     state.SetLabel("three keys");
 }
 BENCHMARK(BM_PaneTokenCompletion)->Unit(benchmark::kMicrosecond);
+
+// What the start-up pays for the translation editor while it was left
+// hidden: its View item, its key and the one look into the user's settings,
+// on a window of its own (the item joins that window's menu). The window's
+// table, source column and token list are only kept until the pane is made.
+void BM_HiddenTranslationEditorAtStart(benchmark::State &state)
+{
+    quillet::bench::BenchPrompts prompts;
+    auto window = quillet::bench::ShowWindow(prompts);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto host = std::make_unique<QMainWindow>();
+        QMenu *view = host->menuBar()->addMenu(QStringLiteral("View"));
+        state.ResumeTiming();
+        auto *editor = new TranslationEditor(host.get(), WindowTable(*window), window->sourceColumn(),
+                                             window->tokenPicker(), nullptr, view);
+        benchmark::DoNotOptimize(editor);
+        state.PauseTiming();
+        if (editor->pane())
+            state.SkipWithError("the hidden pane was made");
+        host.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_HiddenTranslationEditorAtStart)->Unit(benchmark::kMicrosecond);
 
 } // namespace
