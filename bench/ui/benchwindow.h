@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <benchmark/benchmark.h>
+
 #include <memory>
 #include <string>
 
@@ -88,6 +90,18 @@ inline void Settle()
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::processEvents();
+}
+
+// Times a character typed into editor and taken back, by turns, each with
+// what the event loop then runs.
+inline void TypeAndTakeBack(benchmark::State &state, QWidget *editor)
+{
+    bool add = true;
+    for (auto _ : state) {
+        QTest::keyClick(editor, add ? Qt::Key_X : Qt::Key_Backspace);
+        add = !add;
+        Settle();
+    }
 }
 
 } // namespace quillet::bench

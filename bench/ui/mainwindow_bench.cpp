@@ -191,14 +191,9 @@ void BM_TypeCharacter(benchmark::State &state)
     goToMiddle(*window, entries, 0);
     QLineEdit *editor = WindowTable(*window)->cellEditor();
     editor->end(false);
-    bool add = true;
-    for (auto _ : state) {
-        // A name character, and its removal: each keystroke stores the name
-        // through the case-blind uniqueness check.
-        QTest::keyClick(editor, add ? Qt::Key_X : Qt::Key_Backspace);
-        add = !add;
-        Settle();
-    }
+    // A name character, and its removal: each keystroke stores the name
+    // through the case-blind uniqueness check.
+    quillet::bench::TypeAndTakeBack(state, editor);
 }
 BENCHMARK(BM_TypeCharacter)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 

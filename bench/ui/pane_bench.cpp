@@ -87,12 +87,7 @@ void BM_PaneKeystroke(benchmark::State &state)
     const bool preview = state.range(0) != 0;
     auto window = paneWindow(preview);
     TokenTextEdit *editor = window->translationEditor()->pane()->editor();
-    bool add = true;
-    for (auto _ : state) {
-        QTest::keyClick(editor, add ? Qt::Key_X : Qt::Key_Backspace);
-        add = !add;
-        Settle();
-    }
+    quillet::bench::TypeAndTakeBack(state, editor);
     state.SetLabel(preview ? "preview shown" : "preview hidden");
     state.counters["rows"] = window->contentModel()->documentRowCount();
 }
@@ -110,12 +105,7 @@ void BM_CellKeystrokeWithPane(benchmark::State &state)
         return;
     }
     editor->end(false);
-    bool add = true;
-    for (auto _ : state) {
-        QTest::keyClick(editor, add ? Qt::Key_X : Qt::Key_Backspace);
-        add = !add;
-        Settle();
-    }
+    quillet::bench::TypeAndTakeBack(state, editor);
 }
 BENCHMARK(BM_CellKeystrokeWithPane)->Unit(benchmark::kMicrosecond);
 
