@@ -141,11 +141,14 @@ bool DocumentCommands::Close()
     return true;
 }
 
-void DocumentCommands::OpenRecovered(DocumentTable rows, const std::string &path,
+void DocumentCommands::OpenRecovered(DocumentTable rows, RowStates states, const std::string &path,
                                      const std::optional<files::FileStamp> &stamp)
 {
     m_document.setCurrentFileName(path);
-    m_edits.replaceWith([&] { m_document.table() = std::move(rows); });
+    m_edits.replaceWith([&] {
+        m_document.table() = std::move(rows);
+        m_document.states() = std::move(states);
+    });
     m_document.noteFileOnDisk(path, stamp);
     m_edits.noteChange(); // recovered work is unsaved, also where it holds what the file does
     if (path.empty())

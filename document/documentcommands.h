@@ -144,13 +144,14 @@ public:
     // replaces the rows. Returns whether the rows may be replaced.
     bool MayReplaceRows();
 
-    // Replaces the rows by rows, made elsewhere (a session recovered):
-    // named path, the file as stamp says it was when they were made from it,
-    // with the caption and the recent list as Open; unnamed when path is
-    // empty (the caption is kept). The document is left modified, and a
+    // Replaces the rows by rows and their states by states, made elsewhere
+    // (a session recovered): named path, the file as stamp says it was when
+    // they were made from it, with the caption and the recent list as
+    // Open; unnamed when path is empty (the caption is kept). The document is left modified, and a
     // recent list that cannot be written is reported. Ask MayReplaceRows
     // first.
-    void OpenRecovered(DocumentTable rows, const std::string &path, const std::optional<files::FileStamp> &stamp);
+    void OpenRecovered(DocumentTable rows, RowStates states, const std::string &path,
+                       const std::optional<files::FileStamp> &stamp);
 
     // The start-up's file step for the command-line path: read, caption,
     // CurrentFileName, Modified = 0, then the recent list, in that order. A

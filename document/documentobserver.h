@@ -8,6 +8,7 @@
 // the others are told once made.
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,12 @@ public:
     // once (Add Missing Entries, its undo and redo): a view shows every row
     // afresh.
     virtual void rowsAboutToBeReplaced() {}
+    // Rows are about to go in (inserting) or out at the indices at, at many
+    // places at once (Add Missing Entries, its undo and redo): told just
+    // before rowsAboutToBeReplaced, which New and Open tell without it.
+    // Inserted rows will stand at at, as DocumentTable::insertRows places
+    // them; removed ones stand there now.
+    virtual void rowsAboutToBePlaced(std::span<const int> at, bool inserting) { (void)at, (void)inserting; }
     // They have been, also when a read stopped part-way. changed: the
     // table held rows before or holds rows now (emptying an empty table is
     // no change).

@@ -463,6 +463,7 @@ void RowEdits::removeRows(int first, int count)
 
 void RowEdits::insertAt(std::span<const int> at, std::span<const Row> placed)
 {
+    tell([&](DocumentObserver &o) { o.rowsAboutToBePlaced(at, true); });
     tell([](DocumentObserver &o) { o.rowsAboutToBeReplaced(); });
     try {
         rows().insertRows(at, placed);
@@ -476,6 +477,7 @@ void RowEdits::insertAt(std::span<const int> at, std::span<const Row> placed)
 
 void RowEdits::removeAt(std::span<const int> at)
 {
+    tell([&](DocumentObserver &o) { o.rowsAboutToBePlaced(at, false); });
     tell([](DocumentObserver &o) { o.rowsAboutToBeReplaced(); });
     rows().removeRows(at);
     noteChange();

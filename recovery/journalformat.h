@@ -43,10 +43,13 @@ constexpr size_t kRecordFixedSize = 17;
 // that meets an unknown kind in upper case stops replaying there.
 enum class RecordKind : uint8_t {
     Begin = 'B',    // the first record: what the changes apply to (JournalBase)
-    Snapshot = 'S', // every row, in place of the table
+    Snapshot = 'S', // every row and state, in place of the table's
     Cells = 'C',    // cells set to new bytes
     Insert = 'I',   // rows inserted
     Remove = 'R',   // rows removed
+    Placed = 'P',   // rows inserted at many places
+    Deleted = 'D',  // rows removed at many places
+    States = 'T',   // rows' translation states set
 };
 
 // Returns whether a reader that does not know kind may skip it.

@@ -7,7 +7,11 @@ namespace quillet::recovery {
 using document::CellChanges;
 using document::DocumentTable;
 using document::NameCheck;
+using document::Row;
+using document::RowStates;
+using document::RowStateView;
 using document::RowView;
+using document::StateChanges;
 
 namespace {
 
@@ -31,11 +35,26 @@ size_t rowBytes(const DocumentTable &table, int first, int count)
     return bytes;
 }
 
+void putState(RecordEncoder &e, std::string_view name, const RowStateView &state)
+{
+    e.bytes(name);
+    e.u8(state.marks);
+    e.bytes(state.note);
+    e.u8(state.source ? 1 : 0);
+    e.bytes(state.source ? *state.source : std::string_view());
+    e.bytes(state.unknown);
+}
+
+size_t stateBytes(std::string_view name, const RowStateView &state)
+{
+    return 18 + name.size() + state.note.size() + (state.source ? state.source->size() : 0) + state.unknown.size();
+}
+
 // Plays one record back; returns why it does not fit, or "".
 class Player
 {
 public:
-    explicit Player(DocumentTable &table) : m_table(table) {}
+    Player(DocumentTable &table, RowStates &states) : m_table(table), m_states(states) {}
 
     std::string play(const JournalRecord &record)
     {
@@ -49,6 +68,12 @@ public:
             return insert(in);
         case RecordKind::Remove:
             return remove(in);
+        case RecordKind::Placed:
+            return placed(in);
+        case RecordKind::Deleted:
+            return deleted(in);
+        case RecordKind::States:
+            return states(in);
         case RecordKind::Begin:
             break;
         }
@@ -83,7 +108,8 @@ private:
                 return refused(refusal);
             }
         }
-        return in.atEnd() ? std::string() : damaged();
+        m_states.clear();
+        return states(in);
     }
 
     // Texts are set as they come. Names are set in turns, forwards, then
@@ -173,18 +199,95 @@ private:
         return {};
     }
 
+    std::string placed(BodyReader &in)
+    {
+        uint32_t count = 0;
+        if (!in.u32(count))
+            return damaged();
+        std::vector<int> at;
+        std::vector<Row> rows;
+        const uint64_t grown = uint64_t(m_table.rowCount()) + count;
+        for (uint32_t i = 0; i < count; ++i) {
+            uint32_t index = 0;
+            std::string_view name, text;
+            if (!in.u32(index) || !in.bytes(name) || !in.bytes(text))
+                return damaged();
+            if (index >= grown || (!at.empty() && index <= static_cast<uint32_t>(at.back())))
+                return damaged();
+            at.push_back(static_cast<int>(index));
+            rows.push_back({std::string(name), std::string(text)});
+        }
+        if (!in.atEnd())
+            return damaged();
+        try {
+            m_table.insertRows(at, rows);
+        } catch (const document::NameRefused &refusal) {
+            return refused(refusal);
+        }
+        return {};
+    }
+
+    std::string deleted(BodyReader &in)
+    {
+        uint32_t count = 0;
+        if (!in.u32(count))
+            return damaged();
+        std::vector<int> at;
+        for (uint32_t i = 0; i < count; ++i) {
+            uint32_t index = 0;
+            if (!in.u32(index))
+                return damaged();
+            if (!at.empty() && index <= static_cast<uint32_t>(at.back()))
+                return damaged();
+            if (index >= static_cast<uint32_t>(m_table.rowCount()))
+                return noRow(index);
+            at.push_back(static_cast<int>(index));
+        }
+        if (!in.atEnd())
+            return damaged();
+        m_table.removeRows(at);
+        return {};
+    }
+
+    // Each name gets the state the record holds for it.
+    std::string states(BodyReader &in)
+    {
+        uint32_t count = 0;
+        if (!in.u32(count))
+            return damaged();
+        for (uint32_t i = 0; i < count; ++i) {
+            std::string_view name, note, source, unknown;
+            uint8_t marks = 0, hasSource = 0;
+            if (!in.bytes(name) || !in.u8(marks) || !in.bytes(note) || !in.u8(hasSource) || hasSource > 1
+                || !in.bytes(source) || !in.bytes(unknown))
+                return damaged();
+            RowStateView state {marks, note, std::nullopt, unknown};
+            if (hasSource)
+                state.source = source;
+            m_states.set(name, state);
+        }
+        return in.atEnd() ? std::string() : damaged();
+    }
+
     DocumentTable &m_table;
+    RowStates &m_states;
 };
 
 } // namespace
 
-void PutSnapshot(std::string &out, uint64_t seq, int64_t timeMs, const DocumentTable &table)
+void PutSnapshot(std::string &out, uint64_t seq, int64_t timeMs, const DocumentTable &table,
+                 const RowStates *states)
 {
-    out.reserve(out.size() + kRecordFrameSize + kRecordFixedSize + 4 + rowBytes(table, 0, table.rowCount()));
+    out.reserve(out.size() + kRecordFrameSize + kRecordFixedSize + 8 + rowBytes(table, 0, table.rowCount()));
     RecordEncoder e(out);
     e.begin(RecordKind::Snapshot, seq, timeMs);
     e.u32(static_cast<uint32_t>(table.rowCount()));
     putRows(e, table, 0, table.rowCount());
+    e.u32(states ? static_cast<uint32_t>(states->size()) : 0);
+    if (states)
+        for (size_t entry = 0; entry < states->entryCount(); ++entry)
+            if (states->isLive(entry))
+                putState(e, states->nameOf(entry), states->stateOf(entry));
     e.end();
 }
 
@@ -243,10 +346,55 @@ void PutRemove(std::string &out, uint64_t seq, int64_t timeMs, int first, int co
     e.end();
 }
 
+void PutPlaced(std::string &out, uint64_t seq, int64_t timeMs, const DocumentTable &table, std::span<const int> at)
+{
+    RecordEncoder e(out);
+    e.begin(RecordKind::Placed, seq, timeMs);
+    e.u32(static_cast<uint32_t>(at.size()));
+    for (int row : at) {
+        const RowView r = table.row(row);
+        e.u32(static_cast<uint32_t>(row));
+        e.bytes(r.name);
+        e.bytes(r.text);
+    }
+    e.end();
+}
+
+void PutDeleted(std::string &out, uint64_t seq, int64_t timeMs, std::span<const int> at)
+{
+    out.reserve(out.size() + kRecordFrameSize + kRecordFixedSize + 4 + 4 * at.size());
+    RecordEncoder e(out);
+    e.begin(RecordKind::Deleted, seq, timeMs);
+    e.u32(static_cast<uint32_t>(at.size()));
+    for (int row : at)
+        e.u32(static_cast<uint32_t>(row));
+    e.end();
+}
+
+void PutStates(std::string &out, uint64_t seq, int64_t timeMs, const StateChanges &changes)
+{
+    size_t size = kRecordFrameSize + kRecordFixedSize + 4;
+    for (size_t i = 0; i < changes.size(); ++i)
+        size += stateBytes(changes.name(i), changes.after(i));
+    out.reserve(out.size() + size);
+    RecordEncoder e(out);
+    e.begin(RecordKind::States, seq, timeMs);
+    e.u32(static_cast<uint32_t>(changes.size()));
+    for (size_t i = 0; i < changes.size(); ++i)
+        putState(e, changes.name(i), changes.after(i));
+    e.end();
+}
+
 ReplayOutcome ReplayRecords(const std::vector<JournalRecord> &records, DocumentTable &table)
 {
+    RowStates states;
+    return ReplayRecords(records, table, states);
+}
+
+ReplayOutcome ReplayRecords(const std::vector<JournalRecord> &records, DocumentTable &table, RowStates &states)
+{
     ReplayOutcome outcome;
-    Player player(table);
+    Player player(table, states);
     for (const JournalRecord &record : records) {
         outcome.fault = player.play(record);
         if (!outcome.fault.empty())

@@ -76,17 +76,54 @@ void RecoveryJournal::cellsChanged(const document::CellChanges &changes)
     m_writer.append(std::move(records));
 }
 
+void RecoveryJournal::rowStatesChanged(const document::StateChanges &changes)
+{
+    if (!counted())
+        return;
+    m_record.clear();
+    PutStates(m_record, m_seq, NowMs(), changes);
+    told();
+    m_writer.append(m_record);
+}
+
+void RecoveryJournal::rowsAboutToBePlaced(std::span<const int> at, bool inserting)
+{
+    m_placing = true;
+    m_inserting = inserting;
+    m_placedAt.assign(at.begin(), at.end());
+}
+
 void RecoveryJournal::rowsAboutToBeReplaced()
 {
+    m_replacing = true;
+    if (m_placing) {
+        // An edit, not a new document: its changes apply to the document as
+        // it is now when it is unchanged (Modified is heard of only later).
+        if (m_document.Modified() == 0 && m_path.empty() && !m_retired)
+            m_base = currentBase();
+        return;
+    }
     drop();
     m_base.reset(); // a read that fails part-way leaves rows no file gives back
-    m_replacing = true;
 }
 
 void RecoveryJournal::rowsReplaced(bool changed)
 {
-    (void)changed;
     m_replacing = false;
+    if (!m_placing)
+        return;
+    m_placing = false;
+    const std::vector<int> at = std::move(m_placedAt);
+    m_placedAt.clear();
+    if (!changed || !counted()) // refused: the table took none of them
+        return;
+    m_record.clear();
+    if (m_inserting)
+        PutPlaced(m_record, m_seq, NowMs(), m_document.table(), at);
+    else
+        PutDeleted(m_record, m_seq, NowMs(), at);
+    told();
+    m_writer.append(m_record);
 }
 
 void RecoveryJournal::documentSaved(const std::string &path)
@@ -127,7 +164,7 @@ bool RecoveryJournal::counted()
         return true;
     }
     PutBegin(bytes, JournalBase {BaseKind::Snapshot, {}, {}}, now);
-    PutSnapshot(bytes, m_seq, now, m_document.table());
+    PutSnapshot(bytes, m_seq, now, m_document.table(), &m_document.states());
     told();
     m_writer.start(m_path, std::move(bytes));
     m_retired = false; // the writer removes the retired journal once this one is on disk

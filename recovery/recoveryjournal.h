@@ -1,8 +1,8 @@
 #pragma once
 
 // The recovery journal of the open document: while the document has
-// unsaved changes, every change of its rows, whoever makes it (the table,
-// the find bar, undo and redo), is appended to a journal file that names
+// unsaved changes, every change of its rows and their states, whoever makes
+// it (the table, the find bar, the translation editor, undo and redo), is appended to a journal file that names
 // the document's file and the stamp it was read with, so that a session
 // that ends without closing (a crash, a kill, a power cut) can be
 // recovered at the next start. The journal follows the document's
@@ -24,7 +24,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace quillet::recovery {
 
@@ -59,6 +61,8 @@ public:
     void rowsInserted(int first, int count) override;
     void rowsRemoved(int first, int count) override;
     void cellsChanged(const document::CellChanges &changes) override;
+    void rowStatesChanged(const document::StateChanges &changes) override;
+    void rowsAboutToBePlaced(std::span<const int> at, bool inserting) override;
     void rowsAboutToBeReplaced() override;
     void rowsReplaced(bool changed) override;
     void documentSaved(const std::string &path) override;
@@ -84,6 +88,10 @@ private:
     uint64_t m_seq = 0;
     std::optional<JournalBase> m_base; // what a journal started now applies to
     bool m_replacing = false;
+    // Rows go in or out at many places: where, and which way.
+    bool m_placing = false;
+    bool m_inserting = false;
+    std::vector<int> m_placedAt;
     bool m_retired = false; // a recovered journal waits for the next one
     std::string m_record;   // one record, made again for each keystroke
     std::function<void(uint64_t)> m_listener;

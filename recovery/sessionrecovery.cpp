@@ -1,6 +1,7 @@
 #include "recovery/sessionrecovery.h"
 
 #include "document/fxtfile.h"
+#include "document/statefile.h"
 #include "files/filestamp.h"
 #include "files/lockedfile.h"
 #include "files/platformerror.h"
@@ -172,9 +173,13 @@ RecoveryOutcome RecoverLeftJournal(const std::string &path, document::DocumentCo
         base.kind == BaseKind::File ? files::StampOfFile(base.path) : std::nullopt;
     const bool named = base.kind == BaseKind::File && now && now == base.stamp;
     document::DocumentTable rows;
+    document::RowStates states;
     if (base.kind == BaseKind::File && now) {
         try {
             document::LoadFxtFile(base.path, rows, commands.document().ioLimits());
+            // Without its states a recovered document would save the file's
+            // states away.
+            document::LoadStateFile(base.path, states, commands.document().ioLimits());
         } catch (const files::CommandError &error) {
             if (named) {
                 outcome.notes.push_back(error.what());
@@ -185,8 +190,8 @@ RecoveryOutcome RecoverLeftJournal(const std::string &path, document::DocumentCo
             outcome.notes.push_back(error.what()); // the changes go onto the rows read before it
         }
     }
-    const ReplayOutcome replay = ReplayRecords(parsed.changes, rows);
-    commands.OpenRecovered(std::move(rows), named ? base.path : std::string(), named ? base.stamp : std::nullopt);
+    const ReplayOutcome replay = ReplayRecords(parsed.changes, rows, states);
+    commands.OpenRecovered(std::move(rows), std::move(states), named ? base.path : std::string(), named ? base.stamp : std::nullopt);
     outcome.recovered = true;
     const bool whole = replay.complete() && parsed.end != JournalEnd::Damaged;
     journal.goOnFrom(std::move(file), parsed, whole && (base.kind != BaseKind::File || named));

@@ -5,6 +5,7 @@
 
 #include "document/documenttable.h"
 #include "document/fxtfile.h"
+#include "document/statefile.h"
 #include "encoding/gxt2rus.h"
 #include "recovery/journalformat.h"
 #include "recovery/journalrecords.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,10 +34,23 @@ inline std::string FxtBytes(const std::vector<quillet::document::Row> &rows)
     return bytes;
 }
 
+// Returns every live state of states by its name (upper-cased), to
+// compare two documents' states.
+inline std::map<std::string, quillet::document::RowState> StatesOf(const quillet::document::RowStates &states)
+{
+    std::map<std::string, quillet::document::RowState> all;
+    for (size_t entry = 0; entry < states.entryCount(); ++entry)
+        if (states.isLive(entry))
+            all.emplace(std::string(states.nameOf(entry)), states.stateOf(entry).owned());
+    return all;
+}
+
 // Returns the rows that the journal at path gives back: the file it names
-// read (none for a new document), its changes replayed onto them. A
-// journal that cannot be read or replayed whole fails the test.
-inline std::vector<quillet::document::Row> ReplayedRows(const std::string &path)
+// read (none for a new document), its changes replayed onto them; the
+// states the same way, into states when given. A journal that cannot be
+// read or replayed whole fails the test.
+inline std::vector<quillet::document::Row> ReplayedRows(const std::string &path,
+                                                        quillet::document::RowStates *states = nullptr)
 {
     using namespace quillet::recovery;
     const std::string bytes = TempFolder::read(path);
@@ -43,9 +58,14 @@ inline std::vector<quillet::document::Row> ReplayedRows(const std::string &path)
     EXPECT_TRUE(journal.readable()) << journal.fault;
     EXPECT_EQ(journal.end, JournalEnd::Whole);
     quillet::document::DocumentTable table;
-    if (journal.base.kind == BaseKind::File)
+    quillet::document::RowStates read;
+    if (journal.base.kind == BaseKind::File) {
         quillet::document::LoadFxtFile(journal.base.path, table);
-    const ReplayOutcome outcome = ReplayRecords(journal.changes, table);
+        quillet::document::LoadStateFile(journal.base.path, read);
+    }
+    const ReplayOutcome outcome = ReplayRecords(journal.changes, table, read);
     EXPECT_TRUE(outcome.complete()) << outcome.fault;
+    if (states)
+        *states = std::move(read);
     return table.copyRows();
 }

@@ -61,13 +61,13 @@ public:
         journal->writer().waitUntilWritten();
         return files::FilesEndingWith(stateFolder, ".journal");
     }
-    // Returns what the journal on disk gives back.
-    std::vector<Row> replayed()
+    // Returns what the journal on disk gives back (the states into states).
+    std::vector<Row> replayed(RowStates *states = nullptr)
     {
         const std::vector<std::string> files = journals();
         EXPECT_EQ(files.size(), 1u);
         EXPECT_EQ(files.empty() ? std::string() : files.front(), journal->path());
-        return files.empty() ? std::vector<Row>() : ReplayedRows(files.front());
+        return files.empty() ? std::vector<Row>() : ReplayedRows(files.front(), states);
     }
     ParsedJournal parsed(std::string &bytes)
     {
@@ -178,6 +178,41 @@ TEST_F(JournalTest, EveryKindOfEditAndItsUndoAndRedoReplayToTheDocument)
              c.history().redo();
              c.history().redo();
          }},
+        {"rows' states marked, noted, cleared, undone and redone", kFile,
+         [](RowEdits &e, DocumentCommands &c) {
+             const RowState reviewed {Reviewed, "", std::nullopt, ""};
+             const RowState noted {NeedsReview, "check\nthis", std::string("source"), "x=1"};
+             const RowState made {0, "", std::string("made from"), ""};
+             StateChanges mark, note, clear, source;
+             mark.add("A", {}, ViewOf(reviewed));
+             e.setStates(std::move(mark), "Mark Reviewed");
+             note.add("B", {}, ViewOf(noted));
+             note.add("C", {}, ViewOf(reviewed));
+             e.setStates(std::move(note), "Note");
+             c.history().undo();
+             c.history().redo();
+             clear.add("A", ViewOf(reviewed), {});
+             e.setStates(std::move(clear), "Clear");
+             source.add("D", {}, ViewOf(made));
+             e.noteStates(std::move(source));
+             c.history().undo();
+         }},
+        {"entries placed at many places and removed at many, the first change, undone and redone", kFile,
+         [](RowEdits &e, DocumentCommands &c) {
+             e.placeRows({1, 3, 6}, {{"X1", "x"}, {"X2", "y"}, {"X3", "z"}}, "Add Missing Entries");
+             e.removeRowsAt({0, 2, 4}, "Delete");
+             e.beginVisit();
+             e.setText(0, "after");
+             c.history().undo();
+             c.history().undo();
+             c.history().undo();
+             c.history().redo();
+             c.history().redo();
+         }},
+        {"entries placed into a new document", {},
+         [](RowEdits &e, DocumentCommands &) {
+             e.placeRows({0, 1}, {{"N1", "one"}, {"N2", "two"}}, "Add Missing Entries");
+         }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -186,7 +221,9 @@ TEST_F(JournalTest, EveryKindOfEditAndItsUndoAndRedoReplayToTheDocument)
             open("case.fxt", c.file);
         c.edit(edits(), commands);
         ASSERT_EQ(commands.document().Modified(), 1);
-        EXPECT_EQ(replayed(), rows());
+        RowStates states;
+        EXPECT_EQ(replayed(&states), rows());
+        EXPECT_EQ(StatesOf(states), StatesOf(commands.document().states()));
         side.answers.push_back(CommandPrompts::Answer::No);
         ASSERT_TRUE(commands.New()); // the next case starts afresh
         EXPECT_TRUE(journals().empty());

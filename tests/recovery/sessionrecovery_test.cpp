@@ -5,6 +5,7 @@
 // their removal.
 
 #include "document/documentcommands.h"
+#include "document/statefile.h"
 #include "files/platformerror.h"
 #include "files/textfile.h"
 #include "files/lockedfile.h"
@@ -228,6 +229,32 @@ TEST_F(SessionRecoveryTest, RecoversIntoTheFileUnchangedAndGoesOnWithTheSameJour
     EXPECT_TRUE(editor.commands.Save());
     editor.journal->writer().waitUntilWritten();
     EXPECT_TRUE(files::FilesEndingWith(stateFolder, ".journal").empty());
+}
+
+TEST_F(SessionRecoveryTest, TheFilesStatesAndTheJournaledOnesAreRecoveredAndKeptBySave)
+{
+    const std::string path = folder.write("doc.fxt", FxtBytes(kFile));
+    const RowState reviewed {Reviewed, "", std::nullopt, ""};
+    const RowState noted {NeedsReview, "a note", std::string("source"), ""};
+    RowStates onDisk;
+    onDisk.set("A", reviewed);
+    DocumentTable table;
+    LoadFxtFile(path, table);
+    SaveStateFile(path, onDisk, table);
+
+    leaveSession("doc.fxt", kFile, [&](DocumentCommands &c) {
+        StateChanges note;
+        note.add("B", {}, ViewOf(noted));
+        c.edits().setStates(std::move(note), "Note");
+    });
+    const std::map<std::string, RowState> expected {{"A", reviewed}, {"B", noted}};
+
+    ASSERT_TRUE(RecoverLeftJournal(journalPath, editor.commands, *editor.journal).recovered);
+    EXPECT_EQ(StatesOf(editor.commands.document().states()), expected);
+    EXPECT_TRUE(editor.commands.Save());
+    RowStates saved;
+    LoadStateFile(path, saved);
+    EXPECT_EQ(StatesOf(saved), expected) << "the file's own states are saved back, not dropped";
 }
 
 TEST_F(SessionRecoveryTest, AFileChangedOnDiskOrGoneGivesAnUnnamedDocument)
