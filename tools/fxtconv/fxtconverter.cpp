@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
 #include <optional>
 
 namespace quillet::fxtconv {
@@ -514,19 +515,52 @@ TextEncoding::TextEncoding(std::string_view utf8Bytes)
 {
     const std::string_view text = withoutByteOrderMark(utf8Bytes);
     // Every line is read and every name checked in line order, so the
-    // errors come in line order; no row is kept.
+    // errors come in line order; no row is kept. Names are checked a few
+    // rows behind the reading, so that their places in the index come from
+    // memory meanwhile.
     NameRules names;
     names.reserve(lineCount(text));
     TextLineReader reader;
     TextRows::Row row;
-    std::string bytes;
+    struct Pending
+    {
+        int line;
+        size_t at, size;
+        int column;
+        uint64_t hash;
+    };
+    constexpr size_t kAhead = 16;
+    Pending batch[kAhead];
+    size_t pending = 0;
+    std::string pendingNames;
+    std::vector<LineMessage> lineErrors;
+    auto flush = [&] {
+        for (size_t i = 0; i < pending; ++i) {
+            const Pending &p = batch[i];
+            if (auto refused = names.check(p.line, std::string_view(pendingNames).substr(p.at, p.size), p.column,
+                                           p.hash))
+                m_errors.push_back(std::move(*refused));
+        }
+        pending = 0;
+        pendingNames.clear();
+    };
     document::ForEachPhysicalLine(text, [&](int number, std::string_view raw) {
-        bytes.clear();
-        if (!reader.read(number, raw, bytes, row, m_errors))
+        if (!reader.read(number, raw, pendingNames, row, lineErrors)) {
+            if (!lineErrors.empty()) {
+                flush(); // the errors of the lines before this one come first
+                m_errors.insert(m_errors.end(), std::make_move_iterator(lineErrors.begin()),
+                                std::make_move_iterator(lineErrors.end()));
+                lineErrors.clear();
+            }
             return;
-        if (auto refused = names.check(row.line, row.name(bytes), row.nameColumn))
-            m_errors.push_back(std::move(*refused));
+        }
+        const uint64_t hash = names.ahead(std::string_view(pendingNames).substr(row.at, row.nameSize));
+        pendingNames.resize(row.at + row.nameSize); // the name is all the check needs
+        batch[pending++] = {row.line, row.at, row.nameSize, row.nameColumn, hash};
+        if (pending == kAhead)
+            flush();
     });
+    flush();
     if (m_errors.empty())
         m_pieces = std::make_unique<Pieces>(text);
 }
