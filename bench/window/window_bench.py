@@ -353,6 +353,9 @@ class Bench:
                 f.write(b"Document=" + document.encode() + b"\r\nSource=" + source.encode() + b"\r\n")
 
     def editor(self, args, caption):
+        # The runs end the editor with unsaved edits, which leaves their
+        # recovery journal behind; the next start would ask about it first.
+        shutil.rmtree(os.path.join(self.env["XDG_STATE_HOME"], "quillet", "journal"), ignore_errors=True)
         return Editor(self.display, [self.program] + args, self.env, caption)
 
     # --- start --------------------------------------------------------------
