@@ -205,6 +205,7 @@ TMainF::~TMainF()
     hide();
     delete m_recovery; // its journal follows the document
     document().observers().remove(*m_side);
+    m_sourceColumn->leaveDocument();
     delete sHintManager1;
     delete m_editCommands;
     delete Content;

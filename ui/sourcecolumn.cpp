@@ -158,7 +158,14 @@ SourceColumn::SourceColumn(QMainWindow *window, OpenDocument &document, ContentM
 
 SourceColumn::~SourceColumn()
 {
-    m_document.observers().remove(*m_stateFollower);
+    leaveDocument();
+}
+
+void SourceColumn::leaveDocument()
+{
+    if (m_stateFollower)
+        m_document.observers().remove(*m_stateFollower);
+    m_stateFollower.reset();
 }
 
 bool SourceColumn::eventFilter(QObject *watched, QEvent *event)

@@ -82,6 +82,9 @@ public:
     QString stepReasonText() const;
 
     ~SourceColumn() override;
+    // Stops following the document's states: the window calls it before
+    // the document dies, which is before the window's children do.
+    void leaveDocument();
 
     QAction *OpenSourceText1 = nullptr;
     QAction *CloseSourceText1 = nullptr;
