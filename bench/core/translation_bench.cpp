@@ -6,6 +6,10 @@
 #include "document/fxtfile.h"
 #include "document/opendocument.h"
 #include "document/rowedits.h"
+#include "document/statefile.h"
+#include "files/bytebuffer.h"
+#include "files/textfile.h"
+#include "translation/sourceupdate.h"
 #include "translation/translationcheck.h"
 #include "translation/translationstates.h"
 #include "encoding/gxt2rus.h"
@@ -197,6 +201,147 @@ void BM_AddMissingEntries(benchmark::State &state)
     }
 }
 BENCHMARK(BM_AddMissingEntries)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A new version of the source: one text in fifty changed, one entry in a
+// hundred gone and as many new ones.
+const std::string &newSourcePath()
+{
+    static const std::string path = [] {
+        const std::string p = (std::filesystem::temp_directory_path() / "quillet_translation_bench_new.fxt").string();
+        DocumentTable old;
+        LoadFxtFile(files().sourcePath, old);
+        std::ofstream out(p, std::ios::binary);
+        for (int i = 0; i < old.rowCount(); ++i) {
+            const RowView r = old.row(i);
+            if (i % 100 == 7) {
+                out << "N" << nameOf(i).substr(1) << " New entry " << i << "\r\n"; // gone, and a new one
+                continue;
+            }
+            std::string text(r.text);
+            if (i % 50 == 3)
+                text += " again";
+            out << r.name << ' ' << GXT2Rus::DisplayToGame(text) << "\r\n";
+        }
+        return p;
+    }();
+    return path;
+}
+
+// The floor of an update: reading the old and the new source files.
+void BM_ReadBothSources(benchmark::State &state)
+{
+    const std::string &fresh = newSourcePath();
+    for (auto _ : state) {
+        DocumentTable old, next;
+        LoadFxtFile(files().sourcePath, old);
+        LoadFxtFile(fresh, next);
+        benchmark::DoNotOptimize(old.rowCount() + next.rowCount());
+    }
+}
+BENCHMARK(BM_ReadBothSources)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Update From New Source on 1,000,000 rows with the old source open, as
+// the window does it: the new file read, the update planned and carried
+// out as one undo step, every row's state again against the new source.
+void BM_UpdateFromNewSource(benchmark::State &state)
+{
+    const std::string &fresh = newSourcePath();
+    DocumentTable old;
+    LoadFxtFile(files().sourcePath, old);
+    for (auto _ : state) {
+        state.PauseTiming();
+        OpenDocument document;
+        const DocumentTable &full = files().document;
+        document.table().reserve(kRows);
+        for (int i = 0; i < kRows; ++i)
+            document.table().appendRow(full.row(i).name, full.row(i).text);
+        RowEdits edits(document);
+        state.ResumeTiming();
+        DocumentTable next;
+        LoadFxtFile(fresh, next);
+        const SourceUpdate update(document.table(), document.states(), &old, next);
+        update.apply(edits, true);
+        TranslationStates states;
+        states.setRowStates(&document.states());
+        states.openSource(fresh, document.table());
+        benchmark::DoNotOptimize(states.counts());
+        state.PauseTiming();
+        if (update.changed().empty() || update.gone().empty() || update.added().empty())
+            state.SkipWithError("the update found nothing to do");
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_UpdateFromNewSource)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The state file of 1,000,000 rows, each with a mark and its source text
+// (and a note in ten), against writing and reading its bytes bare.
+struct StateFiles
+{
+    std::string fxtPath;
+    RowStates states;
+    std::string bytes;
+};
+
+StateFiles &stateFiles()
+{
+    static StateFiles *f = [] {
+        auto *made = new StateFiles;
+        made->fxtPath = (std::filesystem::temp_directory_path() / "quillet_states_bench.fxt").string();
+        const DocumentTable &table = files().document;
+        made->states.reserve(kRows);
+        for (int i = 0; i < kRows; ++i) {
+            RowState s;
+            s.marks = i % 3 == 0 ? NeedsReview : Reviewed;
+            s.source = std::string(table.row(i).text);
+            if (i % 10 == 0)
+                s.note = "Check this one with the team";
+            made->states.set(table.row(i).name, s);
+        }
+        made->bytes = StateFileBytes(made->states, table);
+        return made;
+    }();
+    return *f;
+}
+
+void BM_StateFileSave(benchmark::State &state)
+{
+    StateFiles &f = stateFiles();
+    for (auto _ : state)
+        SaveStateFile(f.fxtPath, f.states, files().document);
+    state.counters["MB"] = static_cast<double>(f.bytes.size()) / 1e6;
+}
+BENCHMARK(BM_StateFileSave)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_StateBytesWriteBare(benchmark::State &state)
+{
+    StateFiles &f = stateFiles();
+    for (auto _ : state)
+        quillet::files::WriteFileSafely(StateFilePath(f.fxtPath), f.bytes);
+}
+BENCHMARK(BM_StateBytesWriteBare)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_StateFileLoad(benchmark::State &state)
+{
+    StateFiles &f = stateFiles();
+    SaveStateFile(f.fxtPath, f.states, files().document);
+    for (auto _ : state) {
+        RowStates back;
+        LoadStateFile(f.fxtPath, back);
+        benchmark::DoNotOptimize(back.size());
+    }
+}
+BENCHMARK(BM_StateFileLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_StateBytesReadBare(benchmark::State &state)
+{
+    StateFiles &f = stateFiles();
+    SaveStateFile(f.fxtPath, f.states, files().document);
+    for (auto _ : state) {
+        const quillet::files::ByteBuffer bytes = quillet::files::ReadFileBufferOrThrow(StateFilePath(f.fxtPath));
+        benchmark::DoNotOptimize(bytes.view().size());
+    }
+}
+BENCHMARK(BM_StateBytesReadBare)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
