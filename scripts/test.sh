@@ -8,19 +8,31 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Each stage ends with a line "-- <stage>: N s", and the run ends with all of
-# them again, so that the time budget can be read off any log.
+# Each stage ends with a line "-- stage <stage>: N s (CPU M s)", and the run
+# ends with all of them again, so that the time budget can be read off any
+# log. The CPU seconds (user and system, of every process the stage waited
+# for) tell a slow stage from a busy machine.
 STAGE_TIMES=()
 stage_name=""
 stage_start=$SECONDS
+stage_cpu_start=0
+TIMES_FILE=$(mktemp)
+cpu_seconds() { # sets cpu: what the processes waited for so far have used
+  times >"$TIMES_FILE" # in this shell: a subshell would count only its own
+  cpu=$(awk 'NR == 2 { split($1, u, /[ms]/); split($2, s, /[ms]/)
+    printf "%d", u[1] * 60 + u[2] + s[1] * 60 + s[2] }' "$TIMES_FILE")
+}
 stage() { # ends the running stage and starts the next one (none for "")
+  local cpu
+  cpu_seconds
   if [ -n "$stage_name" ]; then
-    local line="$stage_name: $((SECONDS - stage_start)) s"
-    echo "-- $line"
+    local line="$stage_name: $((SECONDS - stage_start)) s (CPU $((cpu - stage_cpu_start)) s)"
+    echo "-- stage $line"
     STAGE_TIMES+=("$line")
   fi
   stage_name=$1
   stage_start=$SECONDS
+  stage_cpu_start=$cpu
 }
 
 stage "setup"
@@ -33,9 +45,9 @@ export CTEST_OUTPUT_ON_FAILURE=1
 LOG_DIR=$(mktemp -d)
 on_exit() {
   local rc=$?
-  rm -rf "$LOG_DIR"
+  rm -rf "$LOG_DIR" "$TIMES_FILE"
   if [ "$rc" -ne 0 ] && [ -n "$stage_name" ]; then
-    echo "-- $stage_name failed after $((SECONDS - stage_start)) s (exit $rc); stages done before it:"
+    echo "-- stage $stage_name failed after $((SECONDS - stage_start)) s (exit $rc); stages done before it:"
     if ((${#STAGE_TIMES[@]})); then printf '   %s\n' "${STAGE_TIMES[@]}"; fi
   fi
 }
@@ -81,7 +93,8 @@ fi
 stage ""
 echo "== time per stage"
 printf '   %s\n' "${STAGE_TIMES[@]}"
-echo "   all: $SECONDS s"
+cpu_seconds
+echo "   all: $SECONDS s (CPU $cpu s)"
 
 # One closing line over both runs of the suite.
 total=$(grep -ho "tests failed out of [0-9]*" "$LOG_DIR"/*.log | awk '{s += $5} END {print s + 0}')
