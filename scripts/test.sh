@@ -60,6 +60,11 @@ cmake --build build -j "$JOBS"
 stage "tests"
 ctest --test-dir build -j "$JOBS" --timeout 600 | tee "$LOG_DIR/plain.log"
 
+# The builds after the first one precompile their common headers
+# (cmake/QuilletPch.cmake): nothing is cached here, and the first build,
+# made as a developer makes it, has shown any missing #include already.
+export QUILLET_PCH=ON
+
 echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
 stage "sanitizer build"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLET_SANITIZE=ON -DQUILLET_BUILD_BENCH=OFF
