@@ -193,6 +193,20 @@ int TranslationStates::findSourceName(std::string_view name) const
     return m_open ? m_names.find(m_source, name) : -1;
 }
 
+int TranslationStates::documentRowOfSource(int sourceRow) const
+{
+    if (!m_open || sourceRow < 0 || sourceRow >= m_source.rowCount())
+        return -1;
+    if (m_rowOfSourceStale) {
+        m_rowOfSource.assign(static_cast<size_t>(m_source.rowCount()), -1);
+        for (size_t r = 0; r < m_match.size(); ++r)
+            if (m_match[r] >= 0 && m_rowOfSource[static_cast<size_t>(m_match[r])] < 0)
+                m_rowOfSource[static_cast<size_t>(m_match[r])] = static_cast<int32_t>(r);
+        m_rowOfSourceStale = false;
+    }
+    return m_rowOfSource[static_cast<size_t>(sourceRow)];
+}
+
 std::optional<std::string_view> TranslationStates::sourceTextOf(int row) const
 {
     const int j = sourceRowOf(row);
@@ -275,6 +289,7 @@ void TranslationStates::recompute(const document::DocumentTable &document)
         countChecks(i, +1);
     }
     m_othersChanged = false;
+    m_rowOfSourceStale = true;
 }
 
 void TranslationStates::rowChanged(const document::DocumentTable &document, int row)
@@ -285,9 +300,12 @@ void TranslationStates::rowChanged(const document::DocumentTable &document, int 
     // disagreed before the change.
     const int left = m_open && m_textHash[i] ? groupOf(match) : -1;
     const bool leftBefore = left >= 0 && groupDisagrees(left);
+    const int32_t matchBefore = match;
     count(m_flags[i], match, -1);
     countChecks(i, -1);
     computeRow(document, row, hintFor(row), m_flags[i], match);
+    if (match != matchBefore)
+        m_rowOfSourceStale = true;
     count(m_flags[i], match, +1);
     checkRow(document, i);
     const int joined = m_open && m_textHash[i] ? groupOf(match) : -1;
@@ -300,6 +318,7 @@ void TranslationStates::rowChanged(const document::DocumentTable &document, int 
 void TranslationStates::rowInserted(const document::DocumentTable &document, int row)
 {
     const size_t i = static_cast<size_t>(row);
+    m_rowOfSourceStale = true;
     m_flags.insert(m_flags.begin() + static_cast<std::ptrdiff_t>(i), 0);
     m_checks.insert(m_checks.begin() + static_cast<std::ptrdiff_t>(i), 0);
     if (m_open) {
@@ -321,6 +340,7 @@ void TranslationStates::rowRemoved(int row)
     const size_t i = static_cast<size_t>(row);
     const int left = m_open && m_textHash[i] ? groupOf(m_match[i]) : -1;
     const bool leftBefore = left >= 0 && groupDisagrees(left);
+    m_rowOfSourceStale = true;
     count(m_flags[i], matchOf(i), -1);
     countChecks(i, -1);
     m_othersChanged = left >= 0 && groupDisagrees(left) != leftBefore;

@@ -96,6 +96,9 @@ public:
     void setCheckSettings(const CheckSettings &settings, const document::DocumentTable &document);
     // Returns the source row of the same name as document row row, or -1.
     int sourceRowOf(int row) const { return m_open ? m_match[static_cast<size_t>(row)] : -1; }
+    // Returns the document row whose name is that of source row
+    // sourceRow, or -1 (found again after rows came or went).
+    int documentRowOfSource(int sourceRow) const;
     // Returns the source text of document row row; nothing without one.
     std::optional<std::string_view> sourceTextOf(int row) const;
     // Returns the source row whose name equals name without regard to
@@ -184,6 +187,10 @@ private:
     std::vector<TextGroup> m_groups;
     std::vector<uint64_t> m_textHash; // per document row in a group and translated: its text's hash, else 0
     bool m_othersChanged = false;
+    // Per source row, its document row; made when first asked for after
+    // the rows moved.
+    mutable std::vector<int32_t> m_rowOfSource;
+    mutable bool m_rowOfSourceStale = true;
 };
 
 } // namespace quillet::translation

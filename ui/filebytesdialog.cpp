@@ -43,15 +43,16 @@ bool isFolder(const std::string &path)
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// The filter "*.fxt", without regard to case as the desktop's dialogs match.
-bool matchesFilter(const std::string &name)
+// The filter "*" + extension (lower case), without regard to case as the
+// desktop's dialogs match.
+bool matchesFilter(const std::string &name, const std::string &extension)
 {
-    if (name.size() < 4)
+    if (name.size() < extension.size())
         return false;
-    std::string end = name.substr(name.size() - 4);
+    std::string end = name.substr(name.size() - extension.size());
     std::transform(end.begin(), end.end(), end.begin(),
                    [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
-    return end == ".fxt";
+    return end == extension;
 }
 
 std::string currentFolder()
@@ -72,8 +73,9 @@ QByteArray toBytes(const std::string &s)
 
 } // namespace
 
-FileBytesDialog::FileBytesDialog(Mode mode, QWidget *parent)
+FileBytesDialog::FileBytesDialog(Mode mode, QWidget *parent, const QString &type, const std::string &extension)
     : QDialog(parent)
+    , m_extension(extension)
 {
     setWindowTitle(mode == Mode::Open ? tr("Open") : tr("Save As"));
 
@@ -88,7 +90,7 @@ FileBytesDialog::FileBytesDialog(Mode mode, QWidget *parent)
     m_status->hide();
     m_name = new QLineEdit(this);
     m_filter = new QComboBox(this);
-    m_filter->addItem(QStringLiteral("File(.FXT)"));
+    m_filter->addItem(type);
     m_buttons = new QDialogButtonBox(
         (mode == Mode::Open ? QDialogButtonBox::Open : QDialogButtonBox::Save) | QDialogButtonBox::Cancel,
         this);
@@ -159,7 +161,7 @@ bool FileBytesDialog::setFolder(const std::string &folder)
             continue; // ".", ".." and hidden entries, as the desktop's dialogs list them
         std::string full = folder == "/" ? "/" + name : folder + "/" + name;
         const bool folderEntry = isFolder(full);
-        if (folderEntry || matchesFilter(name))
+        if (folderEntry || matchesFilter(name, m_extension))
             found.push_back({name, displayName(name), folderEntry});
     }
     ::closedir(dir);

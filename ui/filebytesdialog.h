@@ -30,7 +30,10 @@ public:
     // Lists the current directory. Open also takes a name that does not
     // exist; Save takes an existing file too (whoever shows the dialog asks
     // before replacing it).
-    explicit FileBytesDialog(Mode mode, QWidget *parent = nullptr);
+    // type: the filter's caption; extension: the lower-case extension of
+    // the files it lists.
+    explicit FileBytesDialog(Mode mode, QWidget *parent = nullptr, const QString &type = QStringLiteral("File(.FXT)"),
+                             const std::string &extension = ".fxt");
 
     // Lists folder (the file system's bytes). Returns false, keeping the
     // listing shown and reporting the reason below it, when it cannot be read.
@@ -71,6 +74,7 @@ private:
     std::string nameBytes() const;
     std::string inFolder(const std::string &name) const;
 
+    std::string m_extension;
     std::string m_folder;
     std::string m_chosen;
     bool m_folderTyped = false;

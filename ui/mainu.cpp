@@ -21,6 +21,7 @@
 #include "ui/reviewcommands.h"
 #include "ui/sourcecolumn.h"
 #include "ui/sourceupdatecommand.h"
+#include "ui/memorycommands.h"
 #include "ui/sourcefilters.h"
 #include "ui/tokenmarkhints.h"
 #include "ui/tokenpicker.h"
@@ -192,6 +193,10 @@ TMainF::TMainF(std::vector<std::string> arguments, UserPrompts &prompts, QWidget
         if (document().CurrentFileName().empty())
             showCaption(ProgramTitle()); // a document without a name: the program's
     });
+    // The memory's File items go before the source text's group.
+    QAction *sourceGroup = file1->actions().at(file1->actions().indexOf(m_sourceColumn->OpenSourceText1) - 1);
+    m_memoryCommands = new MemoryCommands(this, m_commands->document(), m_sourceColumn, m_model, Content, file1,
+                                          sourceGroup, Edit1, View1, sStatusBar1, m_prompts);
 
     m_placement = new FramedPlacement(this, [this] { placeAsDesigned(); });
     move(294, 119);

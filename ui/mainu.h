@@ -30,6 +30,7 @@ class ContentTable;
 class EditCommands;
 class FramedPlacement;
 class HintManager;
+class MemoryCommands;
 class TAboutF;
 class TFonts;
 class RecentMenu;
@@ -81,6 +82,8 @@ public:
     // The rows' marks and note (Edit menu), and File > Update From New Source.
     ReviewCommands *reviewCommands() const { return m_reviewCommands; }
     SourceUpdateCommand *sourceUpdate() const { return m_sourceUpdate; }
+    // The translation memory, its suggestions and the checks' settings.
+    MemoryCommands *memoryCommands() const { return m_memoryCommands; }
 
     // The recent-files list as the window holds it (the file system's
     // bytes, newest first); the "Open Recent" items show it.
@@ -192,6 +195,7 @@ private:
     UnwritableStatus *m_unwritable = nullptr;
     TranslationEditor *m_translationEditor = nullptr;
     RecoveryCommands *m_recovery = nullptr;
+    MemoryCommands *m_memoryCommands = nullptr;
     shell::FileAssociation m_association;
     bool m_started = false;
     bool m_sized = false;

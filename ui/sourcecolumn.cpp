@@ -6,6 +6,7 @@
 #include "translation/translationcheck.h"
 #include "files/platformerror.h"
 #include "document/rowedits.h"
+#include "ui/checksettingsdialog.h"
 #include "ui/contentmodel.h"
 #include "ui/contenttable.h"
 #include "encoding/cp1251.h"
@@ -35,6 +36,7 @@ namespace {
 
 const QColor kProblemTint(255, 214, 214);     // tokens, names
 const QColor kUntranslatedTint(255, 243, 196); // still to do
+const QColor kCheckTint(255, 226, 190);        // a check finds something
 
 std::string SettingsFolder()
 {
@@ -151,7 +153,7 @@ SourceColumn::SourceColumn(QMainWindow *window, OpenDocument &document, ContentM
     connect(m_model, &ContentModel::cellsEdited, this, &SourceColumn::rememberSources);
 
     m_states.setRowStates(&m_document.states());
-    m_states.recompute(m_document.table());
+    m_states.setCheckSettings(LoadCheckSettings(), m_document.table());
     m_model->setRowMarks([this](int row, int column, int role) { return mark(row, column, role); });
     showProgress();
 }
@@ -195,7 +197,19 @@ QString SourceColumn::statusText() const
     const QString translated = QStringLiteral("translated %1 of %2").arg(c.translated).arg(c.sourceEntries);
     const QString problems = QStringLiteral("problems %1").arg(c.problems);
     const QString dot = QStringLiteral(" \u00B7 ");
-    return marked ? translated + dot + marks + dot + problems : translated + dot + problems;
+    QString text = marked ? translated + dot + marks + dot + problems : translated + dot + problems;
+    for (const CheckKindInfo &k : CheckKinds())
+        if (const int n = c.checks[static_cast<size_t>(k.kind)])
+            text += dot + QStringLiteral("%1 %2").arg(QString::fromUtf8(k.name).toLower()).arg(n);
+    return text;
+}
+
+void SourceColumn::setCheckSettings(const CheckSettings &settings)
+{
+    m_states.setCheckSettings(settings, m_document.table());
+    m_model->marksChanged(0, m_model->rowCount() - 1);
+    showProgress();
+    emit checksChanged();
 }
 
 void SourceColumn::OpenSourceText1Click()
@@ -333,15 +347,22 @@ void SourceColumn::cellsChanged(int firstRow, int lastRow)
         // Only rows whose state changed are drawn again for their marks.
         const int last = std::min(lastRow, table.rowCount() - 1);
         int firstMarked = last + 1, lastMarked = -1;
+        bool others = false;
         for (int r = firstRow; r <= last; ++r) {
             const uint8_t before = m_states.flags(r);
+            const uint16_t checksBefore = m_states.checks(r);
             m_states.rowChanged(table, r);
-            if (m_states.flags(r) != before) {
+            others = others || m_states.lastChangeReachedOtherRows();
+            if (m_states.flags(r) != before || m_states.checks(r) != checksBefore) {
                 firstMarked = std::min(firstMarked, r);
                 lastMarked = r;
             }
         }
-        m_model->marksChanged(firstMarked, lastMarked);
+        // An inconsistency that came or went marks rows all over the table.
+        if (others)
+            m_model->marksChanged(0, m_model->rowCount() - 1);
+        else
+            m_model->marksChanged(firstMarked, lastMarked);
     }
     showProgress();
     if (m_stepRow >= firstRow && m_stepRow <= lastRow)
@@ -450,6 +471,8 @@ QString SourceColumn::rowReasons(int row) const
         lines << QString::fromStdString(said);
     if (!state.note.empty())
         lines << QStringLiteral("Note: ") + QString::fromUtf8(state.note.data(), static_cast<qsizetype>(state.note.size()));
+    for (const CheckFinding &f : m_states.describeChecks(m_document.table(), row))
+        lines << QString::fromStdString(f.words);
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -458,6 +481,7 @@ QVariant SourceColumn::mark(int row, int column, int role) const
     if (column == ContentModel::SourceColumn || !m_model->isDocumentRow(row) || row >= m_states.rowCount())
         return {};
     const uint8_t flags = m_states.flags(row);
+    const uint16_t checks = m_states.checks(row);
     if (role == Qt::ToolTipRole)
         return rowReasons(row);
     if (role == Qt::DecorationRole && column == ContentModel::NameColumn) {
@@ -468,8 +492,8 @@ QVariant SourceColumn::mark(int row, int column, int role) const
             return reviewed;
         return {};
     }
-    if (role == Qt::BackgroundRole && column == ContentModel::NameColumn && (flags & (Untranslated | kProblemFlags)))
-        return QBrush((flags & kProblemFlags) ? kProblemTint : kUntranslatedTint);
+    if (role == Qt::BackgroundRole && column == ContentModel::NameColumn && ((flags & (Untranslated | kProblemFlags)) || checks))
+        return QBrush((flags & kProblemFlags) ? kProblemTint : (flags & Untranslated) ? kUntranslatedTint : kCheckTint);
     return {};
 }
 

@@ -52,8 +52,14 @@ public:
     // Returns what the status bar shows: "translated N of M · problems K"
     // while a source is open ("translated N of M · needs review K · reviewed
     // R · problems P" once a row has a mark), "needs review K · reviewed R"
-    // for marked rows without a source, else an empty text.
+    // for marked rows without a source, else an empty text; while a source is
+    // open, followed by the count of each kind of check that finds rows
+    // (" · spaces 2").
     QString statusText() const;
+
+    // Uses settings for the checks beyond the tokens: every row's state
+    // again.
+    void setCheckSettings(const translation::CheckSettings &settings);
 
     // Opens the FXT file at path as the source. A failed read is reported
     // as Open reports it and changes nothing. markChanged: rows whose
@@ -99,6 +105,8 @@ signals:
     void sourceChanged();
     // The rows' marks changed (a command, an undo, another document).
     void rowMarksChanged();
+    // The checks' settings changed: every row's checks may differ.
+    void checksChanged();
 
 protected:
     // Lets the steps' keys past the cell editor, which on some desktops

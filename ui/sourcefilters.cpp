@@ -6,6 +6,7 @@
 #include "ui/sourcecolumn.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QKeySequence>
 #include <QShortcut>
 #include <QTimer>
@@ -53,10 +54,25 @@ SourceFilters::SourceFilters(FindBar *bar, SourceColumn *source, ContentModel *m
         m_bar->addOption(box);
         connect(box, &QCheckBox::toggled, this, &SourceFilters::toggled);
     }
+    m_check = new QComboBox;
+    m_check->setObjectName(QStringLiteral("checkFilter"));
+    m_check->setToolTip(QStringLiteral("Show only the rows that fail a check besides the tokens"));
+    m_check->setFocusPolicy(Qt::TabFocus);
+    m_check->addItem(QStringLiteral("No check filter"));
+    m_check->addItem(QStringLiteral("Any check"));
+    for (const CheckKindInfo &k : CheckKinds())
+        m_check->addItem(QString::fromUtf8(k.name));
+    m_bar->addOption(m_check);
+    connect(m_check, &QComboBox::currentIndexChanged, this, [this](int index) { toggled(index > 0); });
     m_bar->addRowTest([this](int row) { return !m_untranslated->isChecked() || rowHas(row, Untranslated); });
     m_bar->addRowTest([this](int row) { return !m_problems->isChecked() || rowHas(row, kProblemFlags); });
     m_bar->addRowTest([this](int row) { return !m_needsReview->isChecked() || rowHas(row, NeedsReviewMark); });
     m_bar->addRowTest([this](int row) { return !m_reviewed->isChecked() || rowHas(row, ReviewedMark); });
+    m_bar->addRowTest([this](int row) { return m_check->currentIndex() <= 0 || rowFailsChosenCheck(row); });
+    connect(m_source, &SourceColumn::checksChanged, this, [this] {
+        if (anyOn())
+            m_bar->applyFilter();
+    });
 
     connect(m_bar, &FindBar::filterToggled, this, &SourceFilters::filterToggled);
     connect(m_source, &SourceColumn::sourceChanged, this, &SourceFilters::sourceChanged);
@@ -82,10 +98,21 @@ bool SourceFilters::rowHas(int row, uint8_t mask) const
     return m_model->isDocumentRow(row) && row < states.rowCount() && (states.flags(row) & mask);
 }
 
+bool SourceFilters::rowFailsChosenCheck(int row) const
+{
+    const TranslationStates &states = m_source->states();
+    if (!m_model->isDocumentRow(row) || row >= states.rowCount())
+        return false;
+    const int chosen = m_check->currentIndex() - 2; // a kind, or -1 for any
+    const uint16_t mask = chosen < 0 ? uint16_t(~0u) : CheckBit(static_cast<CheckKind>(chosen));
+    return (states.checks(row) & mask) != 0;
+}
+
 bool SourceFilters::anyOn() const
 {
     return m_untranslated->isChecked() || m_problems->isChecked() || m_needsReview->isChecked()
-           || m_reviewed->isChecked();
+           || m_reviewed->isChecked()
+           || m_check->currentIndex() > 0;
 }
 
 void SourceFilters::toggled(bool on)
@@ -117,7 +144,7 @@ void SourceFilters::sourceChanged()
     const bool open = m_source->states().hasSource();
     m_bar->setSourceTexts(open ? search::DocumentSearch::SourceTexts([this](int row) { return m_source->sourceText(row); })
                                : nullptr);
-    for (QCheckBox *box : {m_untranslated, m_problems}) {
+    for (QWidget *box : std::initializer_list<QWidget *> {m_untranslated, m_problems, m_check}) {
         box->setVisible(open);
         box->setEnabled(open);
     }
@@ -149,6 +176,8 @@ void SourceFilters::clearToggles(std::initializer_list<QCheckBox *> boxes)
         const QSignalBlocker quiet(box);
         box->setChecked(false);
     }
+    const QSignalBlocker quiet(m_check);
+    m_check->setCurrentIndex(0);
 }
 
 } // namespace quillet::ui

@@ -5,10 +5,12 @@
 // counts as untranslated or as problems (with both on, to rows that are
 // both). "Needs review only" and "Reviewed only" do the same for the rows
 // the translator marked, with or without a source; they show while a
-// source is open or a row has a mark. Turning one on turns the filter on; turning the last one off turns
-// it off again when it was they that turned it on. Closing the source takes
-// the toggles away and shows the rows the find field alone chooses. While
-// the source is open, the find bar's scope can search its texts too.
+// source is open or a row has a mark. The choice of a kind of check narrows
+// it to the rows failing that check (any kind, or one). Turning one on
+// turns the filter on; turning the last one off turns it off again when it
+// was they that turned it on. Closing the source takes the toggles away and
+// shows the rows the find field alone chooses. While the source is open,
+// the find bar's scope can search its texts too.
 
 #include <QObject>
 
@@ -16,6 +18,7 @@
 #include <initializer_list>
 
 class QCheckBox;
+class QComboBox;
 
 namespace quillet::ui {
 
@@ -34,10 +37,14 @@ public:
     QCheckBox *problemsOnly() const { return m_problems; }
     QCheckBox *needsReviewOnly() const { return m_needsReview; }
     QCheckBox *reviewedOnly() const { return m_reviewed; }
+    // "No check filter", "Any check", then each kind by its name.
+    QComboBox *checkFilter() const { return m_check; }
 
 private:
     // Returns whether document row row has any of the state flags in mask.
     bool rowHas(int row, uint8_t mask) const;
+    // Returns whether row fails the check the filter chooses.
+    bool rowFailsChosenCheck(int row) const;
     void toggled(bool on);
     void filterToggled(bool on);
     void sourceChanged();
@@ -54,6 +61,7 @@ private:
     QCheckBox *m_problems;
     QCheckBox *m_needsReview;
     QCheckBox *m_reviewed;
+    QComboBox *m_check;
     bool m_turnedFilterOn = false; // the filter was off when a toggle went on
     bool m_applyQueued = false;
 };

@@ -46,9 +46,12 @@ using FxtFileDialog = FileBytesDialog;
 // Shows the FXT file dialog with no initial folder, name or default
 // extension, or at the path again when it is given. Returns the chosen path
 // as bytes, or an empty string when cancelled.
-std::string runFileDialog(QWidget *parent, FxtFileDialog::Mode mode, const std::string &again = {})
+std::string runFileDialog(QWidget *parent, FxtFileDialog::Mode mode, const std::string &again = {},
+                          const UserPrompts::FileType &type = UserPrompts::fxtFiles(), const QString &caption = {})
 {
-    FxtFileDialog dialog(mode, parent);
+    FxtFileDialog dialog(mode, parent, type.caption, type.extension);
+    if (!caption.isEmpty())
+        dialog.setWindowTitle(caption);
     if (!again.empty())
         dialog.showPath(again);
     if (dialog.exec() != QDialog::Accepted)
@@ -132,6 +135,28 @@ std::optional<QString> DesktopPrompts::editText(QWidget *parent, const QString &
     if (!ok)
         return std::nullopt;
     return typed;
+}
+
+std::string DesktopPrompts::openFileOfType(QWidget *parent, const QString &caption, const FileType &type)
+{
+    return runFileDialog(parent, FxtFileDialog::Mode::Open, {}, type, caption);
+}
+
+std::string DesktopPrompts::saveFileOfType(QWidget *parent, const QString &caption, const FileType &type)
+{
+    return runFileDialog(parent, FxtFileDialog::Mode::Save, {}, type, caption);
+}
+
+int DesktopPrompts::chooseItem(QWidget *parent, const QString &question, const QStringList &items)
+{
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(applicationTitle());
+    dialog.setLabelText(question);
+    dialog.setComboBoxItems(items);
+    dialog.setComboBoxEditable(false);
+    if (dialog.exec() != QDialog::Accepted)
+        return -1;
+    return static_cast<int>(items.indexOf(dialog.textValue()));
 }
 
 void DesktopPrompts::openUrl(QWidget *parent, const QString &url)

@@ -6,6 +6,7 @@
 // (the desktop's unless given others) and hand them to their parts.
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <string>
@@ -50,6 +51,24 @@ public:
     virtual std::optional<QString> editText(QWidget *parent, const QString &title, const QString &label,
                                             const QString &text) = 0;
 
+    // A kind of file other than FXT: the caption of the dialogs' type box
+    // and the lower-case extension of the files listed.
+    struct FileType
+    {
+        QString caption;
+        std::string extension;
+    };
+    static FileType fxtFiles() { return {QStringLiteral("File(.FXT)"), ".fxt"}; }
+    static FileType tmxFiles() { return {QStringLiteral("Translation memory (.TMX)"), ".tmx"}; }
+    // The open and save dialogs for files of type, with caption as their
+    // title; answered as openFileName and saveFileName.
+    virtual std::string openFileOfType(QWidget *parent, const QString &caption, const FileType &type) = 0;
+    virtual std::string saveFileOfType(QWidget *parent, const QString &caption, const FileType &type) = 0;
+
+    // Asks to choose one of items (the first is preselected). Returns its
+    // index, or -1 when cancelled.
+    virtual int chooseItem(QWidget *parent, const QString &question, const QStringList &items) = 0;
+
     // Opens a web address with the desktop's default handler (on Windows the
     // shell's "open" verb, owned by parent's window); the result is not
     // reported.
@@ -75,6 +94,9 @@ public:
     std::string saveFileName(QWidget *parent, const std::string &again) override;
     std::optional<QString> editText(QWidget *parent, const QString &title, const QString &label,
                                     const QString &text) override;
+    std::string openFileOfType(QWidget *parent, const QString &caption, const FileType &type) override;
+    std::string saveFileOfType(QWidget *parent, const QString &caption, const FileType &type) override;
+    int chooseItem(QWidget *parent, const QString &question, const QStringList &items) override;
     void openUrl(QWidget *parent, const QString &url) override;
 };
 

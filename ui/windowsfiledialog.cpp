@@ -6,9 +6,9 @@
 
 namespace quillet::ui {
 
-WindowsFileDialog::WindowsFileDialog(Mode mode, QWidget *parent)
+WindowsFileDialog::WindowsFileDialog(Mode mode, QWidget *parent, const QString &type, const std::string &extension)
     : QFileDialog(parent, mode == Mode::Open ? QStringLiteral("Open") : QStringLiteral("Save As"),
-                  QDir::currentPath(), QStringLiteral("File(.FXT) (*.fxt)"))
+                  QDir::currentPath(), QStringLiteral("%1 (*%2)").arg(type, QString::fromStdString(extension)))
 {
     setAcceptMode(mode == Mode::Open ? AcceptOpen : AcceptSave);
     setFileMode(AnyFile);

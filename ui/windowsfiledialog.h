@@ -19,9 +19,11 @@ public:
     enum class Mode { Open, Save };
 
     // Titled "Open" or "Save As", in the current folder with no name, and
-    // "File(.FXT)" the only filter. Open also takes a name that does not
-    // exist; Save replaces an existing file without a question.
-    explicit WindowsFileDialog(Mode mode, QWidget *parent = nullptr);
+    // type ("File(.FXT)" unless given) the only filter, listing the files of
+    // extension. Open also takes a name that does not exist; Save replaces
+    // an existing file without a question.
+    explicit WindowsFileDialog(Mode mode, QWidget *parent = nullptr, const QString &type = QStringLiteral("File(.FXT)"),
+                               const std::string &extension = ".fxt");
 
     // Shows the folder of path (UTF-8) and puts its file name in the name
     // field.

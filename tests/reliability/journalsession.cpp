@@ -54,6 +54,9 @@ public:
     {
         return std::nullopt;
     }
+    std::string openFileOfType(QWidget *, const QString &, const FileType &) override { return {}; }
+    std::string saveFileOfType(QWidget *, const QString &, const FileType &) override { return {}; }
+    int chooseItem(QWidget *, const QString &, const QStringList &) override { return -1; }
     void openUrl(QWidget *, const QString &) override {}
 };
 

@@ -101,6 +101,24 @@ std::optional<QString> FakePrompts::editText(QWidget *parent, const QString &, c
     return take(typedTexts, std::optional<QString>());
 }
 
+std::string FakePrompts::openFileOfType(QWidget *parent, const QString &caption, const FileType &)
+{
+    record(QStringLiteral("open"), caption, parent);
+    return take(openNames, PathAnswer(std::string())).bytes;
+}
+
+std::string FakePrompts::saveFileOfType(QWidget *parent, const QString &caption, const FileType &)
+{
+    record(QStringLiteral("save"), caption, parent);
+    return take(saveNames, PathAnswer(std::string())).bytes;
+}
+
+int FakePrompts::chooseItem(QWidget *parent, const QString &question, const QStringList &items)
+{
+    record(QStringLiteral("choose"), question + QLatin1Char('\n') + items.join(QLatin1Char('\n')), parent);
+    return take(choices, -1);
+}
+
 void FakePrompts::openUrl(QWidget *parent, const QString &url)
 {
     record(QStringLiteral("url"), url, parent);

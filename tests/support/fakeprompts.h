@@ -73,6 +73,13 @@ public:
     // shown as "text" with the label.
     std::optional<QString> editText(QWidget *parent, const QString &title, const QString &label,
                                     const QString &text) override;
+    // The dialogs for other kinds of file, shown as "open" and "save" with
+    // their caption, answered from openNames and saveNames.
+    std::string openFileOfType(QWidget *parent, const QString &caption, const FileType &type) override;
+    std::string saveFileOfType(QWidget *parent, const QString &caption, const FileType &type) override;
+    // Returns the next of choices, -1 (cancelled) when there is none; shown
+    // as "choose" with the question and the items, a line each.
+    int chooseItem(QWidget *parent, const QString &question, const QStringList &items) override;
     void openUrl(QWidget *parent, const QString &url) override;
 
     void showError(const std::string &message) override;
@@ -90,6 +97,7 @@ public:
 
     std::deque<bool> yesNo;
     std::deque<Answer> yesNoCancel;
+    std::deque<int> choices;
     // A scripted file dialog's answer: a path as the file system's bytes,
     // given as bytes or as text (in the file system's encoding).
     struct PathAnswer

@@ -105,6 +105,10 @@ TEST_F(UiLayout, MenuItemsCaptionsShortcutsAndImages)
         {"N4", "", QKeySequence(), false},
         {"Seve1", "Save", QKeySequence(Qt::CTRL | Qt::Key_S), true},
         {"Seveas1", "Save as ...", QKeySequence(), false},
+        // The translation memory, a group of its own.
+        {"N10", "", QKeySequence(), false},
+        {"TranslationMemory1", "Translation Memory\u2026", QKeySequence(), false},
+        {"ExportTmx1", "Export TMX\u2026", QKeySequence(), false},
         // The source text, a group of its own.
         {"N8", "", QKeySequence(), false},
         {"OpenSourceText1", "Open Source Text\u2026", QKeySequence(), false},
@@ -143,6 +147,14 @@ TEST_F(UiLayout, MenuItemsCaptionsShortcutsAndImages)
         {"NeedsReview1", "Needs Review", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), false},
         {"Reviewed1", "Reviewed", QKeySequence(Qt::CTRL | Qt::Key_R), false},
         {"EditNote1", "Note\u2026", QKeySequence(), false},
+        // The memory's suggestions and its fill, and the checks' settings.
+        {"N21", "", QKeySequence(), false},
+        {"UseSuggestion1", "Use Suggestion 1", QKeySequence(Qt::CTRL | Qt::Key_1), false},
+        {"UseSuggestion2", "Use Suggestion 2", QKeySequence(Qt::CTRL | Qt::Key_2), false},
+        {"UseSuggestion3", "Use Suggestion 3", QKeySequence(Qt::CTRL | Qt::Key_3), false},
+        {"N22", "", QKeySequence(), false},
+        {"FillFromMemory1", "Fill From Memory", QKeySequence(), false},
+        {"CheckSettings1", "Check Settings\u2026", QKeySequence(), false},
     };
     auto check = [](QMenu *menu, const auto &items) {
         const QList<QAction *> actions = menu->actions();

@@ -81,7 +81,7 @@ TEST_F(UiSourceText, ShowsTheSourceBesideTheRowsMarksThemAndCountsTheProgress)
     EXPECT_EQ(table()->toolTip(), "\"~k~~PED_JUMPING~\" missing: 1 in the source, 0 here");
 
     // The count follows the typing, and so does the mark.
-    append(1, 1, "-poka");
+    append(1, 1, "e"); // (within the length a translation may take)
     EXPECT_EQ(progress(), "translated 3 of 4 \u00B7 problems 2");
     EXPECT_FALSE(tint(1).isValid());
     // (Set as a cell edit: a typed "~" would open the token list.)
@@ -93,7 +93,7 @@ TEST_F(UiSourceText, ShowsTheSourceBesideTheRowsMarksThemAndCountsTheProgress)
     window->ToolButton6Click();
     EXPECT_EQ(readFile("en.fxt"), kOriginal);
     QByteArray expected = savedWithout;
-    expected.replace("BYE Bye\r\n", "BYE Bye-poka\r\n");
+    expected.replace("BYE Bye\r\n", "BYE Byee\r\n");
     expected.replace("JUMP Zhmi\r\n", "JUMP Zhmi ~k~~PED_JUMPING~\r\n");
     EXPECT_EQ(readFile("ru.fxt"), expected);
 
@@ -414,12 +414,12 @@ TEST_F(UiSourceFilters, TabFollowsTheBarAndTheTogglesHaveKeys)
     QApplication::processEvents();
     ASSERT_EQ(QApplication::focusWidget(), findText());
     QStringList tabbed;
-    for (int i = 0; i < 17; ++i) {
+    for (int i = 0; i < 18; ++i) {
         press(Qt::Key_Tab);
         tabbed << QApplication::focusWidget()->objectName();
     }
     EXPECT_EQ(tabbed.join(' ').toStdString(),
-              "findPrevious findNext findClose untranslatedOnly problemsOnly needsReviewOnly reviewedOnly findScope "
+              "findPrevious findNext findClose untranslatedOnly problemsOnly needsReviewOnly reviewedOnly checkFilter findScope "
               "matchCase wholeWords "
               "regularExpression exactLetters filterRows replaceText replaceOne replaceAll replaceNames");
     // And back.
