@@ -36,7 +36,7 @@ MemoryCommands::MemoryCommands(QMainWindow *window, document::OpenDocument &docu
     };
     TranslationMemory1 = item("TranslationMemory1", QStringLiteral("Translation Memory\u2026"));
     ExportTmx1 = item("ExportTmx1", QStringLiteral("Export TMX\u2026"));
-    fileMenu->insertSeparator(fileBefore)->setObjectName(QStringLiteral("N10"));
+    fileMenu->insertSeparator(fileBefore)->setObjectName(QStringLiteral("N20"));
     fileMenu->insertAction(fileBefore, TranslationMemory1);
     fileMenu->insertAction(fileBefore, ExportTmx1);
 
@@ -45,7 +45,7 @@ MemoryCommands::MemoryCommands(QMainWindow *window, document::OpenDocument &docu
 
     FillFromMemory1 = item("FillFromMemory1", QStringLiteral("Fill From Memory"));
     CheckSettings1 = item("CheckSettings1", QStringLiteral("Check Settings\u2026"));
-    editMenu->addSeparator()->setObjectName(QStringLiteral("N12"));
+    editMenu->addSeparator()->setObjectName(QStringLiteral("N22"));
     editMenu->addAction(FillFromMemory1);
     editMenu->addAction(CheckSettings1);
 

@@ -75,7 +75,7 @@ SuggestionsPane::SuggestionsPane(MemoryService *memory, SourceColumn *source, Co
     setFocusPolicy(Qt::NoFocus);
     window->addDockWidget(Qt::RightDockWidgetArea, this);
 
-    editMenu->addSeparator()->setObjectName(QStringLiteral("N11"));
+    editMenu->addSeparator()->setObjectName(QStringLiteral("N21"));
     for (int i = 0; i < kShown; ++i) {
         auto *use = new QAction(QStringLiteral("Use Suggestion %1").arg(i + 1), window);
         use->setObjectName(QStringLiteral("UseSuggestion%1").arg(i + 1));
@@ -87,7 +87,7 @@ SuggestionsPane::SuggestionsPane(MemoryService *memory, SourceColumn *source, Co
     }
     QAction *toggle = toggleViewAction();
     toggle->setObjectName(QStringLiteral("Suggestions1"));
-    viewMenu->addSeparator()->setObjectName(QStringLiteral("N13"));
+    viewMenu->addSeparator()->setObjectName(QStringLiteral("N23"));
     viewMenu->addAction(toggle);
 
     const std::unique_ptr<QSettings> kept = OpenUserSettings();

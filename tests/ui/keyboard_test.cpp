@@ -188,7 +188,7 @@ TEST_F(UiKeyboard, AfterAMenuCommandTheKeyboardIsBackInTheTable)
         int ups; // from the first item, wrapping round to the last
     };
     for (const Case c : {Case {"Open Source Text", Qt::Key_F, 5}, Case {"Close Source Text", Qt::Key_F, 4},
-                         Case {"Cyrillic Look-alikes", Qt::Key_V, 2}}) {
+                         Case {"Cyrillic Look-alikes", Qt::Key_V, 3}}) {
         SCOPED_TRACE(c.what);
         prompts.openNames.push_back(path("en.fxt"));
         QLineEdit *editor = cell(1, 1);

@@ -106,7 +106,7 @@ TEST_F(UiLayout, MenuItemsCaptionsShortcutsAndImages)
         {"Seve1", "Save", QKeySequence(Qt::CTRL | Qt::Key_S), true},
         {"Seveas1", "Save as ...", QKeySequence(), false},
         // The translation memory, a group of its own.
-        {"N10", "", QKeySequence(), false},
+        {"N20", "", QKeySequence(), false},
         {"TranslationMemory1", "Translation Memory\u2026", QKeySequence(), false},
         {"ExportTmx1", "Export TMX\u2026", QKeySequence(), false},
         // The source text, a group of its own.
