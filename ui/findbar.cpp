@@ -315,6 +315,16 @@ void FindBar::addOption(QWidget *option)
     showAddedOptions();
 }
 
+void FindBar::addFieldOption(QWidget *option)
+{
+    auto *layout = static_cast<QHBoxLayout *>(m_findRow->layout());
+    option->setParent(m_findRow);
+    layout->insertWidget(layout->indexOf(m_findText) + 1, option);
+    m_tabOrder.insert(std::find(m_tabOrder.begin(), m_tabOrder.end(), m_findText) + 1, option);
+    ++m_addedAt;
+    orderTabs();
+}
+
 void FindBar::orderTabs()
 {
     for (size_t i = 1; i < m_tabOrder.size(); ++i)

@@ -76,6 +76,9 @@ public:
     // Puts option on a line under the search options, shown while one of
     // its options is; the bar takes it over.
     void addOption(QWidget *option);
+    // Puts a narrow option on the find field's line, right after the field
+    // (which gives it the room), for when the line of added options is full.
+    void addFieldOption(QWidget *option);
     // Turns the filter on or off (as its toggle does).
     void setFilterOn(bool on);
     bool filterOn() const;

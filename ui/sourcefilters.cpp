@@ -58,11 +58,15 @@ SourceFilters::SourceFilters(FindBar *bar, SourceColumn *source, ContentModel *m
     m_check->setObjectName(QStringLiteral("checkFilter"));
     m_check->setToolTip(QStringLiteral("Show only the rows that fail a check besides the tokens"));
     m_check->setFocusPolicy(Qt::TabFocus);
+    // Narrow, beside the find field, so that the bar leaves the window its
+    // width; the list shows the names whole.
+    m_check->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_check->setMinimumContentsLength(3);
     m_check->addItem(QStringLiteral("No check filter"));
     m_check->addItem(QStringLiteral("Any check"));
     for (const CheckKindInfo &k : CheckKinds())
         m_check->addItem(QString::fromUtf8(k.name));
-    m_bar->addOption(m_check);
+    m_bar->addFieldOption(m_check);
     connect(m_check, &QComboBox::currentIndexChanged, this, [this](int index) { toggled(index > 0); });
     m_bar->addRowTest([this](int row) { return !m_untranslated->isChecked() || rowHas(row, Untranslated); });
     m_bar->addRowTest([this](int row) { return !m_problems->isChecked() || rowHas(row, kProblemFlags); });

@@ -419,7 +419,7 @@ TEST_F(UiSourceFilters, TabFollowsTheBarAndTheTogglesHaveKeys)
         tabbed << QApplication::focusWidget()->objectName();
     }
     EXPECT_EQ(tabbed.join(' ').toStdString(),
-              "findPrevious findNext findClose untranslatedOnly problemsOnly needsReviewOnly reviewedOnly checkFilter findScope "
+              "checkFilter findPrevious findNext findClose untranslatedOnly problemsOnly needsReviewOnly reviewedOnly findScope "
               "matchCase wholeWords "
               "regularExpression exactLetters filterRows replaceText replaceOne replaceAll replaceNames");
     // And back.
