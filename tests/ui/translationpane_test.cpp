@@ -5,6 +5,8 @@
 // words, and the pane's place kept between runs.
 
 #include "tests/support/mainwindowfixture.h"
+#include "translation/checkkinds.h"
+#include "ui/checksettingsdialog.h"
 #include "text/tokens.h"
 #include "ui/hintmanager.h"
 #include "ui/keptdock.h"
@@ -31,6 +33,7 @@
 
 using namespace quillet::text;
 using namespace quillet::ui;
+using namespace quillet::translation;
 
 class UiTranslationPane : public MainWindowFixture
 {
@@ -159,6 +162,10 @@ TEST_F(UiTranslationPane, ItsKeysCollideWithNoOtherCommand)
 
 TEST_F(UiTranslationPane, AKeystrokeChangesTheRowTheTableTheCountsAndModified)
 {
+    // "Bye-poka" is longer than its source's share: that check is off here.
+    CheckSettings settings;
+    settings.setOn(CheckKind::Length, false);
+    StoreCheckSettings(settings);
     start();
     openWithSource("GREET Privet\r\nBYE Bye\r\n", "GREET Hello\r\nBYE Bye\r\n");
     ASSERT_EQ(doc().Modified(), 0);
@@ -453,7 +460,7 @@ TEST_F(UiTranslationPane, NextProblemAndNextUntranslatedSayWhyInTheStatusBar)
     EXPECT_EQ(progress(), "translated 2 of 3 \u00B7 problems 1");
     EXPECT_TRUE(control<QLabel>("SourceProgress")->isVisible());
     // Typing that mends the row takes the words away.
-    append(1, ContentModel::TextColumn, "!");
+    append(1, ContentModel::TextColumn, "r"); // (a "!" would end it otherwise than its source)
     EXPECT_EQ(statusReason(), "");
     key(Qt::Key_F8);
     cell(0, ContentModel::TextColumn);
