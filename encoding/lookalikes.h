@@ -37,6 +37,10 @@ public:
     // Russian word.
     bool passesForCyrillic(char latin) const { return m_use[static_cast<unsigned char>(latin)] != 0; }
 
+    // Returns the Cyrillic letter that the Latin letter latin shows in this
+    // map (its look-alike, written with the same game code), or 0.
+    char cyrillicOf(char latin) const { return m_use[static_cast<unsigned char>(latin)]; }
+
 private:
     char m_use[256] {}; // Latin letter -> Cyrillic letter, 0 for none
 };

@@ -24,7 +24,7 @@ LAYERS = {
     "files": 0,
     "encoding": 1, "recent": 1, "shell": 1,
     "text": 2, "document": 2,
-    "search": 3, "translation": 3, "memory": 3, "recovery": 3,
+    "search": 3, "translation": 3, "memory": 3, "recovery": 3, "spelling": 3,
     "ui": 4, "tools": 4,
 }
 QT_MODULES = {"Qt6::Core": "QtCore", "Qt6::Gui": "QtGui", "Qt6::Widgets": "QtWidgets"}

@@ -13,6 +13,7 @@ EDITOR_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgettextpo-dev        # fxtconv reads and writes PO catalogues with gettext's library
+  libhunspell-dev         # spelling checked with Hunspell
   shared-mime-info desktop-file-utils   # the ".fxt" association refreshes the desktop's caches
 )
 
@@ -33,6 +34,8 @@ TEST_PACKAGES=(
   xvfb openbox            # a real X server with a window manager: bench/window/window_bench.py, the editor under Wine
   acl attr                # setfacl, setfattr: the save tests give files ACLs and extended attributes
   gettext                 # msgattrib, msgmerge, msgfmt: the PO round trip of the row states
+  hunspell-ru             # the Russian dictionary the spelling tests also check with
+  libnuspell-dev          # bench/spelling compares Nuspell with the Hunspell the editor uses
 )
 
 PACKAGES=("${EDITOR_PACKAGES[@]}")
