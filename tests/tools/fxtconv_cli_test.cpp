@@ -3,6 +3,7 @@
 #include "document/documenttable.h"
 #include "document/fxtfile.h"
 #include "encoding/gxt2rus.h"
+#include "encoding/cp1251.h"
 #include "files/textfile.h"
 
 #include <QDir>
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <thread>
 
 #ifndef _WIN32
@@ -507,6 +509,54 @@ TEST_F(FxtconvProgram, TmxExportWritesTheTranslatedEntries)
     EXPECT_EQ(read(path("never.tmx")), "<missing>");
     EXPECT_EQ(run({"tmx", "export", original}).status, 2);
     EXPECT_EQ(run({"tmx", "import", original, translation}).status, 2);
+}
+
+// check --spelling with the tests' own dictionary (tests/spelling/data),
+// found through $DICPATH; the user's own words in a settings folder of the
+// test's.
+TEST_F(FxtconvProgram, CheckSpellingListsMisspeltWordsWhereTheyStand)
+{
+    const QByteArray oldDicPath = qgetenv("DICPATH"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("DICPATH", SPELLING_DATA_DIR);
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(path("config")));
+    // Written as the editor's Save writes these texts with the shipped map,
+    // which shows Latin H, a, o, p, e, c and y where the font draws the
+    // Cyrillic ones.
+    auto writeFxt = [&](const std::string &name, const std::string &utf8) {
+        std::string display, fxt;
+        EXPECT_TRUE(quillet::encoding::Utf8ToCp1251(utf8, display, nullptr));
+        for (size_t at = 0, end; at < display.size(); at = end + 2) {
+            end = display.find("\r\n", at);
+            fxt += GXT2Rus::DisplayToGame(display.substr(at, end - at)) + "\r\n";
+        }
+        return write(name, fxt);
+    };
+    const std::string clean = writeFxt("clean.fxt", "# saved\r\nA1 Haжми ~k~~PED_FIREWEAPON~ и пpиeзжaй\r\n"
+                                                    "A2 ~g~Haйди CJ, 500 мaшину!\r\n");
+    const std::string faulty = writeFxt("faulty.fxt", "A1 Haйди мaшыну\r\n\r\nTHIRD ~r~cкaлду и гopaд\r\n");
+
+    Outcome passes = run({"check", "--spelling", clean});
+    EXPECT_EQ(passes.status, 0) << passes.err;
+    EXPECT_EQ(passes.out, "");
+    Outcome found = run({"check", "--spelling", faulty});
+    EXPECT_EQ(found.status, 1) << found.err;
+    // Lines and columns of the file, words as the editor shows them.
+    EXPECT_EQ(found.out, faulty + ":1: column 10: word \"мaшынy\"\n" + faulty + ":3: column 10: word \"cкaлдy\"\n"
+                             + faulty + ":3: column 19: word \"гopaд\"\n");
+    // Without --spelling the same file passes.
+    EXPECT_EQ(run({"check", faulty}).status, 0);
+
+    // A word the editor added to the user's dictionary passes.
+    std::filesystem::create_directories(path("config") + "/quillet");
+    quillet::files::WriteFileSafely(path("config") + "/quillet/user-words.txt", "горад\nМАШЫНУ\n");
+    EXPECT_EQ(run({"check", "--spelling", faulty}).out, faulty + ":3: column 10: word \"cкaлдy\"\n");
+
+    Outcome misused = run({"check", "--spelling", "--text", faulty});
+    EXPECT_EQ(misused.status, 2);
+    EXPECT_NE(misused.err.find("--spelling checks FXT files"), std::string::npos) << misused.err;
+
+    qputenv("DICPATH", oldDicPath);
+    qputenv("XDG_CONFIG_HOME", oldConfig);
 }
 
 TEST_F(FxtconvProgram, AGivenFontMapReplacesTheOneBesideTheProgram)

@@ -15,6 +15,10 @@
 #include "tools/fxtconv/pocatalog.h"
 #include "tools/fxtconv/sourcecheck.h"
 #include "tools/fxtconv/tmxexport.h"
+#include "tools/fxtconv/spellingcheck.h"
+#include "spelling/spellchecker.h"
+#include "spelling/spelldictionary.h"
+#include "spelling/userwords.h"
 
 #include <algorithm>
 #include <iostream>
@@ -42,6 +46,7 @@ struct Options
     bool notes = false;    // check also lists look-alike notes
     bool cyrillic = false; // decode, po export: Cyrillic look-alikes in Russian words
     bool removeGone = false; // update: remove the entries the new source lacks
+    bool spelling = false; // check also lists misspelt words
 };
 
 // The options: their spellings, what each sets (a flag, or a value: a file,
@@ -71,6 +76,7 @@ const std::vector<OptionSpec> &optionTable()
         {{"--source"}, nullptr, &Options::source, {"check"}, {}},
         {{"--checks"}, nullptr, &Options::checks, {"check"}, {}, "a list of checks"},
         {{"--length-share"}, nullptr, &Options::lengthShare, {"check"}, {}, "a number"},
+        {{"--spelling"}, &Options::spelling, nullptr, {"check"}, {}},
         {{"--cyrillic"}, &Options::cyrillic, nullptr, {"decode", "po export"}, {}},
         {{"--translation"}, nullptr, &Options::translation, {"po export"}, {}},
         {{"--original"}, nullptr, &Options::original, {"po import"}, {}},
@@ -147,6 +153,8 @@ std::string checkOptionsOfCommand(const Options &options)
             return "--source compares FXT files; it cannot be used with --text";
         if ((options.checks || options.lengthShare) && !options.source)
             return std::string(options.checks ? "--checks" : "--length-share") + " needs --source";
+        if (options.spelling && options.text)
+            return "--spelling checks FXT files; it cannot be used with --text";
     } else if (c == "tmx export") {
         if (options.inputs.size() != 2)
             return "tmx export needs the original and its translation";
@@ -560,6 +568,30 @@ std::string checkSettingsOf(const Options &options, translation::CheckSettings &
     return {};
 }
 
+// Opens the Russian dictionary for check --spelling. Returns false, after
+// reporting, when there is none.
+bool openDictionary(spelling::SpellChecker &checker, std::ostream &err)
+{
+    if (!spelling::SpellingAvailable()) {
+        err << "fxtconv: this build checks no spelling (it was made without Hunspell)\n";
+        return false;
+    }
+    const std::optional<spelling::DictionaryFiles> found = spelling::FindRussianDictionary();
+    if (!found) {
+        err << "fxtconv: no Russian dictionary is installed (ru_RU.aff and ru_RU.dic, e.g. the package hunspell-ru)\n";
+        return false;
+    }
+    try {
+        checker.setDictionary(spelling::SpellDictionary::Load(*found));
+    } catch (const files::CommandError &e) {
+        err << "fxtconv: " << e.what() << '\n';
+        return false;
+    }
+    checker.readThroughFontMap();
+    checker.acceptAll(spelling::ReadUserWords(spelling::UserWordsPath()));
+    return true;
+}
+
 int runCheck(const Options &options, std::istream &in, std::ostream &out, std::ostream &err)
 {
     translation::CheckSettings settings;
@@ -570,6 +602,9 @@ int runCheck(const Options &options, std::istream &in, std::ostream &out, std::o
     int status = ExitOk;
     std::string original;
     if (options.source && !readInput(*options.source, in, original, err))
+        return ExitFailure;
+    spelling::SpellChecker speller;
+    if (options.spelling && !openDictionary(speller, err))
         return ExitFailure;
     for (const std::string &input : options.inputs) {
         std::string bytes;
@@ -590,6 +625,15 @@ int runCheck(const Options &options, std::istream &in, std::ostream &out, std::o
             if (f.note)
                 m.message = "note: " + m.message;
             said.push_back({displayName(input), std::move(m)});
+        }
+        if (options.spelling) {
+            std::vector<LineMessage> misspelt = CheckSpelling(bytes, speller);
+            faults = faults || !misspelt.empty();
+            for (LineMessage &m : misspelt)
+                said.push_back({displayName(input), std::move(m)});
+            std::stable_sort(said.begin(), said.end(), [](const FileMessage &a, const FileMessage &b) {
+                return a.where.line < b.where.line;
+            });
         }
         if (options.source) {
             document::RowStates states;
@@ -628,7 +672,7 @@ std::string HelpText()
   fxtconv decode [--font-map FILE] [--cyrillic] INPUT.fxt [-o OUT.txt]
   fxtconv encode [--font-map FILE] INPUT.txt [-o OUT.fxt]
   fxtconv check  [--font-map FILE] [--text] [--notes] [--source ORIGINAL]
-                 [--checks LIST] [--length-share PERCENT] FILE...
+                 [--checks LIST] [--length-share PERCENT] [--spelling] FILE...
   fxtconv po export [--font-map FILE] ORIGINAL.fxt [--translation TRANSLATION.fxt]
                     [--cyrillic] [-o TEXTS.po]
   fxtconv po import [--font-map FILE] TEXTS.po [--original ORIGINAL.fxt]
@@ -707,6 +751,14 @@ Commands:
           editor writes them) count: a row marked needs review is a finding,
           and a reviewed row may keep the original's text and is spared the
           checks a translator may accept (end-punctuation, length).
+          With --spelling, check also reports each misspelt word of the
+          texts as the editor marks it, 'word "..."' at its column, read as
+          the player reads it (a Latin letter that the font map writes as
+          its Cyrillic look-alike counts as that letter); tokens, numbers and
+          words holding other Latin letters are not checked. It uses the
+          Russian Hunspell dictionary (ru_RU, from $DICPATH,
+          ~/.local/share/hunspell or /usr/share/hunspell) and the editor's
+          "Add to Dictionary" words (~/.config/quillet/user-words.txt).
   po export
           Writes a PO catalogue (UTF-8) for translation tools: one message
           per named entry of ORIGINAL.fxt in file order, msgctxt = the name,
@@ -779,6 +831,8 @@ Options:
   --length-share PERCENT
                       (check --source) the length check's limit, in percent
                       of the original's length (default 150, at least 100)
+  --spelling          (check) also list misspelt words; without a Russian
+                      dictionary installed, an error (exit status 2)
   --translation FILE  (po export) the translated FXT file
   --cyrillic          (decode, po export) inside a word holding Cyrillic letters,
                       write a Latin letter as its Cyrillic look-alike (А В С
