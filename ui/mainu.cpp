@@ -22,6 +22,7 @@
 #include "ui/sourcecolumn.h"
 #include "ui/sourceupdatecommand.h"
 #include "ui/memorycommands.h"
+#include "ui/spellingview.h"
 #include "ui/sourcefilters.h"
 #include "ui/tokenmarkhints.h"
 #include "ui/tokenpicker.h"
@@ -197,6 +198,7 @@ TMainF::TMainF(std::vector<std::string> arguments, UserPrompts &prompts, QWidget
     QAction *sourceGroup = file1->actions().at(file1->actions().indexOf(m_sourceColumn->OpenSourceText1) - 1);
     m_memoryCommands = new MemoryCommands(this, m_commands->document(), m_sourceColumn, m_model, Content, file1,
                                           sourceGroup, Edit1, View1, sStatusBar1, m_prompts);
+    m_spelling = new SpellingView(this, m_commands->document(), m_model, Content, View1, Edit1, sStatusBar1, m_prompts);
 
     m_placement = new FramedPlacement(this, [this] { placeAsDesigned(); });
     move(294, 119);
@@ -474,6 +476,7 @@ void TMainF::ChengeFont1Click()
     m_fonts->exec();
     // A saved map writes other characters: their marks and count change.
     m_unwritable->update();
+    m_spelling->restart();
     Content->viewport()->update();
 }
 

@@ -38,6 +38,7 @@ class RecoveryCommands;
 class ReviewCommands;
 class SourceColumn;
 class SourceUpdateCommand;
+class SpellingView;
 class TokenPicker;
 class UnwritableStatus;
 class TranslationEditor;
@@ -84,6 +85,8 @@ public:
     SourceUpdateCommand *sourceUpdate() const { return m_sourceUpdate; }
     // The translation memory, its suggestions and the checks' settings.
     MemoryCommands *memoryCommands() const { return m_memoryCommands; }
+    // Spelling of the texts.
+    SpellingView *spelling() const { return m_spelling; }
 
     // The recent-files list as the window holds it (the file system's
     // bytes, newest first); the "Open Recent" items show it.
@@ -196,6 +199,7 @@ private:
     TranslationEditor *m_translationEditor = nullptr;
     RecoveryCommands *m_recovery = nullptr;
     MemoryCommands *m_memoryCommands = nullptr;
+    SpellingView *m_spelling = nullptr;
     shell::FileAssociation m_association;
     bool m_started = false;
     bool m_sized = false;

@@ -40,9 +40,15 @@ void TokenMarkDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     initStyleOption(&opt, index);
     const QWidget *widget = opt.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
+    const std::vector<TextStretch> stretches =
+        m_stretchMarks && index.column() == ContentModel::TextColumn && !opt.text.isEmpty()
+            ? m_stretchMarks(m_table->documentRow(index.row()))
+            : std::vector<TextStretch>();
     if (!NeedsTokenMarks(opt.text)) {
         // Drawn as the base class draws a cell, from the data read above.
         cellTexts().paint(painter, opt);
+        if (!stretches.empty())
+            PaintStretchWaves(*painter, layoutFor(opt.text, opt.font), textRect(opt), opt.font, stretches);
         return;
     }
     const QString text = opt.text;
@@ -57,6 +63,16 @@ void TokenMarkDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
                                                        ? QPalette::HighlightedText
                                                        : QPalette::Text);
     PaintTokenMarks(*painter, layoutFor(text, opt.font), textRect(opt), opt.font, colour);
+    PaintStretchWaves(*painter, layoutFor(text, opt.font), textRect(opt), opt.font, stretches);
+}
+
+int TokenMarkDelegate::textOffsetAt(const QPoint &pos) const
+{
+    QModelIndex index;
+    const QStyleOptionViewItem opt = optionAt(pos, index);
+    if (!index.isValid() || index.column() != ContentModel::TextColumn)
+        return -1;
+    return TokenMarkOffsetAt(layoutFor(opt.text, opt.font), opt.font, pos.x() - textRect(opt).left());
 }
 
 QStyleOptionViewItem TokenMarkDelegate::optionAt(const QPoint &pos, QModelIndex &index) const

@@ -11,6 +11,9 @@
 #include <QCache>
 #include <QFont>
 
+#include <functional>
+#include <vector>
+
 namespace quillet::ui {
 
 class TokenMarkDelegate : public ContentDelegate
@@ -31,6 +34,15 @@ public:
     // a part of it; empty otherwise.
     QString cutTextAt(const QPoint &pos) const;
 
+    // Underlines with a red wave, in the Text cell of each model row, the
+    // stretches marks gives for it (misspelt words); nullptr: none.
+    using StretchMarks = std::function<std::vector<TextStretch>(int row)>;
+    void setStretchMarks(StretchMarks marks) { m_stretchMarks = std::move(marks); }
+
+    // Returns the offset in its text of the plain-text character under pos
+    // (the table's viewport coordinates) of a Text cell; -1 elsewhere.
+    int textOffsetAt(const QPoint &pos) const;
+
     // Every cell editor opened from now on is watched by watcher too.
     void setEditorWatcher(QObject *watcher) { m_editorWatcher = watcher; }
 
@@ -45,6 +57,7 @@ private:
 
     ContentTable *m_table;
     QObject *m_editorWatcher = nullptr;
+    StretchMarks m_stretchMarks;
     mutable QCache<QString, TokenMarkLayout> m_layouts;
     mutable QFont m_layoutFont;
     mutable unsigned m_layoutMap = 0; // the font map the layouts were made under

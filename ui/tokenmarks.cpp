@@ -238,6 +238,50 @@ const TokenMarkPiece *TokenMarkAt(const TokenMarkLayout &layout, int x)
     return nullptr;
 }
 
+int TokenMarkOffsetX(const TokenMarkLayout &layout, const QFont &font, size_t offset)
+{
+    const QFontMetrics metrics(font);
+    for (const TokenMarkPiece &piece : layout.pieces) {
+        if (offset >= piece.run.begin + piece.run.length)
+            continue;
+        if (piece.run.kind != text::RunKind::Text || offset <= piece.run.begin)
+            return piece.left;
+        return piece.left + metrics.horizontalAdvance(piece.label.left(static_cast<qsizetype>(offset - piece.run.begin)));
+    }
+    return layout.width;
+}
+
+int TokenMarkOffsetAt(const TokenMarkLayout &layout, const QFont &font, int x)
+{
+    const TokenMarkPiece *piece = TokenMarkAt(layout, x);
+    if (!piece || piece->run.kind != text::RunKind::Text)
+        return -1;
+    const QFontMetrics metrics(font);
+    for (qsizetype i = 0; i < piece->label.size(); ++i)
+        if (x < piece->left + metrics.horizontalAdvance(piece->label.left(i + 1)))
+            return static_cast<int>(piece->run.begin + static_cast<size_t>(i));
+    return -1;
+}
+
+void PaintStretchWaves(QPainter &painter, const TokenMarkLayout &layout, const QRect &rect, const QFont &font,
+                       const std::vector<TextStretch> &stretches)
+{
+    if (stretches.empty())
+        return;
+    const QFontMetrics metrics(font);
+    const int top = rect.top() + (rect.height() - metrics.height()) / 2;
+    const int y = std::min(top + metrics.ascent() + 3, rect.bottom());
+    painter.save();
+    painter.setClipRect(rect, Qt::IntersectClip);
+    for (const TextStretch &s : stretches) {
+        const int left = rect.left() + TokenMarkOffsetX(layout, font, s.begin);
+        if (left > rect.right())
+            break;
+        PaintTokenWave(painter, left, rect.left() + TokenMarkOffsetX(layout, font, s.begin + s.length) - 1, y);
+    }
+    painter.restore();
+}
+
 QString TokenMarkHint(const TokenMarkPiece &piece)
 {
     switch (piece.run.kind) {

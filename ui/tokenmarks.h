@@ -78,6 +78,24 @@ void PaintTokenMarks(QPainter &painter, const TokenMarkLayout &layout, const QRe
 // Returns the piece of layout at x (from the text's left edge), or nullptr.
 const TokenMarkPiece *TokenMarkAt(const TokenMarkLayout &layout, int x);
 
+// Returns where the character at offset (a byte of the text laid out)
+// begins, from the text's left edge; inside a token, the token's left edge.
+int TokenMarkOffsetX(const TokenMarkLayout &layout, const QFont &font, size_t offset);
+// Returns the offset of the plain-text character at x (from the text's left
+// edge); -1 over a token or past the text.
+int TokenMarkOffsetAt(const TokenMarkLayout &layout, const QFont &font, int x);
+
+// A stretch of a text's bytes.
+struct TextStretch
+{
+    size_t begin = 0;
+    size_t length = 0;
+};
+// Draws a red wave under each stretch of layout's text, laid out as
+// PaintTokenMarks draws it in rect (misspelt words).
+void PaintStretchWaves(QPainter &painter, const TokenMarkLayout &layout, const QRect &rect, const QFont &font,
+                       const std::vector<TextStretch> &stretches);
+
 // Returns the hint of a piece: a known token's hint from the token list,
 // what is wrong with an unknown or unclosed one or with characters the map
 // cannot write; empty for plain text.
