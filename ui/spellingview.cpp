@@ -46,12 +46,13 @@ SpellingView::SpellingView(QMainWindow *window, document::OpenDocument &document
     , m_spelling(m_checker)
     , m_userWordsPath(spelling::UserWordsPath())
 {
+    viewMenu->addSeparator()->setObjectName(QStringLiteral("N11"));
     CheckSpelling1 = viewMenu->addAction(QStringLiteral("Check Spelling"));
     CheckSpelling1->setObjectName(QStringLiteral("CheckSpelling1"));
     CheckSpelling1->setCheckable(true);
     CheckSpelling1->setEnabled(false); // until a dictionary is found
 
-    editMenu->addSeparator();
+    editMenu->addSeparator()->setObjectName(QStringLiteral("N10"));
     auto item = [this, editMenu](const char *name, const QString &caption, const QKeySequence &key) {
         QAction *action = editMenu->addAction(caption);
         action->setObjectName(QString::fromLatin1(name));

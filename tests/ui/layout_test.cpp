@@ -155,6 +155,10 @@ TEST_F(UiLayout, MenuItemsCaptionsShortcutsAndImages)
         {"N22", "", QKeySequence(), false},
         {"FillFromMemory1", "Fill From Memory", QKeySequence(), false},
         {"CheckSettings1", "Check Settings\u2026", QKeySequence(), false},
+        // Steps through the misspelt words.
+        {"N10", "", QKeySequence(), false},
+        {"NextMisspelt1", "Next Misspelt Word", QKeySequence(Qt::Key_F7), false},
+        {"PreviousMisspelt1", "Previous Misspelt Word", QKeySequence(Qt::SHIFT | Qt::Key_F7), false},
     };
     auto check = [](QMenu *menu, const auto &items) {
         const QList<QAction *> actions = menu->actions();

@@ -25,6 +25,11 @@ TEST_F(UiLookAlikes, AGroupOfItsOwnInTheViewMenu)
     EXPECT_EQ(items[0]->objectName(), "Preview1");
     EXPECT_TRUE(items[1]->isSeparator());
     EXPECT_EQ(items[2], item);
+    // Spelling, a group of its own after it.
+    QAction *spelling = window->findChild<QAction *>(QStringLiteral("CheckSpelling1"));
+    const qsizetype at = items.indexOf(spelling);
+    ASSERT_GT(at, 3);
+    EXPECT_TRUE(items[at - 1]->isSeparator());
 }
 
 TEST_F(UiLookAlikes, ShowsRussianWordsInCyrillicAndSavesTheSameBytes)
