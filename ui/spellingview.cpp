@@ -52,7 +52,7 @@ SpellingView::SpellingView(QMainWindow *window, document::OpenDocument &document
     CheckSpelling1->setCheckable(true);
     CheckSpelling1->setEnabled(false); // until a dictionary is found
 
-    editMenu->addSeparator()->setObjectName(QStringLiteral("N10"));
+    editMenu->addSeparator()->setObjectName(QStringLiteral("N12"));
     auto item = [this, editMenu](const char *name, const QString &caption, const QKeySequence &key) {
         QAction *action = editMenu->addAction(caption);
         action->setObjectName(QString::fromLatin1(name));

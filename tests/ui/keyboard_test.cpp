@@ -185,10 +185,9 @@ TEST_F(UiKeyboard, AfterAMenuCommandTheKeyboardIsBackInTheTable)
     {
         const char *what;
         Qt::Key menuKey;
-        int ups; // from the first item, wrapping round to the last
     };
-    for (const Case c : {Case {"Open Source Text", Qt::Key_F, 5}, Case {"Close Source Text", Qt::Key_F, 4},
-                         Case {"Cyrillic Look-alikes", Qt::Key_V, 3}}) {
+    for (const Case c : {Case {"Open Source Text", Qt::Key_F}, Case {"Close Source Text", Qt::Key_F},
+                         Case {"Cyrillic Look-alikes", Qt::Key_V}}) {
         SCOPED_TRACE(c.what);
         prompts.openNames.push_back(path("en.fxt"));
         QLineEdit *editor = cell(1, 1);
@@ -197,8 +196,13 @@ TEST_F(UiKeyboard, AfterAMenuCommandTheKeyboardIsBackInTheTable)
         QApplication::processEvents();
         QWidget *menu = QApplication::activePopupWidget();
         ASSERT_NE(menu, nullptr);
-        for (int i = 0; i < c.ups; ++i)
+        // Up from the first item, wrapping round, to the item (the groups
+        // after it vary: Check Spelling is there when a dictionary is).
+        auto *items = qobject_cast<QMenu *>(menu);
+        ASSERT_NE(items, nullptr);
+        for (int i = 0; i < 20 && !(items->activeAction() && items->activeAction()->text().startsWith(c.what)); ++i)
             QTest::keyClick(menu, Qt::Key_Up);
+        ASSERT_TRUE(items->activeAction() && items->activeAction()->text().startsWith(c.what));
         QTest::keyClick(menu, Qt::Key_Return);
         QApplication::processEvents();
         QApplication::processEvents();

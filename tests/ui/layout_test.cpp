@@ -156,7 +156,7 @@ TEST_F(UiLayout, MenuItemsCaptionsShortcutsAndImages)
         {"FillFromMemory1", "Fill From Memory", QKeySequence(), false},
         {"CheckSettings1", "Check Settings\u2026", QKeySequence(), false},
         // Steps through the misspelt words.
-        {"N10", "", QKeySequence(), false},
+        {"N12", "", QKeySequence(), false},
         {"NextMisspelt1", "Next Misspelt Word", QKeySequence(Qt::Key_F7), false},
         {"PreviousMisspelt1", "Previous Misspelt Word", QKeySequence(Qt::SHIFT | Qt::Key_F7), false},
     };
