@@ -559,6 +559,36 @@ TEST_F(FxtconvProgram, CheckSpellingListsMisspeltWordsWhereTheyStand)
     qputenv("XDG_CONFIG_HOME", oldConfig);
 }
 
+// check --source --glossary: a row whose source holds a term and whose
+// translation misses the agreed one, in both glossary formats.
+TEST_F(FxtconvProgram, CheckGlossaryReportsTermsNotTranslatedAsAgreed)
+{
+    const std::string original = write("en.fxt", "A1 Drive to Grove Street\r\nA2 Get the car\r\nA3 No term\r\n");
+    const std::string faithful = write("good.fxt", "A1 Edi na GRUV-STRIT\r\nA2 Beri mashina\r\nA3 Net\r\n");
+    const std::string faulty = write("bad.fxt", "A1 Edi na ulicu Grove\r\nA2 Beri mashina\r\nA3 Net\r\n");
+    const std::string csv = write("terms.csv", "source,translation\nGrove Street,Gruv-strit,the home street\ncar,mashina\n");
+    const std::string tbx = write("terms.tbx", "<tbx><text><body><conceptEntry>"
+                                               "<langSec xml:lang=\"en\"><termSec><term>Grove Street</term></termSec></langSec>"
+                                               "<langSec xml:lang=\"ru\"><termSec><term>Gruv-strit</term></termSec></langSec>"
+                                               "</conceptEntry></body></text></tbx>");
+    for (const std::string &glossary : {csv, tbx}) {
+        Outcome good = run({"check", "--checks", "none", "--source", original, "--glossary", glossary, faithful});
+        EXPECT_EQ(good.status, 0) << good.out << good.err;
+        EXPECT_EQ(good.out, "");
+        Outcome bad = run({"check", "--checks", "none", "--source", original, "--glossary", glossary, faulty});
+        EXPECT_EQ(bad.status, 1) << bad.err;
+        EXPECT_EQ(bad.out, faulty + ":1: column 4: glossary: \"Grove Street\" is translated as \"Gruv-strit\"\n");
+    }
+    // Without --glossary the faulty file passes; a broken glossary is refused
+    // with its line, and --glossary needs a source.
+    EXPECT_EQ(run({"check", "--checks", "none", "--source", original, faulty}).status, 0);
+    const std::string broken = write("broken.csv", "car,mashina\nGrove Street\n");
+    Outcome refused = run({"check", "--source", original, "--glossary", broken, faulty});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("broken.csv\": line 2: no translation"), std::string::npos) << refused.err;
+    EXPECT_EQ(run({"check", "--glossary", csv, faulty}).status, 2);
+}
+
 TEST_F(FxtconvProgram, AGivenFontMapReplacesTheOneBesideTheProgram)
 {
     // Code 0x41 shows "Ж" in this map.

@@ -16,6 +16,9 @@
 #include "tools/fxtconv/sourcecheck.h"
 #include "tools/fxtconv/tmxexport.h"
 #include "tools/fxtconv/spellingcheck.h"
+#include "tools/fxtconv/glossarycheck.h"
+#include "translation/glossary.h"
+#include "translation/glossaryfile.h"
 #include "spelling/spellchecker.h"
 #include "spelling/spelldictionary.h"
 #include "spelling/userwords.h"
@@ -47,6 +50,7 @@ struct Options
     bool cyrillic = false; // decode, po export: Cyrillic look-alikes in Russian words
     bool removeGone = false; // update: remove the entries the new source lacks
     bool spelling = false; // check also lists misspelt words
+    std::optional<std::string> glossary; // check --source: the glossary of agreed terms
 };
 
 // The options: their spellings, what each sets (a flag, or a value: a file,
@@ -77,6 +81,7 @@ const std::vector<OptionSpec> &optionTable()
         {{"--checks"}, nullptr, &Options::checks, {"check"}, {}, "a list of checks"},
         {{"--length-share"}, nullptr, &Options::lengthShare, {"check"}, {}, "a number"},
         {{"--spelling"}, &Options::spelling, nullptr, {"check"}, {}},
+        {{"--glossary"}, nullptr, &Options::glossary, {"check"}, {}},
         {{"--cyrillic"}, &Options::cyrillic, nullptr, {"decode", "po export"}, {}},
         {{"--translation"}, nullptr, &Options::translation, {"po export"}, {}},
         {{"--original"}, nullptr, &Options::original, {"po import"}, {}},
@@ -155,6 +160,8 @@ std::string checkOptionsOfCommand(const Options &options)
             return std::string(options.checks ? "--checks" : "--length-share") + " needs --source";
         if (options.spelling && options.text)
             return "--spelling checks FXT files; it cannot be used with --text";
+        if (options.glossary && !options.source)
+            return "--glossary needs --source";
     } else if (c == "tmx export") {
         if (options.inputs.size() != 2)
             return "tmx export needs the original and its translation";
@@ -592,6 +599,31 @@ bool openDictionary(spelling::SpellChecker &checker, std::ostream &err)
     return true;
 }
 
+// Opens the glossary at path for check --glossary, its Russian word forms
+// matched through the dictionary's stems where one is installed. Returns
+// false, after reporting, when it cannot be read or is no glossary.
+bool openGlossary(const std::string &path, std::optional<translation::GlossaryMatcher> &matcher, std::ostream &err)
+{
+    translation::Glossary read;
+    try {
+        read = translation::ReadGlossary(path);
+    } catch (const files::CommandError &e) {
+        err << "fxtconv: " << e.what() << '\n';
+        return false;
+    }
+    translation::WordStems stems;
+    if (const std::optional<spelling::DictionaryFiles> found = spelling::FindRussianDictionary()) {
+        try {
+            std::shared_ptr<spelling::SpellDictionary> dictionary = spelling::SpellDictionary::Load(*found);
+            stems = [dictionary](std::string_view word) { return dictionary->stems(word); };
+        } catch (const files::CommandError &) {
+            // Without the dictionary, the agreed words themselves only.
+        }
+    }
+    matcher.emplace(std::move(read), std::move(stems));
+    return true;
+}
+
 int runCheck(const Options &options, std::istream &in, std::ostream &out, std::ostream &err)
 {
     translation::CheckSettings settings;
@@ -605,6 +637,9 @@ int runCheck(const Options &options, std::istream &in, std::ostream &out, std::o
         return ExitFailure;
     spelling::SpellChecker speller;
     if (options.spelling && !openDictionary(speller, err))
+        return ExitFailure;
+    std::optional<translation::GlossaryMatcher> glossary;
+    if (options.glossary && !openGlossary(*options.glossary, glossary, err))
         return ExitFailure;
     for (const std::string &input : options.inputs) {
         std::string bytes;
@@ -634,6 +669,12 @@ int runCheck(const Options &options, std::istream &in, std::ostream &out, std::o
             std::stable_sort(said.begin(), said.end(), [](const FileMessage &a, const FileMessage &b) {
                 return a.where.line < b.where.line;
             });
+        }
+        if (glossary) {
+            std::vector<LineMessage> misses = CheckGlossary(original, bytes, *glossary);
+            faults = faults || !misses.empty();
+            for (LineMessage &m : misses)
+                said.push_back({displayName(input), std::move(m)});
         }
         if (options.source) {
             document::RowStates states;
@@ -672,7 +713,8 @@ std::string HelpText()
   fxtconv decode [--font-map FILE] [--cyrillic] INPUT.fxt [-o OUT.txt]
   fxtconv encode [--font-map FILE] INPUT.txt [-o OUT.fxt]
   fxtconv check  [--font-map FILE] [--text] [--notes] [--source ORIGINAL]
-                 [--checks LIST] [--length-share PERCENT] [--spelling] FILE...
+                 [--checks LIST] [--length-share PERCENT] [--spelling]
+                 [--glossary GLOSSARY] FILE...
   fxtconv po export [--font-map FILE] ORIGINAL.fxt [--translation TRANSLATION.fxt]
                     [--cyrillic] [-o TEXTS.po]
   fxtconv po import [--font-map FILE] TEXTS.po [--original ORIGINAL.fxt]
@@ -831,6 +873,9 @@ Options:
   --length-share PERCENT
                       (check --source) the length check's limit, in percent
                       of the original's length (default 150, at least 100)
+  --glossary FILE     (check --source) also report each row whose source holds
+                      a term of the glossary (TBX, CSV or TSV) that the
+                      translation does not translate as agreed
   --spelling          (check) also list misspelt words; without a Russian
                       dictionary installed, an error (exit status 2)
   --translation FILE  (po export) the translated FXT file
