@@ -73,10 +73,12 @@ GlossaryMatcher::GlossaryMatcher(Glossary glossary, WordStems stems)
 std::string GlossaryMatcher::fold(std::string_view word) const
 {
     std::string folded(word);
-    // Upper case first: a word and its capitals then read the same, though
-    // only some small Latin letters have a Cyrillic look-alike ("t" none,
-    // "T" one).
+    // A look-alike both before and after the upper case: the map may write
+    // a small letter as a Cyrillic one but not its capital ("p" as "р"),
+    // or only the capital ("T" as "Т", "t" not at all).
     for (char &c : folded) {
+        if (const char cyrillic = m_lookAlikes.cyrillicOf(c))
+            c = cyrillic;
         c = encoding::UpperCp1251(c);
         if (const char cyrillic = m_lookAlikes.cyrillicOf(c))
             c = cyrillic;

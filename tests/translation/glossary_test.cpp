@@ -141,6 +141,10 @@ TEST(Glossary, FindsTermsAndTheAgreedTranslation)
     EXPECT_EQ(matcher.firstMiss("Drive the car to Grove Street",
                                 cp("Отгони машину на ГРУВ-СТРИТ")), std::nullopt);
     EXPECT_EQ(matcher.firstMiss("car", cp("мaшины")), std::nullopt); // Latin "a"
+    // As a save and a reopen give them: Latin p, y, c in small letters, and
+    // T in capitals.
+    EXPECT_EQ(matcher.firstMiss("Grove Street", cp("Гpyв-cтpит")), std::nullopt);
+    EXPECT_EQ(matcher.firstMiss("Grove Street", cp("ГPУB-CTPИT")), std::nullopt);
     EXPECT_EQ(matcher.firstMiss("CJ's car", cp("машина CJ")), std::nullopt);
     // Faulty: another word, or no translation of the term.
     EXPECT_EQ(matcher.firstMiss("Drive the car", cp("Отгони тачку")), std::optional<int>(2));
