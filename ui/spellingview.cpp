@@ -46,7 +46,7 @@ SpellingView::SpellingView(QMainWindow *window, document::OpenDocument &document
     , m_spelling(m_checker)
     , m_userWordsPath(spelling::UserWordsPath())
 {
-    viewMenu->addSeparator()->setObjectName(QStringLiteral("N11"));
+    viewMenu->addSeparator()->setObjectName(QStringLiteral("N13"));
     CheckSpelling1 = viewMenu->addAction(QStringLiteral("Check Spelling"));
     CheckSpelling1->setObjectName(QStringLiteral("CheckSpelling1"));
     CheckSpelling1->setCheckable(true);
