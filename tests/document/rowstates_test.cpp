@@ -10,6 +10,7 @@
 #include "encoding/gxt2rus.h"
 #include "files/platformerror.h"
 #include "files/textfile.h"
+#include "tests/support/systemreasons.h"
 #include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -219,7 +220,7 @@ TEST_F(StateFileOnDisk, ReadingFindsNothingWithoutAFileAndFailsOnOneItCannotRead
         LoadStateFile(fxt, states);
         FAIL() << "no error";
     } catch (const quillet::files::PlatformError &e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + fxt + ".qstates\". Is a directory");
+        EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + fxt + ".qstates\". " + FolderInPlaceReason());
     }
     EXPECT_TRUE(states.isEmpty());
     // Nor can such a thing be removed in its place.
