@@ -165,8 +165,9 @@ TEST(SpellDictionaryTest, FindsTheRussianDictionaryInTheFirstFolderThatHasIt)
     UseDictionaryFoldersForTesting(std::vector<std::string> {empty.folder(), kFixtureFolder});
     const std::optional<DictionaryFiles> found = FindRussianDictionary();
     ASSERT_TRUE(found);
-    EXPECT_EQ(found->aff, kFixtureFolder + "/ru_RU.aff");
-    EXPECT_EQ(found->dic, kFixtureFolder + "/ru_RU.dic");
+    // Compared as paths: Windows joins the folder and the name with "\\".
+    EXPECT_EQ(std::filesystem::path(found->aff), std::filesystem::path(kFixtureFolder) / "ru_RU.aff");
+    EXPECT_EQ(std::filesystem::path(found->dic), std::filesystem::path(kFixtureFolder) / "ru_RU.dic");
 
     // Only an .aff, or no such files at all: none.
     empty.write("ru_RU.aff", "SET UTF-8\n");

@@ -516,6 +516,9 @@ TEST_F(FxtconvProgram, TmxExportWritesTheTranslatedEntries)
 // test's.
 TEST_F(FxtconvProgram, CheckSpellingListsMisspeltWordsWhereTheyStand)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "no Hunspell in the Windows build";
+#endif
     const QByteArray oldDicPath = qgetenv("DICPATH"), oldConfig = qgetenv("XDG_CONFIG_HOME");
     qputenv("DICPATH", SPELLING_DATA_DIR);
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(path("config")));
@@ -705,6 +708,9 @@ TEST_F(FxtconvProgram, UpdateBringsATranslationToTheNewSourceWithItsStatesBeside
 // translator working in another tool meets them, and back.
 TEST_F(FxtconvProgram, EveryStateMakesThePoRoundTripThroughGettextsTools)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "no PO catalogues in the Windows build";
+#endif
     const std::string original = write("en.fxt", "EDIT Find the truck\r\nDONE Done\r\nOKAY OK\r\n"
                                                  "LEFT Press start\r\nNOTE Noted\r\n");
     const std::string translation = write("ru.fxt", "EDIT Naidi\r\nDONE Gotovo\r\nOKAY OK\r\nLEFT Press start\r\n"
