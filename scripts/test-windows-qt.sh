@@ -58,6 +58,9 @@ pids+=($!)
 # its creation.
 export WINEPREFIX=$work/prefix
 "$WINE" wineboot -i >/dev/null 2>&1
+# A program that crashes ends with its failure at once: no crash dialog
+# waiting for a click that never comes.
+"$WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
 "$WINESERVER" -w
 
 echo "== the suites under Wine"

@@ -33,6 +33,9 @@ WINESERVER=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 # The fresh prefix is made first: what Wine says while it makes one must
 # not mix with the outputs compared below.
 "$WINE" wineboot -i >/dev/null 2>&1
+# A program that crashes ends with its failure at once: no crash dialog
+# waiting for a click that never comes.
+"$WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
 "$WINESERVER" -w
 if [ "$suites" = 1 ]; then
   ctest --test-dir build-windows --output-on-failure --timeout 300
