@@ -1,6 +1,7 @@
 #include "document/statefile.h"
 
 #include "encoding/cp1251.h"
+#include "encoding/hexdigits.h"
 #include "files/textfile.h"
 
 #include <array>
@@ -75,17 +76,6 @@ void appendText(std::string &out, std::string_view text, Kept kept = Kept::Cp125
         out += "\\x20";
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // Appends the bytes of text as the file writes it to out, kept as kept.
 // Returns false (out then incomplete) for a bad escape, malformed UTF-8, or
 // a character that Windows-1251 cannot hold.
@@ -118,8 +108,8 @@ bool readText(std::string_view text, std::string &out, Kept kept = Kept::Cp1251)
             out.push_back('\t');
             break;
         case 'x': {
-            const int high = slash + 3 < text.size() ? hexDigit(text[slash + 2]) : -1;
-            const int low = high >= 0 ? hexDigit(text[slash + 3]) : -1;
+            const int high = slash + 3 < text.size() ? encoding::HexDigitValue(text[slash + 2]) : -1;
+            const int low = high >= 0 ? encoding::HexDigitValue(text[slash + 3]) : -1;
             if (low < 0)
                 return false;
             out.push_back(static_cast<char>(high * 16 + low));

@@ -3,6 +3,7 @@
 #include "ui/contentmodel.h"
 #include "ui/contenttable.h"
 #include "ui/findbar.h"
+#include "ui/windowaction.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -33,11 +34,7 @@ EditCommands::EditCommands(QMainWindow *window, document::OpenDocument &document
     m_document.observers().add(*this);
 
     auto item = [window](const char *name, const QString &caption, const QKeySequence &key) {
-        auto *action = new QAction(caption, window);
-        action->setObjectName(QString::fromLatin1(name));
-        action->setShortcut(key);
-        action->setShortcutContext(Qt::WindowShortcut);
-        return action;
+        return NewWindowAction(window, name, caption, key);
     };
     Find1 = item("Find1", QStringLiteral("Find\u2026"), QKeySequence(Qt::CTRL | Qt::Key_F));
     Replace1 = item("Replace1", QStringLiteral("Replace\u2026"), QKeySequence(Qt::CTRL | Qt::Key_H));

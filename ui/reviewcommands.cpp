@@ -7,6 +7,7 @@
 #include "ui/contenttable.h"
 #include "ui/sourcecolumn.h"
 #include "ui/userprompts.h"
+#include "ui/windowaction.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,12 +30,8 @@ ReviewCommands::ReviewCommands(QMainWindow *window, OpenDocument &document, Cont
     , m_source(source)
     , m_prompts(prompts)
 {
-    auto item = [this](const char *name, const QString &caption, QKeySequence key) {
-        auto *action = new QAction(caption, m_window);
-        action->setObjectName(QString::fromLatin1(name));
-        action->setShortcut(key);
-        action->setShortcutContext(Qt::WindowShortcut);
-        return action;
+    auto item = [this](const char *name, const QString &caption, const QKeySequence &key) {
+        return NewWindowAction(m_window, name, caption, key);
     };
     NeedsReview1 = item("NeedsReview1", QStringLiteral("Needs Review"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
     Reviewed1 = item("Reviewed1", QStringLiteral("Reviewed"), QKeySequence(Qt::CTRL | Qt::Key_R));

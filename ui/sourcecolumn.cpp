@@ -11,6 +11,7 @@
 #include "ui/contenttable.h"
 #include "encoding/cp1251.h"
 #include "ui/userprompts.h"
+#include "ui/windowaction.h"
 
 #include <QAction>
 #include <QApplication>
@@ -90,12 +91,8 @@ SourceColumn::SourceColumn(QMainWindow *window, OpenDocument &document, ContentM
     , m_table(table)
     , m_prompts(prompts)
 {
-    auto item = [this](const char *name, const QString &caption, QKeySequence key) {
-        auto *action = new QAction(caption, m_window);
-        action->setObjectName(QString::fromLatin1(name));
-        action->setShortcut(key);
-        action->setShortcutContext(Qt::WindowShortcut);
-        return action;
+    auto item = [this](const char *name, const QString &caption, const QKeySequence &key) {
+        return NewWindowAction(m_window, name, caption, key);
     };
     OpenSourceText1 = item("OpenSourceText1", QStringLiteral("Open Source Text\u2026"), {});
     CloseSourceText1 = item("CloseSourceText1", QStringLiteral("Close Source Text"), {});

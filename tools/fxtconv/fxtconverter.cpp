@@ -1,3 +1,4 @@
+#include "encoding/hexdigits.h"
 #include "tools/fxtconv/fxtconverter.h"
 
 #include "encoding/cp1251.h"
@@ -117,17 +118,6 @@ void appendEscaped(Output &out, std::string_view bytes, bool isText,
     }
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // Appends the escaped bytes unescaped to out. Reports each bad escape at
 // its column (column of bytes[0] is firstColumn), and records the column of
 // each byte written in columns when given. Returns whether all were good.
@@ -147,8 +137,8 @@ bool appendUnescaped(std::string &out, std::string_view bytes, int line, int fir
             out.push_back('\\');
             ++i;
         } else if (i + 1 < bytes.size() && bytes[i + 1] == 'x') {
-            int high = i + 2 < bytes.size() ? hexValue(bytes[i + 2]) : -1;
-            int low = i + 3 < bytes.size() ? hexValue(bytes[i + 3]) : -1;
+            int high = i + 2 < bytes.size() ? encoding::HexDigitValue(bytes[i + 2]) : -1;
+            int low = i + 3 < bytes.size() ? encoding::HexDigitValue(bytes[i + 3]) : -1;
             if (high < 0 || low < 0) {
                 errors.push_back({line, column, "\"\\x\" needs two hexadecimal digits"});
                 good = false;

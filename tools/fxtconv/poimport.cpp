@@ -4,6 +4,7 @@
 // their lines, their names taken as the editor's table would, the entries
 // to write planned, their texts checked and laid out, and the file formed.
 
+#include "encoding/hexdigits.h"
 #include "tools/fxtconv/pocatalog.h"
 
 #include "document/documenttable.h"
@@ -40,11 +41,6 @@ struct KeywordLines
     bool nulAt(int line) const { return std::binary_search(holdsNul.begin(), holdsNul.end(), line); }
 };
 
-int hexValue(char c)
-{
-    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-}
-
 // Returns whether the quoted strings on line hold a NUL: a NUL byte, or an
 // escape that gives one ("\0", "\000", "\x00"; the catalogue's reader keeps
 // the low byte of a longer one).
@@ -75,7 +71,7 @@ bool stringsHoldNul(std::string_view line)
             ++i;
             value = 0;
             while (i + 1 < line.size() && std::isxdigit(static_cast<unsigned char>(line[i + 1])))
-                value = (value * 16 + static_cast<unsigned>(hexValue(line[++i]))) & 0xFF;
+                value = (value * 16 + static_cast<unsigned>(encoding::HexDigitValue(line[++i]))) & 0xFF;
         } else {
             ++i; // an escaped character ("\"", "\\", "\n" ...)
         }
