@@ -177,6 +177,9 @@ TMainF::TMainF(std::vector<std::string> arguments, UserPrompts &prompts, QWidget
     sStatusBar1 = new QStatusBar(this);
     sStatusBar1->setObjectName(QStringLiteral("sStatusBar1"));
     sStatusBar1->setFixedHeight(19);
+    // The counts and notes of the bar are cut at the window's edge: however
+    // long they get, they never make the window wider.
+    sStatusBar1->setMinimumWidth(1);
     setStatusBar(sStatusBar1);
     QAction *exitGroup = file1->actions().at(file1->actions().indexOf(Exit1) - 1); // separator N1
     m_sourceColumn = new quillet::ui::SourceColumn(this, m_commands->document(), m_model, Content, file1, exitGroup, Edit1,

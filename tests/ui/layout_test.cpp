@@ -5,6 +5,7 @@
 #include "ui/hintmanager.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
@@ -37,6 +38,24 @@ TEST_F(UiLayout, ColumnsKeepTheNameWidthAndTheTextFillsTheRest)
     QApplication::processEvents();
     EXPECT_EQ(header->sectionSize(0), 120);
     EXPECT_EQ(header->sectionSize(0) + header->sectionSize(1), table()->viewport()->width());
+}
+
+// The status bar's counts and notes grow with the document (states, memory,
+// spelling, what a Save writes as spaces): however long they get, they are
+// cut at the window's edge and the window keeps the size it has.
+TEST_F(UiLayout, LongStatusTextsNeverWidenTheWindow)
+{
+    start();
+    QApplication::processEvents();
+    const QSize before = window->size();
+    const QList<QLabel *> labels = control<QStatusBar>("sStatusBar1")->findChildren<QLabel *>();
+    ASSERT_FALSE(labels.isEmpty());
+    for (QLabel *label : labels) {
+        label->setText(QString(120, u'x'));
+        label->show();
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(window->size(), before);
 }
 
 // Each control carries its name as its object name, once in the window, so
