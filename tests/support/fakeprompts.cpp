@@ -15,6 +15,12 @@ using namespace quillet::ui;
 
 namespace {
 
+// GCC 12 takes the move of a queued std::optional<QString> for a read of
+// something never set (a false -Wmaybe-uninitialized).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 template<class T>
 T take(std::deque<T> &queue, T fallback)
 {
@@ -24,6 +30,9 @@ T take(std::deque<T> &queue, T fallback)
     queue.pop_front();
     return value;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 bool isReport(const QString &kind)
 {
