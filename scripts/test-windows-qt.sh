@@ -183,7 +183,10 @@ echo "== the Linux editor, the same keys"
 mkdir -p "$work/linux-program"
 cp "$linux_build/quillet" "$repo/data/FONTS.dtf" "$work/linux-program/"
 mkdir -m 700 "$work/runtime"
-(cd "$work/linux" && QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work/runtime exec "$work/linux-program/quillet" "$work/linux/sample.fxt") &
+# Its own state and settings folders: no recovery journal or window layout
+# that another run of the editor left in the user's folders comes in.
+(cd "$work/linux" && QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work/runtime XDG_STATE_HOME=$work/state \
+  XDG_CONFIG_HOME=$work/config exec "$work/linux-program/quillet" "$work/linux/sample.fxt") &
 editor=$!
 window=$(window_named sample.fxt)
 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
