@@ -47,19 +47,7 @@ ReviewCommands::ReviewCommands(QMainWindow *window, OpenDocument &document, Cont
 
 bool ReviewCommands::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::ShortcutOverride)
-        return false;
-    auto *widget = qobject_cast<QWidget *>(watched);
-    if (!widget || !m_table->isAncestorOf(widget))
-        return false;
-    const QKeySequence pressed(static_cast<QKeyEvent *>(event)->keyCombination());
-    for (QAction *a : {NeedsReview1, Reviewed1}) {
-        if (a->shortcut() == pressed) {
-            event->ignore(); // not the editor's: the window's shortcut runs
-            return true;
-        }
-    }
-    return false;
+    return LeaveKeyToWindow(watched, event, m_table, {NeedsReview1, Reviewed1});
 }
 
 int ReviewCommands::namedCurrentRow() const

@@ -169,19 +169,8 @@ void SourceColumn::leaveDocument()
 
 bool SourceColumn::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::ShortcutOverride)
-        return false;
-    auto *widget = qobject_cast<QWidget *>(watched);
-    if (!widget || !m_table->isAncestorOf(widget))
-        return false;
-    const QKeySequence pressed(static_cast<QKeyEvent *>(event)->keyCombination());
-    for (QAction *a : {NextUntranslated1, PreviousUntranslated1, NextProblem1, PreviousProblem1}) {
-        if (a->shortcut() == pressed) {
-            event->ignore(); // not the editor's: the window's shortcut runs
-            return true;
-        }
-    }
-    return false;
+    return LeaveKeyToWindow(watched, event, m_table,
+                            {NextUntranslated1, PreviousUntranslated1, NextProblem1, PreviousProblem1});
 }
 
 QString SourceColumn::statusText() const

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QString>
+#include <QWidget>
+
+#include <initializer_list>
 
 namespace quillet::ui {
 
@@ -16,6 +20,29 @@ inline QAction *NewWindowAction(QObject *window, const char *name, const QString
     action->setShortcut(key);
     action->setShortcutContext(Qt::WindowShortcut);
     return action;
+}
+
+// For an event filter on the application: when event is the shortcut
+// override of a key pressed in table (or its cell editor) that one of
+// actions has as its key, marks the event so that the editor leaves the key
+// to the window's shortcut, and returns true; otherwise returns false and
+// changes nothing.
+inline bool LeaveKeyToWindow(QObject *watched, QEvent *event, const QWidget *table,
+                             std::initializer_list<QAction *> actions)
+{
+    if (event->type() != QEvent::ShortcutOverride)
+        return false;
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || !table->isAncestorOf(widget))
+        return false;
+    const QKeySequence pressed(static_cast<QKeyEvent *>(event)->keyCombination());
+    for (QAction *a : actions) {
+        if (a->shortcut() == pressed) {
+            event->ignore(); // not the editor's: the window's shortcut runs
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace quillet::ui
